@@ -1,0 +1,60 @@
+#pragma once
+// What the main window's behaviour needs of its controls and of the platform,
+// beside the operations shared with the run.
+#include "catalogue/directory_search.h"
+#include "catalogue/firmware_catalogue.h"
+#include "common/controls.h"
+#include "run/child_process.h"
+#include "run/raw_log.h"
+
+namespace zemt {
+
+// The drop-down firmware list. Setting the selection by program sends no
+// change notification; an index without an entry leaves no selection.
+class FirmwareList : public ItemList {
+public:
+    virtual void SetSelectedIndex(int index) = 0;
+    virtual Text SelectedText() const = 0;      // empty when nothing is selected
+    virtual Text SelectedFileName() const = 0;  // empty when nothing is selected
+};
+
+class PushButton {
+public:
+    virtual ~PushButton() = default;
+    virtual void SetEnabled(bool enabled) = 0;
+};
+
+class FormWindow {
+public:
+    virtual ~FormWindow() = default;
+    virtual void Close() = 0;  // closes the window for good, ending the program
+};
+
+class ErrorBox {
+public:
+    virtual ~ErrorBox() = default;
+    virtual void Show(const Text& caption, const Text& message) = 0;
+};
+
+struct FormControls {
+    PushButton& button1;
+    FirmwareList& comboBox1;
+    RawLog& richEdit1;
+    LineField& edit2;  // line-index field
+    LineField& edit4;  // bar field
+    LineField& edit5;  // version field
+    ProgressBar& progressBar1;
+    StatusLog& memo1;
+};
+
+struct FormServices {
+    DirectorySearch& directorySearch;
+    FileProbe& fileProbe;
+    ChildLauncher& launcher;
+    MessagePump& pump;
+    ErrorBox& errorBox;
+    FormWindow& window;
+    Text applicationTitle;
+};
+
+}  // namespace zemt

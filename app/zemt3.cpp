@@ -1,0 +1,98 @@
+#include "app/zemt3.h"
+
+#include <exception>
+#include <utility>
+
+#include "app/application_title.h"
+#include "run/avrdude_command.h"
+#include "run/run_and_capture.h"
+#include "run/run_verdict.h"
+
+namespace zemt {
+
+const Text kFormCaption = "ZEMT Riro Firmware Updater ver. 0.1 ";
+const Text kDoNotDisconnectLine = "Plese do NOT disconnect ZEMT Riro!";
+const Text kStartUpdatingLine = "Start updating...";
+
+TForm1::TForm1(FormControls controls, FormServices services)
+    : c_(controls), s_(std::move(services)) {}
+
+void TForm1::FormCreate() {
+    FillFirmwareList(Text(), c_.comboBox1, s_.directorySearch);
+    c_.comboBox1.SetSelectedIndex(0);
+    c_.edit5.SetText(ItemVersion(c_.comboBox1.SelectedText()));
+}
+
+void TForm1::ComboBox1Change() { c_.edit5.SetText(ItemVersion(c_.comboBox1.SelectedText())); }
+
+// The version text names the file; its extension is taken as the listed file
+// has it on disk, so ABC.ZEMT is flashed as ABC.ZEMT.
+Text TForm1::FirmwareFileName() const {
+    return c_.edit5.GetText() + FirmwareExtension(c_.comboBox1.SelectedFileName());
+}
+
+namespace {
+
+// Keeps the button disabled for exactly the length of a run, errors included.
+class RunningScope {
+public:
+    RunningScope(bool& running, PushButton& button) : running_(running), button_(button) {
+        running_ = true;
+        button_.SetEnabled(false);
+    }
+    ~RunningScope() {
+        running_ = false;
+        button_.SetEnabled(true);
+    }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+
+private:
+    bool& running_;
+    PushButton& button_;
+};
+
+}  // namespace
+
+void TForm1::Button1Click() {
+    if (running_) return;  // no nested runs
+    c_.memo1.AppendLine(kDoNotDisconnectLine);
+    c_.memo1.AppendLine(kStartUpdatingLine);
+    const Text fileName = FirmwareFileName();
+
+    // avrdude erases the chip before it opens the file: never start it on a
+    // file that is not there.
+    if (!s_.fileProbe.IsRegularFile(fileName)) {
+        RunVerdict(c_.memo1).ShowFailure(
+            c_.comboBox1.SelectedFileName().empty()
+                ? Text("No firmware file is chosen: put a *.zemt file in this folder and start the "
+                       "updater again. Nothing was written.")
+                : "The firmware file " + fileName + " is not in this folder any more; nothing was written.");
+        return;
+    }
+
+    {
+        RunningScope scope(running_, c_.button1);
+        RunAndCapture(UpdateCommand(fileName), {}, c_.richEdit1, c_.edit2, c_.edit4,
+                      c_.progressBar1, c_.memo1, Text(), RunServices{s_.launcher, s_.pump});
+    }
+    if (closeRequested_) s_.window.Close();
+}
+
+bool TForm1::CloseQuery() {
+    if (!running_) return true;
+    closeRequested_ = true;
+    return false;
+}
+
+void TForm1::Guarded(void (TForm1::*handler)()) {
+    try {
+        (this->*handler)();
+    } catch (const std::exception& error) {
+        s_.errorBox.Show(s_.applicationTitle, ErrorBoxText(error.what()));
+    } catch (...) {
+        s_.errorBox.Show(s_.applicationTitle, ErrorBoxText("Unknown error"));
+    }
+}
+
+}  // namespace zemt

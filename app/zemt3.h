@@ -1,0 +1,42 @@
+#pragma once
+// The main window's behaviour: what happens at creation, on a change of the
+// firmware picked and on a click of "Update ZEMT Riro". Each front end builds
+// the controls and forwards the three events here.
+#include "app/form_parts.h"
+
+namespace zemt {
+
+extern const Text kFormCaption;    // "ZEMT Riro Firmware Updater ver. 0.1 "
+extern const Text kDoNotDisconnectLine;
+extern const Text kStartUpdatingLine;
+
+class TForm1 {
+public:
+    TForm1(FormControls controls, FormServices services);
+
+    // Event entry points. An error raised by a handler ends that handler and
+    // is shown in the error box; the program goes on.
+    void OnCreate() { Guarded(&TForm1::FormCreate); }
+    void OnComboBox1Change() { Guarded(&TForm1::ComboBox1Change); }
+    void OnButton1Click() { Guarded(&TForm1::Button1Click); }
+
+    // Asked before the window closes. During a run the close is noted and
+    // done once the run has ended: a flash is never interrupted.
+    bool CloseQuery();
+    bool Running() const { return running_; }
+
+    void Button1Click();
+    void FormCreate();
+    void ComboBox1Change();
+
+private:
+    void Guarded(void (TForm1::*handler)());
+    Text FirmwareFileName() const;
+
+    FormControls c_;
+    FormServices s_;
+    bool running_ = false;
+    bool closeRequested_ = false;
+};
+
+}  // namespace zemt

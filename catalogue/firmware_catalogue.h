@@ -1,0 +1,33 @@
+#pragma once
+// Lists the firmware images (*.zemt) of a folder as "Firmware v. <base name>"
+// entries, and gives the version text of an entry.
+#include "catalogue/directory_search.h"
+#include "common/text.h"
+
+namespace zemt {
+
+extern const Text kEntryLead;         // "Firmware v. "
+extern const Text kFirmwarePattern;   // "*.zemt"
+constexpr long kExtensionLength = 5;  // ".zemt"
+
+// Where the entries go. Each entry keeps the file name it was made from, so
+// the file flashed is the file listed, letter case and all.
+class ItemList {
+public:
+    virtual ~ItemList() = default;
+    virtual void Append(const Text& entry, const Text& fileName) = 0;
+};
+
+// Appends one entry per firmware file matching prefix + "*.zemt", in the
+// order of the search. Folders and anything that is not a regular file are
+// skipped. Reports nothing; an error raised by the list ends the listing.
+void FillFirmwareList(const Text& folderPrefix, ItemList& items, DirectorySearch& search);
+
+// The version text of an entry: everything after the entry lead.
+Text ItemVersion(const Text& entry);
+
+// The extension of a listed file as it stands on disk (".zemt", ".ZEMT" ...),
+// ".zemt" when no file is listed.
+Text FirmwareExtension(const Text& fileName);
+
+}  // namespace zemt

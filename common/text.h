@@ -1,0 +1,19 @@
+#pragma once
+// 8-bit text as the updater handles it: bytes in the system's code page,
+// character positions counted from 1.
+#include <string>
+
+namespace zemt {
+
+using Text = std::string;
+
+// The characters of s from position p on, n of them, or as many as remain.
+// A p below 1 counts as 1; an empty s, a p past the end or an n of 0 or less
+// give the empty text.
+Text Copy(const Text& s, long p, long n);
+
+// Bytes as a person can read them: valid UTF-8 stays as it is, every other
+// byte is shown as the Latin-1 character of the same value.
+std::string DisplayText(const Text& bytes);
+
+}  // namespace zemt

@@ -1,0 +1,39 @@
+#pragma once
+// Child processes on POSIX: started by posix_spawnp (program search on PATH,
+// an argument vector, no shell), standard output and standard error into one
+// non-blocking pipe, standard input from the null device.
+#include <sys/types.h>
+
+#include "run/child_process.h"
+
+namespace zemt {
+
+class PosixChildProcess : public ChildProcess {
+public:
+    PosixChildProcess(pid_t pid, int readEnd);
+    ~PosixChildProcess() override;
+    PosixChildProcess(const PosixChildProcess&) = delete;
+    PosixChildProcess& operator=(const PosixChildProcess&) = delete;
+
+    WaitResult Wait(int milliseconds) override;
+    size_t Read(char* buffer, size_t capacity) override;
+    ExitStatus Status() const override { return status_; }
+
+private:
+    bool Reap();  // true once the child has ended and its status is kept
+
+    pid_t pid_;
+    int processFd_;  // pidfd: readable when the child ends; -1 where the kernel has none
+    int readEnd_;
+    bool pipeEnded_ = false;
+    bool reaped_ = false;
+    ExitStatus status_;
+};
+
+class PosixChildLauncher : public ChildLauncher {
+public:
+    std::unique_ptr<ChildProcess> Start(const std::vector<Text>& arguments,
+                                        Text& failureReason) override;
+};
+
+}  // namespace zemt

@@ -1,0 +1,76 @@
+#pragma once
+// Form1: the updater's one window, built with Qt Widgets over the core's TForm1.
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWidget>
+
+#include <memory>
+
+#include "app/zemt3.h"
+#include "platform/posix/posix_child_process.h"
+#include "platform/posix/posix_directory_search.h"
+#include "qt/qt_controls.h"
+
+namespace zemt {
+
+class QtMessagePump : public MessagePump {
+public:
+    void ProcessMessages() override;
+};
+
+class QtErrorBox : public ErrorBox {
+public:
+    explicit QtErrorBox(QWidget* parent) : parent_(parent) {}
+    void Show(const Text& caption, const Text& message) override;
+
+private:
+    QWidget* parent_;
+};
+
+class Form1 : public QWidget, private FormWindow {
+public:
+    // Launcher and pump may be given by tests; by default the platform's.
+    explicit Form1(ChildLauncher* launcher = nullptr, MessagePump* pump = nullptr);
+
+    TForm1& Behaviour() { return *form_; }
+    const RawLog& RawOutputLog() const { return rawLog_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Close() override { close(); }
+    template <typename Widget>
+    Widget* Place(Widget* widget, const char* name, int left, int top, int width, int height);
+
+    double scale_ = 1.0;
+    QPushButton* button1_;
+    QPlainTextEdit* richEdit1_;
+    QLineEdit *edit1_, *edit2_, *edit3_, *edit4_, *edit5_;
+    QLabel *label1_, *label2_;
+    QProgressBar* progressBar1_;
+    QPlainTextEdit* memo1_;
+    QComboBox* comboBox1_;
+
+    RawLog rawLog_;
+    std::unique_ptr<QtRawLogView> rawLogView_;
+    std::unique_ptr<QtPushButton> button_;
+    std::unique_ptr<QtFirmwareList> firmwareList_;
+    std::unique_ptr<QtLineField> lineIndexField_, barField_, versionField_;
+    std::unique_ptr<QtProgressBar> bar_;
+    std::unique_ptr<QtStatusLog> statusLog_;
+
+    PosixDirectorySearch directorySearch_;
+    PosixFileProbe fileProbe_;
+    PosixChildLauncher platformLauncher_;
+    QtMessagePump platformPump_;
+    QtErrorBox errorBox_{this};
+    std::unique_ptr<TForm1> form_;
+};
+
+}  // namespace zemt

@@ -1,0 +1,84 @@
+#pragma once
+// Qt widgets behind the core's control interfaces.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWidget>
+
+#include <utility>
+#include <vector>
+
+#include "app/form_parts.h"
+
+namespace zemt {
+
+QString ToDisplay(const Text& bytes);
+
+// Holds the exact bytes and shows them readably; the field takes no keystrokes.
+class QtLineField : public LineField {
+public:
+    explicit QtLineField(QLineEdit* edit) : edit_(edit), text_(edit->text().toStdString()) {}
+    Text GetText() const override { return text_; }
+    void SetText(const Text& text) override;
+
+private:
+    QLineEdit* edit_;
+    Text text_;
+};
+
+class QtStatusLog : public StatusLog {
+public:
+    explicit QtStatusLog(QPlainTextEdit* memo) : memo_(memo) {}
+    void AppendLine(const Text& line) override;
+
+private:
+    QPlainTextEdit* memo_;
+};
+
+class QtProgressBar : public ProgressBar {
+public:
+    explicit QtProgressBar(QProgressBar* bar) : bar_(bar) {}
+    int Position() const override { return bar_->value(); }
+    void SetPosition(int position) override { bar_->setValue(ClampToBar(position)); }
+
+private:
+    QProgressBar* bar_;
+};
+
+class QtPushButton : public PushButton {
+public:
+    explicit QtPushButton(QPushButton* button) : button_(button) {}
+    void SetEnabled(bool enabled) override { button_->setEnabled(enabled); }
+
+private:
+    QPushButton* button_;
+};
+
+class QtFirmwareList : public FirmwareList {
+public:
+    explicit QtFirmwareList(QComboBox* combo) : combo_(combo) {}
+    void Append(const Text& entry, const Text& fileName) override;
+    void SetSelectedIndex(int index) override;
+    Text SelectedText() const override;
+    Text SelectedFileName() const override;
+
+private:
+    const std::pair<Text, Text>* Selected() const;
+
+    QComboBox* combo_;
+    std::vector<std::pair<Text, Text>> entries_;  // entry text, file name
+};
+
+// Appends output at the end in green regular type.
+class QtRawLogView : public RawLogView {
+public:
+    explicit QtRawLogView(QPlainTextEdit* edit) : edit_(edit) {}
+    void ShowAppended(const std::string& displayText) override;
+
+private:
+    QPlainTextEdit* edit_;
+};
+
+}  // namespace zemt

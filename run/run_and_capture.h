@@ -1,0 +1,27 @@
+#pragma once
+// Runs one command as a hidden child, copies its output chunk by chunk into
+// the raw log, interprets the log after every chunk and gives the verdict
+// when the child has ended. Keeps the window answering meanwhile.
+#include <vector>
+
+#include "common/controls.h"
+#include "run/child_process.h"
+#include "run/raw_log.h"
+
+namespace zemt {
+
+constexpr int kWaitMilliseconds = 100;
+constexpr size_t kChunkCapacity = 2400;
+
+struct RunServices {
+    ChildLauncher& launcher;
+    MessagePump& pump;
+};
+
+// command[0] is the program; the parameters follow the command's own arguments.
+void RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& parameters,
+                   RawLog& rawLog, LineField& lineIndexField, LineField& barField,
+                   ProgressBar& bar, StatusLog& statusLog, const Text& openingText,
+                   RunServices services);
+
+}  // namespace zemt

@@ -1,0 +1,38 @@
+#pragma once
+// The verdict of one run: "Done!" or "Firmware update: Faild!" followed by
+// the reason, each at most once per run.
+#include "common/controls.h"
+#include "run/child_process.h"
+#include "run/run_lines.h"
+
+namespace zemt {
+
+extern const Text kFailedLine;  // "Firmware update: Faild!"
+extern const Text kDoneLine;    // "Done!"
+
+class RunVerdict {
+public:
+    explicit RunVerdict(StatusLog& statusLog) : statusLog_(statusLog) {}
+
+    // The tool's output reported a failure while the run goes on.
+    void ToolReportedFailure(const RunLines& lines);
+    // The run is over: the exit status decides, unless a failure was shown already.
+    void RunEnded(const RunLines& lines, const ExitStatus& status);
+    // The failure line, then the reason, unless a failure was shown already.
+    void ShowFailure(const Text& reason);
+
+    bool FailureShown() const { return failureShown_; }
+
+private:
+    StatusLog& statusLog_;
+    bool failureShown_ = false;
+};
+
+// The tool's own error message: the first line of the run that does not
+// begin with a blank and holds the word "error" in any letter case; empty if none.
+Text FirstErrorLine(const RunLines& lines);
+
+// Why a run failed, in words, when the tool printed no error message.
+Text PlainFailureReason(const ExitStatus& status);
+
+}  // namespace zemt

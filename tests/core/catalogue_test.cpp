@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "catalogue/firmware_catalogue.h"
+#include "fakes.h"
+
+namespace zemt {
+namespace {
+
+// Yields a fixed list of entries and records the pattern and the close.
+class ListedSearch : public DirectorySearch {
+public:
+    explicit ListedSearch(std::vector<DirectoryEntry> entries) : entries_(std::move(entries)) {}
+    bool FindFirst(const Text& searched, DirectoryEntry& entry) override {
+        pattern = searched;
+        next_ = 0;
+        started = !entries_.empty();
+        return FindNext(entry);
+    }
+    bool FindNext(DirectoryEntry& entry) override {
+        if (next_ >= entries_.size()) return false;
+        entry = entries_[next_++];
+        return true;
+    }
+    void Close() override { ++closes; }
+    Text pattern;
+    bool started = false;
+    int closes = 0;
+
+private:
+    std::vector<DirectoryEntry> entries_;
+    size_t next_ = 0;
+};
+
+TEST(FillFirmwareList, ListsFilesInSearchOrderAndSkipsWhatIsNoFile) {
+    ListedSearch search({{"b.zemt", true}, {"d.zemt", false}, {"ABCDEFGH.ZEMT", true}, {".zemt", true},
+                         {"a b.zemt", true}});
+    testing::FakeFirmwareList list;
+    list.Append("Firmware v. old", "old.zemt");  // appends behind what is there
+    FillFirmwareList("fw", list, search);
+
+    EXPECT_EQ(search.pattern, "fw*.zemt");
+    EXPECT_EQ(search.closes, 1);
+    const std::vector<std::pair<Text, Text>> expected = {
+        {"Firmware v. old", "old.zemt"},           {"Firmware v. b", "b.zemt"},
+        {"Firmware v. ABCDEFGH", "ABCDEFGH.ZEMT"}, {"Firmware v. ", ".zemt"},
+        {"Firmware v. a b", "a b.zemt"}};
+    EXPECT_EQ(list.entries, expected);
+}
+
+TEST(FillFirmwareList, NothingFoundAddsNothingAndClosesNothing) {
+    ListedSearch search({});
+    testing::FakeFirmwareList list;
+    FillFirmwareList("", list, search);
+    EXPECT_EQ(search.pattern, "*.zemt");
+    EXPECT_TRUE(list.entries.empty());
+    EXPECT_EQ(search.closes, 0);
+}
+
+TEST(FillFirmwareList, AnErrorOfTheListEndsTheListingKeepsWhatCameAndClosesTheSearch) {
+    class FullList : public ItemList {
+    public:
+        void Append(const Text& entry, const Text&) override {
+            if (entries.size() == 1) throw std::runtime_error("list full");
+            entries.push_back(entry);
+        }
+        std::vector<Text> entries;
+    } list;
+    ListedSearch search({{"a.zemt", true}, {"b.zemt", true}, {"c.zemt", true}});
+    EXPECT_THROW(FillFirmwareList("", list, search), std::runtime_error);
+    EXPECT_EQ(list.entries, std::vector<Text>{"Firmware v. a"});
+    EXPECT_EQ(search.closes, 1);
+}
+
+TEST(ItemVersion, IsTheWholeBaseName) {
+    EXPECT_EQ(ItemVersion("Firmware v. abcde"), "abcde");
+    EXPECT_EQ(ItemVersion("Firmware v. abcdefgh"), "abcdefgh");
+    EXPECT_EQ(ItemVersion("Firmware v. abc"), "abc");
+    EXPECT_EQ(ItemVersion("Firmware v. "), "");
+    EXPECT_EQ(ItemVersion(""), "");
+}
+
+TEST(FirmwareExtension, IsTakenFromTheListedFile) {
+    EXPECT_EQ(FirmwareExtension("ABC.ZEMT"), ".ZEMT");
+    EXPECT_EQ(FirmwareExtension("abc.Zemt"), ".Zemt");
+    EXPECT_EQ(FirmwareExtension(""), ".zemt");
+}
+
+}  // namespace
+}  // namespace zemt

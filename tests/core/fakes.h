@@ -1,0 +1,126 @@
+#pragma once
+// In-memory controls and a scripted child for the core's tests.
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/form_parts.h"
+
+namespace zemt::testing {
+
+// Every call the run makes, in order, for the tests that check the cycle.
+using Trace = std::vector<std::string>;
+
+class FakeField : public LineField {
+public:
+    explicit FakeField(Text initial = {}, Trace* trace = nullptr) : text(std::move(initial)), trace_(trace) {}
+    Text GetText() const override { return text; }
+    void SetText(const Text& value) override {
+        text = value;
+        if (trace_) trace_->push_back("pass");  // the interpreter writes Edit2 once per pass
+    }
+    Text text;
+
+private:
+    Trace* trace_;
+};
+
+class FakeStatusLog : public StatusLog {
+public:
+    void AppendLine(const Text& line) override { lines.push_back(line); }
+    std::vector<Text> lines;
+};
+
+class FakeBar : public ProgressBar {
+public:
+    int Position() const override { return position; }
+    void SetPosition(int value) override { position = ClampToBar(value); }
+    int position = 0;
+};
+
+class FakeButton : public PushButton {
+public:
+    void SetEnabled(bool value) override { enabled = value; }
+    bool enabled = true;
+};
+
+class FakeFirmwareList : public FirmwareList {
+public:
+    void Append(const Text& entry, const Text& fileName) override { entries.push_back({entry, fileName}); }
+    void SetSelectedIndex(int index) override {
+        selected = index >= 0 && index < static_cast<int>(entries.size()) ? index : -1;
+    }
+    Text SelectedText() const override { return selected < 0 ? Text() : entries[selected].first; }
+    Text SelectedFileName() const override { return selected < 0 ? Text() : entries[selected].second; }
+    std::vector<std::pair<Text, Text>> entries;
+    int selected = -1;
+};
+
+class FakePump : public MessagePump {
+public:
+    explicit FakePump(Trace* trace = nullptr) : trace_(trace) {}
+    void ProcessMessages() override {
+        if (trace_) trace_->push_back("pump");
+        if (onPump) onPump();
+    }
+    std::function<void()> onPump;
+
+private:
+    Trace* trace_;
+};
+
+// A child that ends after a given number of waits and hands out scripted reads.
+class FakeChild : public ChildProcess {
+public:
+    FakeChild(int waitsUntilEnd, std::deque<std::string> reads, ExitStatus status, Trace* trace)
+        : waitsLeft_(waitsUntilEnd), reads_(std::move(reads)), status_(status), trace_(trace) {}
+    ~FakeChild() override { if (trace_) trace_->push_back("close"); }
+
+    WaitResult Wait(int milliseconds) override {
+        if (trace_) trace_->push_back("wait " + std::to_string(milliseconds));
+        return --waitsLeft_ > 0 ? WaitResult::TimedOut : WaitResult::Ended;
+    }
+    size_t Read(char* buffer, size_t capacity) override {
+        std::string chunk;
+        if (!reads_.empty()) {
+            chunk = reads_.front();
+            reads_.pop_front();
+        }
+        if (chunk.size() > capacity) {  // what a real pipe does: the rest stays for the next read
+            reads_.push_front(chunk.substr(capacity));
+            chunk.resize(capacity);
+        }
+        chunk.copy(buffer, chunk.size());
+        if (trace_) trace_->push_back("read " + std::to_string(chunk.size()));
+        return chunk.size();
+    }
+    ExitStatus Status() const override { return status_; }
+
+private:
+    int waitsLeft_;
+    std::deque<std::string> reads_;
+    ExitStatus status_;
+    Trace* trace_;
+};
+
+class FakeLauncher : public ChildLauncher {
+public:
+    std::unique_ptr<ChildProcess> Start(const std::vector<Text>& arguments, Text& failureReason) override {
+        started.push_back(arguments);
+        if (!startFailure.empty()) {
+            failureReason = startFailure;
+            return nullptr;
+        }
+        return std::make_unique<FakeChild>(waitsUntilEnd, reads, status, trace);
+    }
+    std::vector<std::vector<Text>> started;
+    Text startFailure;
+    int waitsUntilEnd = 1;
+    std::deque<std::string> reads;
+    ExitStatus status{ExitStatus::Kind::Exited, 0};
+    Trace* trace = nullptr;
+};
+
+}  // namespace zemt::testing

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+#include "app/application_title.h"
+#include "app/zemt3.h"
+#include "fakes.h"
+
+namespace zemt {
+namespace {
+
+class FolderOf : public DirectorySearch, public FileProbe {
+public:
+    explicit FolderOf(std::vector<Text> names) : names_(std::move(names)) {}
+    bool FindFirst(const Text&, DirectoryEntry& entry) override {
+        next_ = 0;
+        return FindNext(entry);
+    }
+    bool FindNext(DirectoryEntry& entry) override {
+        if (next_ >= names_.size()) return false;
+        entry = {names_[next_++], true};
+        return true;
+    }
+    void Close() override {}
+    bool IsRegularFile(const Text& name) const override {
+        return std::find(names_.begin(), names_.end(), name) != names_.end() && !removed.count(name);
+    }
+    std::set<Text> removed;
+
+private:
+    std::vector<Text> names_;
+    size_t next_ = 0;
+};
+
+struct Window : FormWindow {
+    void Close() override { ++closes; }
+    int closes = 0;
+};
+
+struct Errors : ErrorBox {
+    void Show(const Text& caption, const Text& message) override { shown.push_back(caption + "|" + message); }
+    std::vector<Text> shown;
+};
+
+template <typename List = testing::FakeFirmwareList>
+struct BasicFormFixture {
+    explicit BasicFormFixture(std::vector<Text> files)
+        : folder(std::move(files)),
+          form(FormControls{button, list, rawLog, edit2, edit4, edit5, bar, memo},
+               FormServices{folder, folder, launcher, pump, errors, window, "zemt3project1"}) {}
+
+    std::vector<Text> FlashedFile() const {
+        const auto& arguments = launcher.started.back();
+        return {arguments.back()};
+    }
+
+    FolderOf folder;
+    testing::FakeButton button;
+    List list;
+    RawLog rawLog;
+    testing::FakeField edit2{"Edit2"}, edit4{"Edit4"}, edit5{"Edit5"};
+    testing::FakeBar bar;
+    testing::FakeStatusLog memo;
+    testing::FakeLauncher launcher;
+    testing::FakePump pump;
+    Errors errors;
+    Window window;
+    TForm1 form;
+};
+using FormFixture = BasicFormFixture<>;
+
+TEST(TForm1, CreationListsTheFolderAndSelectsTheFirstEntry) {
+    FormFixture f({"b.zemt", "a.zemt"});
+    f.form.OnCreate();
+    EXPECT_EQ(f.list.entries.size(), 2u);
+    EXPECT_EQ(f.list.selected, 0);
+    EXPECT_EQ(f.edit5.text, "b");
+
+    f.list.selected = 1;
+    f.form.OnComboBox1Change();
+    EXPECT_EQ(f.edit5.text, "a");
+}
+
+TEST(TForm1, TheFileFlashedIsTheFileListed) {
+    for (const Text name : {"abc.zemt", "abcdefgh.zemt", "ABC.ZEMT", "a b.zemt", "-x;$(rm -rf ~)'\".zemt",
+                            "\xff\xfe.zemt", ".zemt"}) {
+        FormFixture f({name});
+        f.form.OnCreate();
+        f.form.OnButton1Click();
+        ASSERT_EQ(f.launcher.started.size(), 1u) << name;
+        const std::vector<Text> expected = {"avrdude", "-v", "-p", "m2560", "-c", "usbasp",
+                                            "-P",      "usb", "-U", "flash:w:" + name};
+        EXPECT_EQ(f.launcher.started.back(), expected);
+        EXPECT_EQ(f.memo.lines, (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
+                                                   "Done!"}));
+    }
+}
+
+TEST(TForm1, TwoFilesWithTheSameFirstFiveCharactersEachFlashTheirOwn) {
+    FormFixture f({"abcde1.zemt", "abcde2.zemt"});
+    f.form.OnCreate();
+    f.list.selected = 1;
+    f.form.OnComboBox1Change();
+    f.form.OnButton1Click();
+    EXPECT_EQ(f.FlashedFile(), std::vector<Text>{"flash:w:abcde2.zemt"});
+}
+
+TEST(TForm1, NeverStartsAvrdudeWithoutTheFirmwareFile) {
+    FormFixture empty({});
+    empty.form.OnCreate();
+    EXPECT_EQ(empty.edit5.text, "");
+    EXPECT_EQ(empty.list.selected, -1);
+    empty.form.OnButton1Click();
+    EXPECT_TRUE(empty.launcher.started.empty());
+    EXPECT_EQ(empty.memo.lines,
+              (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Firmware update: Faild!",
+                                 "No firmware file is chosen: put a *.zemt file in this folder and start the "
+                                 "updater again. Nothing was written."}));
+
+    FormFixture gone({"abc.zemt"});
+    gone.form.OnCreate();
+    gone.folder.removed.insert("abc.zemt");
+    gone.form.OnButton1Click();
+    EXPECT_TRUE(gone.launcher.started.empty());
+    EXPECT_EQ(gone.memo.lines.back(), "The firmware file abc.zemt is not in this folder any more; nothing was written.");
+}
+
+TEST(TForm1, DuringARunTheButtonIsOffAClickIsRefusedAndACloseWaits) {
+    FormFixture f({"abc.zemt"});
+    f.form.OnCreate();
+    f.launcher.waitsUntilEnd = 3;
+    std::vector<bool> enabledDuringRun;
+    std::vector<bool> closeAllowed;
+    f.pump.onPump = [&] {
+        enabledDuringRun.push_back(f.button.enabled);
+        f.form.OnButton1Click();  // a click that reaches the handler anyway
+        closeAllowed.push_back(f.form.CloseQuery());
+        EXPECT_EQ(f.window.closes, 0);
+    };
+    f.form.OnButton1Click();
+    EXPECT_EQ(enabledDuringRun, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(closeAllowed, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(f.launcher.started.size(), 1u);
+    EXPECT_TRUE(f.button.enabled);
+    EXPECT_EQ(f.window.closes, 1);  // the close noted during the run, done after it
+    EXPECT_TRUE(f.form.CloseQuery());
+}
+
+TEST(TForm1, AnErrorInAHandlerShowsTheErrorBoxAndTheProgramGoesOn) {
+    class ThrowingList : public testing::FakeFirmwareList {
+    public:
+        void Append(const Text& entry, const Text& fileName) override {
+            if (!entries.empty()) throw std::runtime_error("Out of list space");
+            FakeFirmwareList::Append(entry, fileName);
+        }
+    };
+    BasicFormFixture<ThrowingList> f({"a.zemt", "b.zemt"});
+    f.form.OnCreate();
+    EXPECT_EQ(f.errors.shown, std::vector<Text>{"zemt3project1|Out of list space."});
+    EXPECT_EQ(f.list.entries.size(), 1u);
+    EXPECT_EQ(f.list.selected, -1);
+    EXPECT_EQ(f.edit5.text, "Edit5");
+    f.list.selected = 0;  // the window still works
+    f.form.OnComboBox1Change();
+    f.form.OnButton1Click();
+    EXPECT_EQ(f.memo.lines.back(), "Done!");
+}
+
+TEST(ApplicationTitle, IsTheFileNameCutAtTheFirstDotInLowerCaseAfterTheFirst) {
+    EXPECT_EQ(ApplicationTitle("/usr/bin/zemt3Project1"), "zemt3project1");
+    EXPECT_EQ(ApplicationTitle("C:\\Tools\\ZEMT3Project1.exe"), "Zemt3project1");
+    EXPECT_EQ(ApplicationTitle("my.tool.exe"), "my");
+}
+
+TEST(ErrorBoxText, AddsAFullStopOnlyAfterCharactersThatSortAfterIt) {
+    EXPECT_EQ(ErrorBoxText("Out of memory"), "Out of memory.");
+    EXPECT_EQ(ErrorBoxText("Done."), "Done.");
+    EXPECT_EQ(ErrorBoxText("Really!"), "Really!");  // '!' sorts before '.'
+    EXPECT_EQ(ErrorBoxText("Size 0"), "Size 0.");
+}
+
+}  // namespace
+}  // namespace zemt

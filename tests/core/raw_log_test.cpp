@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "run/raw_log.h"
+
+namespace zemt {
+namespace {
+
+std::vector<Text> LinesOf(const RawLog& log) {
+    std::vector<Text> lines;
+    for (size_t k = 0; k < log.LineCount(); ++k) lines.push_back(log.Line(k));
+    return lines;
+}
+
+// The same text cut into chunks in several ways: byte by byte, whole, and random splits.
+std::vector<std::vector<Text>> Chunkings(const Text& text) {
+    std::vector<std::vector<Text>> result;
+    std::vector<Text> bytes;
+    for (char c : text) bytes.emplace_back(1, c);
+    result.push_back(bytes);
+    result.push_back({text});
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<Text> chunks;
+        for (size_t at = 0; at < text.size();) {
+            const size_t length = std::uniform_int_distribution<size_t>(0, 4)(random);
+            chunks.push_back(text.substr(at, length));
+            at += length;
+        }
+        result.push_back(chunks);
+    }
+    return result;
+}
+
+TEST(RawLog, CountsAndReadsLinesUnderEveryChunking) {
+    struct Case { Text text; std::vector<Text> lines; };
+    const Case cases[] = {
+        {"", {}},
+        {"one", {"one"}},
+        {"one\r\n", {"one"}},
+        {"one\r\ntwo\rthree\nfour", {"one", "two", "three", "four"}},
+        {"\r\n\r\nx\r\n", {"", "", "x"}},
+        {"a\n\rb", {"a", "", "b"}},      // LF then CR: two line breaks
+        {"a\r\r\nb\r", {"a", "", "b"}},  // CR, then CR LF
+        {Text("x\0y\r\n", 6), {"xy"}},  // a NUL byte costs only itself
+    };
+    for (const auto& c : cases) {
+        for (const auto& chunks : Chunkings(c.text)) {
+            RawLog log;
+            for (const auto& chunk : chunks) log.Append(chunk);
+            EXPECT_EQ(LinesOf(log), c.lines) << "text: " << c.text << ", " << chunks.size() << " chunks";
+            EXPECT_EQ(log.Line(c.lines.size()), "");
+        }
+    }
+}
+
+TEST(RawLog, CutsLongLinesOnReadingButKeepsEveryByte) {
+    RawLog log;
+    const Text longLine(5000, '#');
+    log.Append(longLine + "\r\nnext");
+    EXPECT_EQ(log.Line(0), longLine.substr(0, RawLog::kMaxLineLength));
+    EXPECT_EQ(log.Line(1), "next");
+    EXPECT_EQ(log.Bytes().size(), 5000u + 2 + 4);
+}
+
+TEST(RawLog, NextLineNumberIsWhereTheNextByteLands) {
+    RawLog log;
+    EXPECT_EQ(log.NextLineNumber(), 0u);
+    log.Append("a\r\nb");
+    EXPECT_EQ(log.NextLineNumber(), 1u);  // continues the unfinished line
+    log.Append("\r");
+    EXPECT_EQ(log.NextLineNumber(), 2u);
+    log.Append("\n");  // the LF belongs to the CR before it
+    EXPECT_EQ(log.NextLineNumber(), 2u);
+}
+
+TEST(RawLog, ShowsOneLineBreakPerLineAndWholeCharactersInTheView) {
+    struct Collect : RawLogView {
+        void ShowAppended(const std::string& text) override { shown += text; pieces++; }
+        std::string shown;
+        int pieces = 0;
+    } view;
+    RawLog log;
+    log.SetView(&view);
+    for (const Text chunk : {"a\r", "\nb\r", "c\xC3", "\xA9\n", "\xE9", "\xC3"}) log.Append(chunk);
+    log.FlushView();
+    EXPECT_EQ(view.shown, "a\nb\nc\xC3\xA9\n\xC3\xA9\xC3\x83");
+}
+
+}  // namespace
+}  // namespace zemt

@@ -1,0 +1,116 @@
+// A stand-in for avrdude in the tests. It records the arguments it was given
+// and writes scripted output, so the tests see exactly what a child does.
+//
+//   STAND_IN_ARGS=file      write every argument to file, each ended by a NUL byte
+//   STAND_IN_SCRIPT=file    lines "out TEXT", "err TEXT" (escapes \n \r \t \\ \0 \xHH),
+//                           "sleep MS", "exit N", "signal N"
+//   STAND_IN_FIXTURE=x.txt  write x.txt and exit with the status in x.exit;
+//   STAND_IN_TIMING=file    ... paced by a timing file ("seconds bytes-so-far" per line),
+//   STAND_IN_PACE=f         ... its pauses multiplied by f (default 1)
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+void WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
+        if (count <= 0) std::exit(3);
+        done += static_cast<size_t>(count);
+    }
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Unescape(const std::string& text) {
+    std::string out;
+    for (size_t k = 0; k < text.size(); ++k) {
+        if (text[k] != '\\' || k + 1 == text.size()) {
+            out += text[k];
+            continue;
+        }
+        const char code = text[++k];
+        switch (code) {
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case '0': out += '\0'; break;
+            case 'x':
+                out += static_cast<char>(std::stoi(text.substr(k + 1, 2), nullptr, 16));
+                k += 2;
+                break;
+            default: out += code;
+        }
+    }
+    return out;
+}
+
+void Sleep(double seconds) {
+    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+int RunScript(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t blank = line.find(' ');
+        const std::string verb = line.substr(0, blank);
+        const std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
+        if (verb == "out") WriteAll(1, Unescape(rest));
+        else if (verb == "err") WriteAll(2, Unescape(rest));
+        else if (verb == "sleep") Sleep(std::stod(rest) / 1000.0);
+        else if (verb == "exit") return std::stoi(rest);
+        else if (verb == "signal") raise(std::stoi(rest));
+    }
+    return 0;
+}
+
+int ReplayFixture(const std::string& fixture, const char* timingPath, double pace) {
+    const std::string bytes = ReadFile(fixture);
+    if (timingPath != nullptr) {
+        std::ifstream timing(timingPath);
+        double at = 0, previous = 0;
+        size_t total = 0, written = 0;
+        while (timing >> at >> total) {
+            Sleep((at - previous) * pace);
+            previous = at;
+            if (total > bytes.size()) total = bytes.size();
+            if (total > written) WriteAll(1, bytes.substr(written, total - written));
+            written = total;
+        }
+        if (written < bytes.size()) WriteAll(1, bytes.substr(written));
+    } else {
+        WriteAll(1, bytes);
+    }
+    const std::string exitPath = fixture.substr(0, fixture.rfind('.')) + ".exit";
+    return std::atoi(ReadFile(exitPath).c_str());
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (const char* argsPath = std::getenv("STAND_IN_ARGS")) {
+        std::ofstream out(argsPath, std::ios::binary);
+        for (int k = 0; k < argc; ++k) out << argv[k] << '\0';
+    }
+    if (const char* script = std::getenv("STAND_IN_SCRIPT")) return RunScript(script);
+    if (const char* fixture = std::getenv("STAND_IN_FIXTURE")) {
+        const char* pace = std::getenv("STAND_IN_PACE");
+        return ReplayFixture(fixture, std::getenv("STAND_IN_TIMING"), pace ? std::atof(pace) : 1.0);
+    }
+    return 0;
+}

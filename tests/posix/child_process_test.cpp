@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+
+#include "../core/fakes.h"
+#include "platform/posix/posix_child_process.h"
+#include "run/run_and_capture.h"
+
+namespace zemt {
+namespace {
+
+const std::string kStandIn = std::string(ZEMT_STAND_IN_DIR) + "/avrdude";
+
+struct RealRun {
+    // Runs the command through the real launcher with the given script for the stand-in.
+    void Run(const std::vector<Text>& command, const std::string& script = {}) {
+        const std::string scriptPath = "/tmp/zemt-child-test-" + std::to_string(getpid()) + ".script";
+        std::ofstream(scriptPath) << script;
+        setenv("STAND_IN_SCRIPT", scriptPath.c_str(), 1);
+        pump.onPump = [this] { ++pumps; };
+        const auto start = std::chrono::steady_clock::now();
+        RunAndCapture(command, {}, log, lineIndex, barField, bar, status, {}, RunServices{launcher, pump});
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        unsetenv("STAND_IN_SCRIPT");
+        std::remove(scriptPath.c_str());
+    }
+    PosixChildLauncher launcher;
+    RawLog log;
+    testing::FakeField lineIndex{"Edit2"}, barField{"Edit4"};
+    testing::FakeBar bar;
+    testing::FakeStatusLog status;
+    testing::FakePump pump;
+    int pumps = 0;
+    double seconds = 0;
+};
+
+TEST(PosixChild, TheRawLogHoldsStdoutAndStderrInTheOrderWritten) {
+    RealRun run;
+    run.Run({kStandIn}, "out one\\r\\n\nsleep 50\nerr two\\r\\n\nsleep 50\nout thr\nsleep 50\nout ee\\n\n"
+                        "err a\\0b\\xE9\\n\nexit 0\n");
+    EXPECT_EQ(run.log.Bytes(), "one\r\ntwo\r\nthree\nab\xE9\n");
+    EXPECT_EQ(run.status.lines, std::vector<Text>{"Done!"});
+}
+
+TEST(PosixChild, ExitStatusAndSignalDecideTheVerdict) {
+    RealRun exited;
+    exited.Run({kStandIn}, "out working\\n\nexit 3\n");
+    EXPECT_EQ(exited.status.lines, (std::vector<Text>{"Firmware update: Faild!",
+                                                      "avrdude ended with exit status 3 and printed no error message."}));
+    RealRun killed;
+    killed.Run({kStandIn}, "signal 9\n");
+    EXPECT_EQ(killed.status.lines.back(), "avrdude was ended by signal 9.");
+}
+
+TEST(PosixChild, AProgramThatCannotStartSaysWhy) {
+    RealRun run;
+    run.Run({"zemt-no-such-program-anywhere"});
+    EXPECT_EQ(run.status.lines, (std::vector<Text>{"Firmware update: Faild!",
+                                                   "zemt-no-such-program-anywhere could not be started: "
+                                                   "No such file or directory"}));
+    EXPECT_EQ(run.pumps, 0);
+}
+
+TEST(PosixChild, ArgumentsArriveUnchangedWithoutAShell) {
+    const std::string argsPath = "/tmp/zemt-child-args-" + std::to_string(getpid());
+    setenv("STAND_IN_ARGS", argsPath.c_str(), 1);
+    RealRun run;
+    const std::vector<Text> command = {kStandIn, "-U", "flash:w:a b;$(touch /tmp/x)'\"\xff.zemt", "-v"};
+    run.Run(command);
+    unsetenv("STAND_IN_ARGS");
+    std::ifstream in(argsPath, std::ios::binary);
+    std::vector<Text> received;
+    for (Text argument; std::getline(in, argument, '\0');) received.push_back(argument);
+    std::remove(argsPath.c_str());
+    EXPECT_EQ(received, command);
+}
+
+TEST(PosixChild, ASilentChildLeavesTheWindowAnswering) {
+    RealRun run;
+    run.Run({kStandIn}, "sleep 1500\nout late\\n\n");
+    EXPECT_GE(run.pumps, 8);  // about one pass over the window's events every 100 ms
+    EXPECT_EQ(run.log.Bytes(), "late\n");
+}
+
+TEST(PosixChild, TheRunEndsWithTheChildEvenWhenAnotherProcessKeepsThePipe) {
+    RealRun run;
+    // Standard input is the null device, so cat ends at once; the background
+    // sleep inherits the pipe and outlives the shell.
+    run.Run({"/bin/sh", "-c", "cat; sleep 5 & echo started"});
+    EXPECT_EQ(run.log.Bytes(), "started\n");
+    EXPECT_LT(run.seconds, 4.0);
+    EXPECT_EQ(run.status.lines, std::vector<Text>{"Done!"});
+}
+
+}  // namespace
+}  // namespace zemt

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "catalogue/firmware_catalogue.h"
+#include "platform/posix/posix_directory_search.h"
+#include "../core/fakes.h"
+
+namespace zemt {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        char name[] = "/tmp/zemt-catalogue-XXXXXX";
+        path = mkdtemp(name);
+    }
+    ~TemporaryFolder() { fs::remove_all(path); }
+    void File(const std::string& name) { std::ofstream(path / name) << ":00000001FF\n"; }
+    fs::path path;
+};
+
+// The names a plain readdir yields, in its order, that match the pattern.
+std::vector<Text> ReaddirOrder(const fs::path& folder) {
+    std::vector<Text> names;
+    DIR* directory = opendir(folder.c_str());
+    while (const dirent* entry = readdir(directory)) names.push_back(entry->d_name);
+    closedir(directory);
+    return names;
+}
+
+TEST(PosixDirectorySearch, ListsOnlyFirmwareFilesInTheOrderOfTheSearch) {
+    TemporaryFolder folder;
+    const std::vector<Text> listed = {"abcde.zemt", "abc.zemt", "abcdefgh.zemt", ".zemt", "ABC.ZEMT", "x.Zemt",
+                                      ".hidden.zemt", "a b.zemt", "it's \"q\".zemt", "abcde1.zemt", "abcde2.zemt",
+                                      "\xff\xfe.zemt", "link.zemt"};
+    for (const auto& name : listed) if (name != "link.zemt") folder.File(name);
+    folder.File("other.txt");
+    folder.File("a.zemt.bak");
+    fs::create_directory(folder.path / "dir.zemt");
+    mkfifo((folder.path / "fifo.zemt").c_str(), 0600);
+    fs::create_symlink(folder.path / "abc.zemt", folder.path / "link.zemt");
+    fs::create_symlink(folder.path / "missing", folder.path / "dangling.zemt");
+    fs::create_directory_symlink(folder.path / "dir.zemt", folder.path / "dirlink.zemt");
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (folder.path / "sock.zemt").string();
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    PosixDirectorySearch search;
+    testing::FakeFirmwareList list;
+    FillFirmwareList(folder.path.string() + "/", list, search);
+
+    std::vector<std::pair<Text, Text>> expected;
+    for (const auto& name : ReaddirOrder(folder.path))
+        if (std::find(listed.begin(), listed.end(), name) != listed.end())
+            expected.push_back({"Firmware v. " + name.substr(0, name.size() - 5), name});
+    EXPECT_EQ(list.entries, expected);
+    EXPECT_EQ(list.entries.size(), listed.size());
+    close(sock);
+}
+
+TEST(PosixDirectorySearch, APrefixWithoutASeparatorIsPartOfTheNamePattern) {
+    TemporaryFolder folder;
+    folder.File("fw1.zemt");
+    folder.File("other.zemt");
+    const fs::path before = fs::current_path();
+    fs::current_path(folder.path);
+    PosixDirectorySearch search;
+    testing::FakeFirmwareList list;
+    FillFirmwareList("fw", list, search);
+    FillFirmwareList("missing-folder/", list, search);
+    fs::current_path(before);
+    EXPECT_EQ(list.entries, (std::vector<std::pair<Text, Text>>{{"Firmware v. fw1", "fw1.zemt"}}));
+}
+
+TEST(WildcardMatches, MatchesAsTheWindowsSearchDoes) {
+    struct Case { Text pattern, name; bool matches; };
+    const Case cases[] = {
+        {"*.zemt", "a.zemt", true},   {"*.zemt", ".zemt", true},      {"*.zemt", "A.ZEMT", true},
+        {"*.zemt", "a.zemtx", false}, {"*.zemt", "a.zem", false},     {"*.zemt", "a.zemt.zemt", true},
+        {"fw*.zemt", "fw.zemt", true}, {"fw*.zemt", "xfw.zemt", false}, {"a?c", "abc", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WildcardMatches(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+TEST(PosixFileProbe, AcceptsRegularFilesAndLinksToThemOnly) {
+    TemporaryFolder folder;
+    folder.File("a.zemt");
+    fs::create_directory(folder.path / "d.zemt");
+    fs::create_symlink(folder.path / "a.zemt", folder.path / "l.zemt");
+    PosixFileProbe probe;
+    EXPECT_TRUE(probe.IsRegularFile((folder.path / "a.zemt").string()));
+    EXPECT_TRUE(probe.IsRegularFile((folder.path / "l.zemt").string()));
+    EXPECT_FALSE(probe.IsRegularFile((folder.path / "d.zemt").string()));
+    EXPECT_FALSE(probe.IsRegularFile((folder.path / "none.zemt").string()));
+    EXPECT_FALSE(probe.IsRegularFile(""));
+}
+
+}  // namespace
+}  // namespace zemt
