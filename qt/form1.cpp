@@ -53,7 +53,7 @@ Widget* Form1::Place(Widget* widget, const char* name, int left, int top, int wi
 }
 
 Form1::Form1(ChildLauncher* launcher, MessagePump* pump)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("Form1"));

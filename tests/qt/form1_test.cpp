@@ -1,1 +1,228 @@
+// The window as a user meets it, offscreen: layout, focus, the firmware list,
+// and whole updates with a stand-in avrdude on PATH.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
 
+#include <fstream>
+
+#include "qt/form1.h"
+
+using zemt::Form1;
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder_;
+    QString previousFolder_;
+
+    void MakeFiles(const QStringList& names) {
+        for (const auto& name : names) std::ofstream((folder_.path() + "/" + name).toStdString()) << ":00000001FF\n";
+    }
+    template <typename T>
+    static T* Find(Form1& form, const char* name) {
+        T* widget = form.findChild<T*>(QString::fromLatin1(name));
+        if (!widget) qFatal("no control %s", name);
+        return widget;
+    }
+    static QStringList StatusLines(Form1& form) {
+        return Find<QPlainTextEdit>(form, "Memo1")->toPlainText().split('\n', Qt::SkipEmptyParts);
+    }
+    static void SetScript(const QByteArray& script) {
+        const QByteArray path = QDir::temp().filePath("zemt-window-test.script").toLocal8Bit();
+        std::ofstream(path.toStdString()) << script.toStdString();
+        qputenv("STAND_IN_SCRIPT", path);
+    }
+    static void Click(Form1& form) { QTest::mouseClick(Find<QPushButton>(form, "Button1"), Qt::LeftButton); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(folder_.isValid());
+        previousFolder_ = QDir::currentPath();
+        QDir::setCurrent(folder_.path());
+        qputenv("PATH", QByteArray(ZEMT_STAND_IN_DIR) + ":" + qgetenv("PATH"));
+    }
+    void cleanupTestCase() { QDir::setCurrent(previousFolder_); }
+    void cleanup() {
+        qunsetenv("STAND_IN_SCRIPT");
+        qunsetenv("STAND_IN_FIXTURE");
+        qunsetenv("STAND_IN_TIMING");
+        qunsetenv("STAND_IN_ARGS");
+        for (const auto& name : QDir(folder_.path()).entryList(QDir::Files)) QFile::remove(folder_.filePath(name));
+    }
+
+    void windowHasTheFixedDialogLayout() {
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.windowTitle(), QStringLiteral("ZEMT Riro Firmware Updater ver. 0.1 "));
+        const double scale = QFontMetrics(form.font()).height() / 13.0;
+        const auto scaled = [scale](int v) { return int(std::lround(v * scale)); };
+        QCOMPARE(form.size(), QSize(scaled(437), scaled(245)));
+        QCOMPARE(form.minimumSize(), form.maximumSize());
+        QVERIFY(!(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
+
+        struct Control { const char* name; int left, top, width, height; bool visible; };
+        const Control controls[] = {
+            {"Button1", 280, 24, 145, 23, true},   {"RichEdit1", 24, 392, 401, 65, false},
+            {"Edit1", 632, 112, 121, 21, false},   {"Edit2", 296, 328, 121, 21, false},
+            {"Edit3", 16, 328, 217, 21, false},    {"Edit4", 24, 272, 409, 21, false},
+            {"ProgressBar1", 16, 208, 409, 25, true}, {"Memo1", 16, 64, 409, 121, true},
+            {"ComboBox1", 128, 25, 137, 21, true}, {"Edit5", 24, 352, 121, 21, false},
+        };
+        for (const auto& c : controls) {
+            QWidget* widget = Find<QWidget>(form, c.name);
+            QCOMPARE(widget->geometry(), QRect(scaled(c.left), scaled(c.top), scaled(c.width), scaled(c.height)));
+            QCOMPARE(widget->accessibleName(), QString::fromLatin1(c.name));
+            QCOMPARE(form.rect().contains(widget->geometry()), c.visible);
+        }
+        QCOMPARE(Find<QPushButton>(form, "Button1")->text(), QStringLiteral("Update ZEMT Riro"));
+        QCOMPARE(Find<QLabel>(form, "Label1")->text(), QStringLiteral("Log:"));
+        QCOMPARE(Find<QLabel>(form, "Label2")->text(), QStringLiteral("Progress:"));
+        QVERIFY(Find<QLabel>(form, "Label1")->font().bold());
+        QCOMPARE(Find<QLineEdit>(form, "Edit1")->text(), QStringLiteral("Edit1"));
+        QCOMPARE(Find<QLineEdit>(form, "Edit3")->text(), QStringLiteral("Edit3"));
+        QCOMPARE(Find<QComboBox>(form, "ComboBox1")->maxVisibleItems(), 8);
+        QVERIFY(!Find<QComboBox>(form, "ComboBox1")->isEditable());
+        const auto* bar = Find<QProgressBar>(form, "ProgressBar1");
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 100);
+        QCOMPARE(bar->value(), 0);
+    }
+
+    void focusVisitsOnlyTheVisibleControlsAndHiddenOnesTakeNoKeys() {
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QStringList visited;
+        for (int k = 0; k < 4; ++k) {
+            visited << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(visited, (QStringList{"Button1", "Memo1", "ComboBox1", "Button1"}));
+        for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"}) {
+            auto* edit = Find<QLineEdit>(form, name);
+            QCOMPARE(edit->focusPolicy(), Qt::NoFocus);
+            QVERIFY(edit->isReadOnly());
+        }
+        QVERIFY(Find<QPlainTextEdit>(form, "RichEdit1")->isReadOnly());
+        QCOMPARE(Find<QPlainTextEdit>(form, "RichEdit1")->focusPolicy(), Qt::NoFocus);
+    }
+
+    void listsTheFolderAndFollowsTheUsersChoice() {
+        MakeFiles({"abcdefgh.zemt", "ABC.ZEMT", "notes.txt"});
+        Form1 form;
+        auto* combo = Find<QComboBox>(form, "ComboBox1");
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->currentIndex(), 0);
+        const QString first = combo->itemText(0).mid(12);
+        QCOMPARE(Find<QLineEdit>(form, "Edit5")->text(), first);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);  // the user picks the other entry
+        QCOMPARE(combo->currentIndex(), 1);
+        QCOMPARE(Find<QLineEdit>(form, "Edit5")->text(), combo->itemText(1).mid(12));
+    }
+
+    void anEmptyFolderShowsNoSelectionAndAClickExplains() {
+        Form1 form;
+        QCOMPARE(Find<QComboBox>(form, "ComboBox1")->currentIndex(), -1);
+        QCOMPARE(Find<QLineEdit>(form, "Edit5")->text(), QString());
+        Click(form);
+        QCOMPARE(StatusLines(form).mid(0, 3), (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
+                                                           "Firmware update: Faild!"}));
+    }
+
+    void aClickRunsTheExactCommandAndRefusesASecondClickMeanwhile() {
+        MakeFiles({"it's a b.zemt"});
+        const QByteArray argsPath = folder_.filePath("args.out").toLocal8Bit();
+        qputenv("STAND_IN_ARGS", argsPath);
+        SetScript("out writing\\n\nsleep 600\nexit 0\n");
+        Form1 form;
+        form.show();
+        auto* button = Find<QPushButton>(form, "Button1");
+        QList<bool> enabledDuringRun;
+        QStringList linesDuringRun;
+        QTimer::singleShot(300, &form, [&] {
+            enabledDuringRun << button->isEnabled();
+            linesDuringRun = StatusLines(form);
+            QTest::mouseClick(button, Qt::LeftButton);  // refused
+        });
+        Click(form);
+        QCOMPARE(enabledDuringRun, QList<bool>{false});
+        QCOMPARE(linesDuringRun, (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating..."}));
+        QVERIFY(button->isEnabled());
+        QCOMPARE(StatusLines(form), (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Done!"}));
+
+        std::ifstream in(argsPath.toStdString(), std::ios::binary);
+        QStringList arguments;
+        for (std::string a; std::getline(in, a, '\0');) arguments << QString::fromStdString(a);
+        QCOMPARE(arguments.mid(1), (QStringList{"-v", "-p", "m2560", "-c", "usbasp", "-P", "usb", "-U",
+                                                 "flash:w:it's a b.zemt"}));
+        QCOMPARE(Find<QPlainTextEdit>(form, "RichEdit1")->toPlainText(), QStringLiteral("writing\n"));
+    }
+
+    void aCloseDuringARunWaitsForTheRunToEnd() {
+        MakeFiles({"abc.zemt"});
+        SetScript("sleep 500\nout finished\\n\nexit 0\n");
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        bool visibleAfterClose = false;
+        QTimer::singleShot(200, &form, [&] {
+            form.close();
+            visibleAfterClose = form.isVisible();
+        });
+        Click(form);
+        QVERIFY(visibleAfterClose);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(form.RawOutputLog().Bytes(), std::string("finished\n"));
+    }
+
+    void aRecordedUpdateAsTheUserSeesIt() {
+        MakeFiles({"abcde.zemt"});
+        qputenv("STAND_IN_FIXTURE", ZEMT_FIXTURE_DIR "/6.3-slow.txt");
+        qputenv("STAND_IN_TIMING", ZEMT_FIXTURE_DIR "/6.3-slow.timing");
+        qputenv("STAND_IN_PACE", "0.25");
+        Form1 form;
+        form.show();
+        auto* bar = Find<QProgressBar>(form, "ProgressBar1");
+        QList<int> positions;
+        connect(bar, &QProgressBar::valueChanged, this, [&](int value) { positions << value; });
+        Click(form);
+        qunsetenv("STAND_IN_PACE");
+        QCOMPARE(StatusLines(form), (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
+                                                 "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
+        // Both stages climb mark by mark; the last marks of each arrive together
+        // with the lines after them, so the bar shows 98 and, after the
+        // reading stage, stays at 96.
+        QCOMPARE(positions.mid(0, 3), (QList<int>{2, 4, 6}));
+        QVERIFY(positions.contains(50));
+        QVERIFY(positions.contains(98));
+        QCOMPARE(bar->value(), 96);
+        QCOMPARE(Find<QLineEdit>(form, "Edit2")->text(), QStringLiteral("72"));
+    }
+
+    void theBarHoldsValuesOutsideItsRangeAtTheBound() {
+        QProgressBar widget;
+        widget.setRange(0, 100);
+        widget.setValue(50);
+        zemt::QtProgressBar bar(&widget);
+        bar.SetPosition(122);
+        QCOMPARE(bar.Position(), 100);
+        bar.SetPosition(-6);
+        QCOMPARE(bar.Position(), 0);
+    }
+};
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"
