@@ -74,7 +74,9 @@ private:
 // Appends output at the end in green regular type.
 class QtRawLogView : public RawLogView {
 public:
-    explicit QtRawLogView(QPlainTextEdit* edit) : edit_(edit) {}
+    explicit QtRawLogView(QPlainTextEdit* edit) : edit_(edit) {
+        edit_->setUndoRedoEnabled(false);  // appended output is never undone
+    }
     void ShowAppended(const std::string& displayText) override;
 
 private:

@@ -7,14 +7,48 @@ namespace zemt {
 
 void RawLog::Append(const Text& bytes) { Append(bytes.data(), bytes.size()); }
 
+void RawLog::Store(const char* bytes, size_t count) {
+    while (count > 0) {
+        const size_t offset = size_ % kBlockSize;
+        if (offset == 0 && size_ / kBlockSize == blocks_.size())
+            blocks_.emplace_back(new char[kBlockSize]);  // left uninitialised: written before read
+        const size_t piece = std::min(count, kBlockSize - offset);
+        std::memcpy(blocks_[size_ / kBlockSize].get() + offset, bytes, piece);
+        size_ += piece;
+        bytes += piece;
+        count -= piece;
+    }
+}
+
+Text RawLog::Slice(size_t from, size_t to) const {
+    Text out;
+    out.reserve(to - from);
+    while (from < to) {
+        const size_t offset = from % kBlockSize;
+        const size_t piece = std::min(to - from, kBlockSize - offset);
+        out.append(blocks_[from / kBlockSize].get() + offset, piece);
+        from += piece;
+    }
+    return out;
+}
+
 void RawLog::Append(const char* bytes, size_t count) {
-    const size_t from = text_.size();
-    text_.reserve(from + count);
-    for (size_t k = 0; k < count; ++k) {
-        const char c = bytes[k];
+    const size_t from = size_;
+    const char* const end = bytes + count;
+    const auto special = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
+    for (const char* at = bytes; at < end;) {
+        // Plain characters go in as one run; only line breaks and NULs are looked at.
+        const char* const stop = std::find_if(at, end, special);
+        if (stop != at) {
+            Store(at, static_cast<size_t>(stop - at));
+            pendingCarriageReturn_ = false;
+        }
+        if (stop == end) break;
+        at = stop + 1;
+        const char c = *stop;
         if (c == '\0') continue;
-        const size_t position = text_.size();
-        text_ += c;
+        const size_t position = size_;
+        StoreByte(c);
         if (c == '\n' && pendingCarriageReturn_) {
             // Second half of a CR LF: the line already ended at the CR.
             pendingCarriageReturn_ = false;
@@ -22,24 +56,22 @@ void RawLog::Append(const char* bytes, size_t count) {
             continue;
         }
         pendingCarriageReturn_ = (c == '\r');
-        if (c == '\r' || c == '\n') {
-            lineEnds_.push_back(position);
-            lineStarts_.push_back(position + 1);
-        }
+        lineEnds_.push_back(position);
+        lineStarts_.push_back(position + 1);
     }
     ShowInView(from);
 }
 
 size_t RawLog::LineCount() const {
-    const bool openLineEmpty = lineStarts_.back() >= text_.size();
+    const bool openLineEmpty = lineStarts_.back() >= size_;
     return lineEnds_.size() + (openLineEmpty ? 0 : 1);
 }
 
 Text RawLog::Line(size_t k) const {
     if (k >= LineCount()) return Text();
     const size_t start = lineStarts_[k];
-    const size_t end = k < lineEnds_.size() ? lineEnds_[k] : text_.size();
-    return text_.substr(start, std::min(end - start, kMaxLineLength));
+    const size_t end = k < lineEnds_.size() ? lineEnds_[k] : size_;
+    return Slice(start, start + std::min(end - start, kMaxLineLength));
 }
 
 namespace {
@@ -62,8 +94,8 @@ void RawLog::ShowInView(size_t from) {
     if (view_ == nullptr) return;
     // Line breaks become "\n", so the view shows the lines the log counts.
     std::string piece = viewCarry_;
-    for (size_t k = from; k < text_.size(); ++k) {
-        const char c = text_[k];
+    for (size_t k = from; k < size_; ++k) {
+        const char c = At(k);
         if (c == '\n' && viewPendingCarriageReturn_) {
             viewPendingCarriageReturn_ = false;
             continue;

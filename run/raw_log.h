@@ -3,6 +3,8 @@
 // start-up, and an index of its lines kept as the bytes arrive, so the line
 // count and any line are answered without scanning the text.
 #include <cstddef>
+#include <deque>
+#include <memory>
 #include <vector>
 
 #include "common/text.h"
@@ -38,18 +40,28 @@ public:
     // The number of the line that the next appended character lands in.
     size_t NextLineNumber() const { return lineStarts_.size() - 1; }
 
-    const Text& Bytes() const { return text_; }
+    // The whole text (for tests and checks: it copies the log).
+    Text Bytes() const { return Slice(0, size_); }
+    size_t Size() const { return size_; }
 
     // Shows in the view what it still holds back (the start of a UTF-8
     // sequence whose end never came), at the end of a run.
     void FlushView();
 
 private:
+    // The text is kept in fixed blocks, so that an append never moves what
+    // is already there, however long the log has grown.
+    static constexpr size_t kBlockSize = 1 << 16;
+    void Store(const char* bytes, size_t count);
+    void StoreByte(char c) { Store(&c, 1); }
+    char At(size_t position) const { return blocks_[position / kBlockSize][position % kBlockSize]; }
+    Text Slice(size_t from, size_t to) const;
     void ShowInView(size_t from);
 
-    Text text_;
-    std::vector<size_t> lineStarts_{0};  // start of every line, the open one last
-    std::vector<size_t> lineEnds_;       // end of every finished line, before its break
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t size_ = 0;
+    std::deque<size_t> lineStarts_{0};  // start of every line, the open one last
+    std::deque<size_t> lineEnds_;        // end of every finished line, before its break
     bool pendingCarriageReturn_ = false;  // a CR ended the text: an LF next belongs to it
     bool viewPendingCarriageReturn_ = false;
     std::string viewCarry_;               // an unfinished UTF-8 sequence held for the view

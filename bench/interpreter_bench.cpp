@@ -1,0 +1,67 @@
+// The cost of one interpreter pass and of one append against the size of the
+// raw log, which holds every run since start-up.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "run/interpret_raw_log.h"
+
+namespace zemt {
+namespace {
+
+struct NullField : LineField {
+    Text GetText() const override { return {}; }
+    void SetText(const Text& text) override { benchmark::DoNotOptimize(text.data()); }
+};
+struct NullLog : StatusLog {
+    void AppendLine(const Text&) override {}
+};
+struct Bar : ProgressBar {
+    int Position() const override { return position; }
+    void SetPosition(int value) override { position = ClampToBar(value); }
+    int position = 0;
+};
+
+const Text& Fixture() {
+    static const Text text = [] {
+        std::ifstream in(ZEMT_FIXTURE_DIR "/7.1-ok.txt", std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }();
+    return text;
+}
+
+// A log of about the given size made of whole runs; the run being read is the last.
+void FillWithRuns(RawLog& log, size_t bytes) {
+    while (log.Bytes().size() + Fixture().size() < bytes) log.Append(Fixture());
+}
+
+void InterpreterPass(benchmark::State& state) {
+    RawLog log;
+    FillWithRuns(log, static_cast<size_t>(state.range(0)));
+    const RunLines lines(log);
+    log.Append(Fixture().substr(0, Fixture().find("Writing | ") + 40));  // mid-way through writing
+    NullField lineIndex, barField;
+    Bar bar;
+    NullLog status;
+    RunVerdict verdict(status);
+    InterpreterControls controls{lineIndex, barField, bar, status};
+    for (auto _ : state) InterpretRawLog(lines, controls, verdict);
+}
+
+void AppendChunk(benchmark::State& state) {
+    RawLog log;
+    FillWithRuns(log, static_cast<size_t>(state.range(0)));
+    const Text chunk = Fixture().substr(0, 2400);
+    for (auto _ : state) log.Append(chunk);
+}
+
+BENCHMARK(InterpreterPass)->Arg(100)->Arg(10000)->Arg(1000000)->Arg(10000000);
+BENCHMARK(AppendChunk)->Iterations(20000)->Arg(100)->Arg(10000)->Arg(1000000)->Arg(10000000);
+
+}  // namespace
+}  // namespace zemt
+
+BENCHMARK_MAIN();

@@ -1,0 +1,241 @@
+// Whole-process figures of the updater, each measured side by side with its
+// baseline in the same run, printed as Markdown table rows:
+//   production N   N runs in one window: the last runs against the first
+//   production-core N  the same runs through the core alone, for its memory
+//   throughput     64 MiB through the capture against cat to /dev/null
+//   idle           the window's CPU time while a child writes one byte a second
+//   overhead       a paced avrdude stand-in through the window against a shell pipe
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qt/form1.h"
+#include "run/run_and_capture.h"
+
+extern char** environ;
+
+namespace zemt {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long ResidentKilobytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void Row(const char* figure, const std::string& measure, double value, const char* unit, const char* goal) {
+    std::printf("| %s | %s | %.3f%s | %s |\n", figure, measure.c_str(), value, unit, goal);
+}
+
+// Wall time of a shell command line (the baselines).
+double TimeShell(const std::string& commandLine) {
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const char* argv[] = {"/bin/sh", "-c", commandLine.c_str(), nullptr};
+    posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return SecondsSince(start);
+}
+
+struct NullField : LineField {
+    Text GetText() const override { return {}; }
+    void SetText(const Text&) override {}
+};
+struct NullLog : StatusLog {
+    void AppendLine(const Text&) override {}
+};
+struct Bar : ProgressBar {
+    int Position() const override { return position; }
+    void SetPosition(int value) override { position = ClampToBar(value); }
+    int position = 0;
+};
+struct NoPump : MessagePump {
+    void ProcessMessages() override {}
+};
+
+// A window in a folder with one firmware file, the stand-in avrdude first on PATH.
+struct WindowInFolder {
+    WindowInFolder() {
+        std::ofstream((folder.path() + "/abcde.zemt").toStdString()) << ":00000001FF\n";
+        QDir::setCurrent(folder.path());
+        qputenv("PATH", QByteArray(ZEMT_STAND_IN_DIR) + ":" + qgetenv("PATH"));
+        form = std::make_unique<Form1>();
+        form->show();
+    }
+    double Run() {
+        const auto start = Clock::now();
+        form->Behaviour().OnButton1Click();
+        return SecondsSince(start);
+    }
+    QTemporaryDir folder;
+    std::unique_ptr<Form1> form;
+};
+
+void Production(int runs) {
+    qputenv("STAND_IN_FIXTURE", ZEMT_FIXTURE_DIR "/7.1-ok.txt");
+    WindowInFolder window;
+    std::vector<double> seconds;
+    long residentAfterFirst = 0;
+    const long peakBefore = ResidentKilobytes();
+    for (int k = 0; k < runs; ++k) {
+        seconds.push_back(window.Run());
+        if (k == 9) residentAfterFirst = ResidentKilobytes();
+    }
+    const long residentAfterLast = ResidentKilobytes();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double first = Median({seconds.begin(), seconds.begin() + 10});
+    const double last = Median({seconds.end() - 10, seconds.end()});
+    const double textPerRun = static_cast<double>(window.form->RawOutputLog().Bytes().size()) / runs;
+    const double growthPerRun = (residentAfterLast - residentAfterFirst) * 1024.0 / (runs - 10);
+    Row("2 production line", "run " + std::to_string(runs) + " / run 1 (medians of 10)", last / first, "x",
+        "<= 1.2x");
+    Row("2 production line", "memory per run / raw text per run", growthPerRun / textPerRun, "x",
+        "grows with the text kept only");
+    std::printf("| 2 production line | run 1, run %d (median) | %.1f ms, %.1f ms | |\n", runs, first * 1000, last * 1000);
+    std::printf("| 2 production line | resident before, after 10 runs, after %d runs, peak | %ld, %ld, %ld, %ld KiB | |\n",
+                runs, peakBefore, residentAfterFirst, residentAfterLast, usage.ru_maxrss);
+    std::printf("| 2 production line | raw text per run, memory growth per run | %.0f B, %.0f B | |\n", textPerRun,
+                growthPerRun);
+}
+
+// The same line of runs through the core alone: what the model keeps per run.
+void ProductionModelOnly(int runs) {
+    qputenv("STAND_IN_FIXTURE", ZEMT_FIXTURE_DIR "/7.1-ok.txt");
+    RawLog log;
+    NullField lineIndex, barField;
+    Bar bar;
+    NullLog status;
+    PosixChildLauncher launcher;
+    NoPump pump;
+    const std::vector<Text> command = {std::string(ZEMT_STAND_IN_DIR) + "/avrdude"};
+    long residentAfterFirst = 0;
+    for (int k = 0; k < runs; ++k) {
+        RunAndCapture(command, {}, log, lineIndex, barField, bar, status, {}, RunServices{launcher, pump});
+        if (k == 9) residentAfterFirst = ResidentKilobytes();
+    }
+    const double growthPerRun = (ResidentKilobytes() - residentAfterFirst) * 1024.0 / (runs - 10);
+    Row("2 production line", "core alone: memory per run / raw text per run",
+        growthPerRun / (static_cast<double>(log.Size()) / runs), "x", "grows with the text kept only");
+}
+
+void Throughput() {
+    QTemporaryDir folder;
+    const std::string path = (folder.path() + "/output.txt").toStdString();
+    const std::string fixture = ReadFile(ZEMT_FIXTURE_DIR "/7.1-ok.txt");
+    constexpr size_t kBytes = 64u << 20;
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (size_t written = 0; written < kBytes; written += fixture.size()) out << fixture;
+    }
+    const auto capture = [&](bool withView) {
+        RawLog log;
+        QPlainTextEdit edit;
+        QtRawLogView view(&edit);
+        if (withView) log.SetView(&view);
+        NullField lineIndex, barField;
+        Bar bar;
+        NullLog status;
+        PosixChildLauncher launcher;
+        NoPump pump;
+        const auto start = Clock::now();
+        RunAndCapture({"cat", path}, {}, log, lineIndex, barField, bar, status, {}, RunServices{launcher, pump});
+        return SecondsSince(start);
+    };
+    const double cat = TimeShell("cat '" + path + "' > /dev/null");
+    const double catPipe = TimeShell("cat '" + path + "' | cat > /dev/null");
+    const double model = capture(false);
+    Row("3 capture throughput", "capture (model + interpreter) / cat to /dev/null", cat / model, "x", ">= 0.5x");
+    Row("3 capture throughput", "capture (model + interpreter) / cat | cat to /dev/null", catPipe / model, "x",
+        "(pipe-bound reference)");
+    const double view = capture(true);
+    Row("3 capture throughput", "capture with the Qt view / cat to /dev/null", cat / view, "x", "(reported)");
+    std::printf("| 3 capture throughput | 64 MiB: cat, cat pipe, capture, capture with view | %.3f s, %.3f s, %.3f s, %.3f s | |\n",
+                cat, catPipe, model, view);
+}
+
+void Idle() {
+    QTemporaryDir scriptFolder;
+    const std::string script = (scriptFolder.path() + "/idle.script").toStdString();
+    {
+        std::ofstream out(script);
+        for (int k = 0; k < 10; ++k) out << "sleep 1000\nout #\n";
+    }
+    qputenv("STAND_IN_SCRIPT", QByteArray::fromStdString(script));
+    WindowInFolder window;
+    const double cpuBefore = CpuSeconds();
+    const double wall = window.Run();
+    const double cpu = CpuSeconds() - cpuBefore;
+    qunsetenv("STAND_IN_SCRIPT");
+    Row("4 idle cost", "window CPU time / wall time, child silent but 1 byte/s for 10 s", cpu / wall * 100, " %",
+        "< 1 %");
+}
+
+void Overhead() {
+    // The recorded run takes 3.93 s; paced to about 5 s.
+    qputenv("STAND_IN_FIXTURE", ZEMT_FIXTURE_DIR "/6.3-slow.txt");
+    qputenv("STAND_IN_TIMING", ZEMT_FIXTURE_DIR "/6.3-slow.timing");
+    qputenv("STAND_IN_PACE", "1.27");
+    WindowInFolder window;
+    const double shell = TimeShell(std::string(ZEMT_STAND_IN_DIR) + "/avrdude | cat > /dev/null");
+    const double through = window.Run();
+    Row("5 overhead", "through the window / the tool alone into a pipe", through / shell, "x", "<= 1.02x");
+    std::printf("| 5 overhead | tool alone, through the window | %.3f s, %.3f s | |\n", shell, through);
+}
+
+}  // namespace
+}  // namespace zemt
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    const std::string what = argc > 1 ? argv[1] : "";
+    if (what == "production") zemt::Production(argc > 2 ? std::atoi(argv[2]) : 1000);
+    else if (what == "production-core") zemt::ProductionModelOnly(argc > 2 ? std::atoi(argv[2]) : 1000);
+    else if (what == "throughput") zemt::Throughput();
+    else if (what == "idle") zemt::Idle();
+    else if (what == "overhead") zemt::Overhead();
+    else {
+        std::fprintf(stderr, "usage: window_bench production [N] | throughput | idle | overhead\n");
+        return 2;
+    }
+    return 0;
+}
