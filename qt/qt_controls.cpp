@@ -43,7 +43,7 @@ Text QtFirmwareList::SelectedFileName() const {
     return selected ? selected->second : Text();
 }
 
-void QtRawLogView::ShowAppended(const std::string& displayText) {
+void QtRawLogView::ShowAppended(const Text& text) {
     QTextCharFormat green;
     green.setForeground(QColor(0, 128, 0));
     green.setFontWeight(QFont::Normal);
@@ -52,7 +52,7 @@ void QtRawLogView::ShowAppended(const std::string& displayText) {
     green.setFontStrikeOut(false);
     QTextCursor cursor(edit_->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QString::fromStdString(displayText), green);
+    cursor.insertText(ToDisplay(text), green);
 }
 
 }  // namespace zemt

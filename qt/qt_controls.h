@@ -77,7 +77,7 @@ public:
     explicit QtRawLogView(QPlainTextEdit* edit) : edit_(edit) {
         edit_->setUndoRedoEnabled(false);  // appended output is never undone
     }
-    void ShowAppended(const std::string& displayText) override;
+    void ShowAppended(const Text& text) override;
 
 private:
     QPlainTextEdit* edit_;

@@ -106,12 +106,12 @@ void RawLog::ShowInView(size_t from) {
     const size_t tail = UnfinishedUtf8Tail(piece);
     viewCarry_ = piece.substr(piece.size() - tail);
     piece.resize(piece.size() - tail);
-    if (!piece.empty()) view_->ShowAppended(DisplayText(piece));
+    if (!piece.empty()) view_->ShowAppended(piece);
 }
 
 void RawLog::FlushView() {
     if (view_ == nullptr || viewCarry_.empty()) return;
-    view_->ShowAppended(DisplayText(viewCarry_));
+    view_->ShowAppended(viewCarry_);
     viewCarry_.clear();
 }
 

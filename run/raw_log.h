@@ -15,8 +15,9 @@ namespace zemt {
 class RawLogView {
 public:
     virtual ~RawLogView() = default;
-    // Text in UTF-8 with "\n" for every line break.
-    virtual void ShowAppended(const std::string& displayText) = 0;
+    // The appended bytes with "\n" for every line break, cut only between
+    // whole UTF-8 sequences; each front end shows them in its own encoding.
+    virtual void ShowAppended(const Text& text) = 0;
 };
 
 class RawLog {

@@ -77,15 +77,16 @@ TEST(RawLog, NextLineNumberIsWhereTheNextByteLands) {
 
 TEST(RawLog, ShowsOneLineBreakPerLineAndWholeCharactersInTheView) {
     struct Collect : RawLogView {
-        void ShowAppended(const std::string& text) override { shown += text; pieces++; }
-        std::string shown;
-        int pieces = 0;
+        void ShowAppended(const Text& text) override { pieces.push_back(text); }
+        std::vector<Text> pieces;
     } view;
     RawLog log;
     log.SetView(&view);
     for (const Text chunk : {"a\r", "\nb\r", "c\xC3", "\xA9\n", "\xE9", "\xC3"}) log.Append(chunk);
     log.FlushView();
-    EXPECT_EQ(view.shown, "a\nb\nc\xC3\xA9\n\xC3\xA9\xC3\x83");
+    // A UTF-8 sequence split between chunks reaches the view whole; a byte
+    // that only looked like the start of one is shown by the next append or the flush.
+    EXPECT_EQ(view.pieces, (std::vector<Text>{"a\n", "b\n", "c", "\xC3\xA9\n", "\xE9", "\xC3"}));
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 //   STAND_IN_PACE=f         ... its pauses multiplied by f (default 1)
 #include <signal.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -74,7 +78,9 @@ int RunScript(const std::string& path) {
         else if (verb == "err") WriteAll(2, Unescape(rest));
         else if (verb == "sleep") Sleep(std::stod(rest) / 1000.0);
         else if (verb == "exit") return std::stoi(rest);
+#ifndef _WIN32
         else if (verb == "signal") raise(std::stoi(rest));
+#endif
     }
     return 0;
 }
@@ -103,6 +109,10 @@ int ReplayFixture(const std::string& fixture, const char* timingPath, double pac
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef _WIN32
+    _setmode(1, _O_BINARY);  // the bytes as scripted, line breaks untranslated
+    _setmode(2, _O_BINARY);
+#endif
     if (const char* argsPath = std::getenv("STAND_IN_ARGS")) {
         std::ofstream out(argsPath, std::ios::binary);
         for (int k = 0; k < argc; ++k) out << argv[k] << '\0';

@@ -1,0 +1,86 @@
+#pragma once
+// Form1: the updater's one window as native Win32 controls over the core's TForm1.
+#include <windows.h>
+
+#include <memory>
+
+#include "app/zemt3.h"
+#include "platform/win32/win32_child_process.h"
+#include "platform/win32/win32_directory_search.h"
+#include "win32/win32_controls.h"
+
+namespace zemt {
+
+// One pass over the waiting messages. A quit message is noted, not dispatched.
+class Win32MessagePump : public MessagePump {
+public:
+    explicit Win32MessagePump(HWND dialog) : dialog_(dialog) {}
+    void ProcessMessages() override;
+    bool QuitNoted() const { return quitNoted_; }
+    int QuitCode() const { return quitCode_; }
+
+private:
+    HWND dialog_;
+    bool quitNoted_ = false;
+    int quitCode_ = 0;
+};
+
+class Win32ErrorBox : public ErrorBox {
+public:
+    explicit Win32ErrorBox(HWND& owner) : owner_(owner) {}
+    void Show(const Text& caption, const Text& message) override;
+
+private:
+    HWND& owner_;
+};
+
+class Form1 : private FormWindow {
+public:
+    enum ControlId { kButton1 = 1, kRichEdit1, kEdit1, kLabel1, kEdit2, kEdit3, kEdit4, kProgressBar1,
+                     kLabel2, kMemo1, kComboBox1, kEdit5 };
+
+    // Creates the window and its controls and runs FormCreate; the window is not shown yet.
+    // The owner is the application's window, which carries the taskbar button.
+    explicit Form1(HWND owner, ChildLauncher* launcher = nullptr);
+    ~Form1() override;
+    Form1(const Form1&) = delete;
+    Form1& operator=(const Form1&) = delete;
+
+    HWND Handle() const { return window_; }
+    HWND Control(ControlId id) const { return GetDlgItem(window_, id); }
+    double Scale() const { return scale_; }
+    TForm1& Behaviour() { return *form_; }
+
+private:
+    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    HWND Place(const char* className, const char* text, DWORD style, DWORD extendedStyle, ControlId id,
+               int left, int top, int width, int height, HFONT font);
+    void Close() override { DestroyWindow(window_); }
+
+    HWND window_ = nullptr;
+    HFONT font_ = nullptr;
+    HFONT boldFont_ = nullptr;
+    double scale_ = 1.0;
+
+    RawLog rawLog_;
+    std::unique_ptr<Win32RawLogView> rawLogView_;
+    std::unique_ptr<Win32PushButton> button_;
+    std::unique_ptr<Win32FirmwareList> firmwareList_;
+    std::unique_ptr<Win32LineField> lineIndexField_, barField_, versionField_;
+    std::unique_ptr<Win32ProgressBar> bar_;
+    std::unique_ptr<Win32StatusLog> statusLog_;
+
+    Win32DirectorySearch directorySearch_;
+    Win32FileProbe fileProbe_;
+    Win32ChildLauncher platformLauncher_;
+    std::unique_ptr<Win32MessagePump> pump_;
+    Win32ErrorBox errorBox_{window_};
+    std::unique_ptr<TForm1> form_;
+};
+
+// The application's own window: zero-sized, it carries the taskbar button
+// with the application title, and owns Form1.
+HWND CreateApplicationWindow(const Text& title);
+
+}  // namespace zemt

@@ -1,0 +1,104 @@
+#include "win32/win32_controls.h"
+
+#include <commctrl.h>
+#include <richedit.h>
+
+#include <stdexcept>
+
+namespace zemt {
+
+Text WindowText(HWND window) {
+    const int length = GetWindowTextLengthA(window);
+    Text text(static_cast<size_t>(length) + 1, '\0');
+    const int copied = GetWindowTextA(window, text.data(), length + 1);
+    text.resize(static_cast<size_t>(copied));
+    return text;
+}
+
+namespace {
+
+// Puts the insertion point at the end of an edit control's text.
+void MoveToEnd(HWND edit) {
+    const int length = GetWindowTextLengthA(edit);
+    SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
+}
+
+Text WithWindowsLineBreaks(const Text& text) {
+    Text out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+void Win32LineField::SetText(const Text& text) {
+    text_ = text;
+    SetWindowTextA(edit_, text.c_str());
+}
+
+void Win32StatusLog::AppendLine(const Text& line) {
+    const Text piece = (GetWindowTextLengthA(memo_) > 0 ? "\r\n" : "") + line;
+    MoveToEnd(memo_);
+    SendMessageA(memo_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
+    SendMessageA(memo_, EM_SCROLLCARET, 0, 0);  // no scroll bar: keep the newest line in view
+}
+
+int Win32ProgressBar::Position() const { return static_cast<int>(SendMessageA(bar_, PBM_GETPOS, 0, 0)); }
+
+void Win32ProgressBar::SetPosition(int position) {
+    SendMessageA(bar_, PBM_SETPOS, static_cast<WPARAM>(ClampToBar(position)), 0);
+}
+
+void Win32FirmwareList::Append(const Text& entry, const Text& fileName) {
+    const LRESULT added = SendMessageA(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+    if (added == CB_ERR || added == CB_ERRSPACE) throw std::runtime_error("The firmware list cannot take another entry");
+    entries_.emplace_back(entry, fileName);
+}
+
+void Win32FirmwareList::SetSelectedIndex(int index) {
+    const bool exists = index >= 0 && static_cast<size_t>(index) < entries_.size();
+    SendMessageA(combo_, CB_SETCURSEL, static_cast<WPARAM>(exists ? index : -1), 0);
+}
+
+const std::pair<Text, Text>* Win32FirmwareList::Selected() const {
+    const LRESULT index = SendMessageA(combo_, CB_GETCURSEL, 0, 0);
+    if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return nullptr;
+    return &entries_[static_cast<size_t>(index)];
+}
+
+Text Win32FirmwareList::SelectedText() const {
+    const auto* selected = Selected();
+    return selected ? selected->first : Text();
+}
+
+Text Win32FirmwareList::SelectedFileName() const {
+    const auto* selected = Selected();
+    return selected ? selected->second : Text();
+}
+
+Win32RawLogView::Win32RawLogView(HWND richEdit) : richEdit_(richEdit) {
+    // Never cut the log at the control's 32K default, and never wrap a line.
+    SendMessageA(richEdit_, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+    SendMessageA(richEdit_, EM_SETTARGETDEVICE, 0, 1);
+}
+
+void Win32RawLogView::ShowAppended(const Text& text) {
+    CHARRANGE end{-1, -1};
+    const LONG length = static_cast<LONG>(GetWindowTextLengthA(richEdit_));
+    end.cpMin = end.cpMax = length;
+    SendMessageA(richEdit_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
+    CHARFORMATA green{};
+    green.cbSize = sizeof green;
+    green.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_COLOR;
+    green.dwEffects = 0;
+    green.crTextColor = RGB(0, 128, 0);
+    SendMessageA(richEdit_, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&green));
+    const Text piece = WithWindowsLineBreaks(text);
+    SendMessageA(richEdit_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
+}
+
+}  // namespace zemt
