@@ -1,1 +1,137 @@
+#include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
+#include "../core/fakes.h"
+#include "catalogue/firmware_catalogue.h"
+#include "platform/win32/win32_child_process.h"
+#include "platform/win32/win32_directory_search.h"
+#include "run/run_and_capture.h"
+#include "win32_test_support.h"
+
+namespace zemt {
+namespace {
+
+// The names FindFirstFileA itself yields for the pattern, in its order.
+std::vector<Text> SearchOrder(const Text& pattern) {
+    std::vector<Text> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+TEST(Win32DirectorySearch, ListsFilesWhateverTheirAttributesAndNoFolder) {
+    testing::CurrentFolder folder;
+    for (const char* name : {"abc.zemt", "abcdefgh.zemt", "ABC2.ZEMT", "h.zemt", "s.zemt", "a b.zemt", "notes.txt"})
+        folder.File(name);
+    SetFileAttributesA("h.zemt", FILE_ATTRIBUTE_HIDDEN);
+    SetFileAttributesA("s.zemt", FILE_ATTRIBUTE_SYSTEM);
+    CreateDirectoryA("d.zemt", nullptr);
+    CreateDirectoryA("archived.zemt", nullptr);
+    SetFileAttributesA("archived.zemt", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE);
+
+    Win32DirectorySearch search;
+    testing::FakeFirmwareList list;
+    FillFirmwareList("", list, search);
+
+    std::vector<std::pair<Text, Text>> expected;
+    for (const auto& name : SearchOrder("*.zemt"))
+        if (name != "d.zemt" && name != "archived.zemt")
+            expected.push_back({"Firmware v. " + name.substr(0, name.size() - 5), name});
+    EXPECT_EQ(list.entries, expected);
+    EXPECT_EQ(list.entries.size(), 6u);
+}
+
+TEST(Win32FileProbe, AcceptsFilesOnly) {
+    testing::CurrentFolder folder;
+    folder.File("a.zemt");
+    CreateDirectoryA("d.zemt", nullptr);
+    Win32FileProbe probe;
+    EXPECT_TRUE(probe.IsRegularFile("a.zemt"));
+    EXPECT_FALSE(probe.IsRegularFile("d.zemt"));
+    EXPECT_FALSE(probe.IsRegularFile("none.zemt"));
+}
+
+struct ChildRun {
+    void Start(const std::vector<Text>& command) {
+        testing::PutStandInFirstOnPath();
+        RunAndCapture(command, {}, log, lineIndex, barField, bar, status, {}, RunServices{launcher, pump});
+    }
+    Win32ChildLauncher launcher;
+    RawLog log;
+    testing::FakeField lineIndex{"Edit2"}, barField{"Edit4"};
+    testing::FakeBar bar;
+    testing::FakeStatusLog status;
+    testing::FakePump pump;
+};
+
+Text ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+TEST(Win32Child, ReplaysRecordedOutputIntoTheRawLogWithItsVerdict) {
+    const Text fixture = ReadFile(ZEMT_FIXTURE_DIR "/6.3-windows-nodevice.txt");
+    SetEnvironmentVariableA("STAND_IN_FIXTURE", testing::WindowsPath(ZEMT_FIXTURE_DIR "/6.3-windows-nodevice.txt").c_str());
+    ChildRun run;
+    run.Start({"avrdude"});
+    SetEnvironmentVariableA("STAND_IN_FIXTURE", nullptr);
+    EXPECT_EQ(run.log.Bytes(), fixture);
+    EXPECT_EQ(run.status.lines.front(), "Firmware update: Faild!");
+    EXPECT_EQ(run.status.lines.size(), 2u);
+    EXPECT_EQ(run.lineIndex.text, "12");
+}
+
+TEST(Win32Child, ConvertsFromTheOemCodePageAndLosesNoByteToANul) {
+    testing::CurrentFolder folder;
+    std::ofstream("script") << "out \\x81\\x82\\0x\\r\\n\nexit 0\n";
+    SetEnvironmentVariableA("STAND_IN_SCRIPT", "script");
+    ChildRun run;
+    run.Start({"avrdude"});
+    SetEnvironmentVariableA("STAND_IN_SCRIPT", nullptr);
+    char expected[] = "\x81\x82";
+    OemToCharBuffA(expected, expected, 2);
+    EXPECT_EQ(run.log.Bytes(), Text(expected, 2) + "x\r\n");
+    EXPECT_EQ(run.status.lines, std::vector<Text>{"Done!"});
+}
+
+TEST(Win32Child, ANameWithABlankArrivesAsOneArgument) {
+    testing::CurrentFolder folder;
+    SetEnvironmentVariableA("STAND_IN_ARGS", "args");
+    ChildRun run;
+    const std::vector<Text> command = {"avrdude", "-U", "flash:w:a b.zemt", "say \"hi\""};
+    run.Start(command);
+    SetEnvironmentVariableA("STAND_IN_ARGS", nullptr);
+    std::istringstream in(ReadFile("args"));
+    std::vector<Text> received;
+    for (Text argument; std::getline(in, argument, '\0');) received.push_back(argument);
+    ASSERT_EQ(received.size(), command.size());
+    EXPECT_EQ(std::vector<Text>(received.begin() + 1, received.end()),
+              std::vector<Text>(command.begin() + 1, command.end()));
+}
+
+TEST(Win32Child, ExitStatusAndAMissingProgramDecideTheVerdict) {
+    testing::CurrentFolder folder;
+    std::ofstream("script") << "out working\\n\nexit 3\n";
+    SetEnvironmentVariableA("STAND_IN_SCRIPT", "script");
+    ChildRun exited;
+    exited.Start({"avrdude"});
+    SetEnvironmentVariableA("STAND_IN_SCRIPT", nullptr);
+    EXPECT_EQ(exited.status.lines, (std::vector<Text>{"Firmware update: Faild!",
+                                                      "avrdude ended with exit status 3 and printed no error message."}));
+    ChildRun missing;
+    missing.Start({"zemt-no-such-program"});
+    ASSERT_EQ(missing.status.lines.size(), 2u);
+    EXPECT_EQ(missing.status.lines[1].rfind("zemt-no-such-program could not be started: ", 0), 0u)
+        << missing.status.lines[1];
+}
+
+}  // namespace
+}  // namespace zemt

@@ -1,1 +1,114 @@
+// The Win32 window in-process: its layout through Win32 calls, and a whole
+// update driven by messages, read back through the controls' messages.
+#include <gtest/gtest.h>
+#include <windows.h>
 
+#include <commctrl.h>
+
+#include <cmath>
+
+#include "win32/form1.h"
+#include "win32_test_support.h"
+
+namespace zemt {
+namespace {
+
+RECT ClientRectOf(HWND window) {
+    RECT rect{};
+    GetClientRect(window, &rect);
+    return rect;
+}
+
+RECT RectInParent(HWND control) {
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+std::vector<Text> Lines(const Text& text) {
+    std::vector<Text> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != Text::npos; start = end + 2) lines.push_back(text.substr(start, end - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+TEST(Win32Form1, HasTheFixedDialogLayout) {
+    testing::CurrentFolder folder;
+    folder.File("abcde.zemt");
+    Form1 form(nullptr);
+    const auto scaled = [&](int value) { return static_cast<LONG>(std::lround(value * form.Scale())); };
+    const RECT client = ClientRectOf(form.Handle());
+    EXPECT_EQ(client.right, scaled(437));
+    EXPECT_EQ(client.bottom, scaled(245));
+    EXPECT_EQ(WindowText(form.Handle()), "ZEMT Riro Firmware Updater ver. 0.1 ");
+    const LONG style = GetWindowLongA(form.Handle(), GWL_STYLE);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+    RECT outer{};
+    GetWindowRect(form.Handle(), &outer);
+    EXPECT_EQ(outer.left, 335);
+    EXPECT_EQ(outer.top, 220);
+
+    struct Control { Form1::ControlId id; int left, top, width, height; bool tabStop; };
+    const Control controls[] = {
+        {Form1::kButton1, 280, 24, 145, 23, true},  {Form1::kRichEdit1, 24, 392, 401, 65, false},
+        {Form1::kEdit1, 632, 112, 121, 21, false},  {Form1::kEdit2, 296, 328, 121, 21, false},
+        {Form1::kEdit3, 16, 328, 217, 21, false},   {Form1::kEdit4, 24, 272, 409, 21, false},
+        {Form1::kProgressBar1, 16, 208, 409, 25, false}, {Form1::kMemo1, 16, 64, 409, 121, true},
+        {Form1::kEdit5, 24, 352, 121, 21, false},
+    };
+    for (const auto& c : controls) {
+        const RECT rect = RectInParent(form.Control(c.id));
+        EXPECT_EQ(rect.left, scaled(c.left)) << c.id;
+        EXPECT_EQ(rect.top, scaled(c.top)) << c.id;
+        EXPECT_EQ(rect.right - rect.left, scaled(c.width)) << c.id;
+        EXPECT_EQ(rect.bottom - rect.top, scaled(c.height)) << c.id;
+        EXPECT_EQ((GetWindowLongA(form.Control(c.id), GWL_STYLE) & WS_TABSTOP) != 0, c.tabStop) << c.id;
+    }
+    EXPECT_EQ(WindowText(form.Control(Form1::kButton1)), "Update ZEMT Riro");
+    EXPECT_EQ(WindowText(form.Control(Form1::kLabel1)), "Log:");
+    EXPECT_EQ(WindowText(form.Control(Form1::kEdit1)), "Edit1");
+    EXPECT_EQ(WindowText(form.Control(Form1::kEdit5)), "abcde");
+    HWND combo = form.Control(Form1::kComboBox1);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(form.Control(Form1::kProgressBar1), PBM_GETRANGE, FALSE, 0), 100);
+}
+
+TEST(Win32Form1, AClickRunsTheUpdateAndTheControlsShowTheOutcome) {
+    testing::CurrentFolder folder;
+    folder.File("abcde.zemt");
+    folder.File("zz top.zemt");
+    testing::PutStandInFirstOnPath();
+    Form1 form(nullptr);
+    HWND combo = form.Control(Form1::kComboBox1);
+    ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 2);
+
+    SetEnvironmentVariableA("STAND_IN_FIXTURE", testing::WindowsPath(ZEMT_FIXTURE_DIR "/6.3-windows-ok.txt").c_str());
+    SetEnvironmentVariableA("STAND_IN_ARGS", "args");
+    SendMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);
+    SetEnvironmentVariableA("STAND_IN_FIXTURE", nullptr);
+    SetEnvironmentVariableA("STAND_IN_ARGS", nullptr);
+
+    const auto memo = Lines(WindowText(form.Control(Form1::kMemo1)));
+    ASSERT_GE(memo.size(), 3u);
+    EXPECT_EQ(memo[0], "Plese do NOT disconnect ZEMT Riro!");
+    EXPECT_EQ(memo[1], "Start updating...");
+    EXPECT_EQ(memo.back(), "Done!");
+    EXPECT_EQ(WindowText(form.Control(Form1::kEdit2)), "70");
+    EXPECT_EQ(SendMessageA(form.Control(Form1::kProgressBar1), PBM_GETPOS, 0, 0), 0);
+    EXPECT_TRUE(IsWindowEnabled(form.Control(Form1::kButton1)));
+    const Text raw = WindowText(form.Control(Form1::kRichEdit1));
+    EXPECT_NE(raw.find("avrdude done.  Thank you."), Text::npos);
+
+    std::ifstream in("args", std::ios::binary);
+    std::vector<Text> arguments;
+    for (Text argument; std::getline(in, argument, '\0');) arguments.push_back(argument);
+    const Text picked = WindowText(form.Control(Form1::kEdit5));
+    ASSERT_FALSE(arguments.empty());
+    EXPECT_EQ(arguments.back(), "flash:w:" + picked + ".zemt");
+}
+
+}  // namespace
+}  // namespace zemt
