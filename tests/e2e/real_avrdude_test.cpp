@@ -1,0 +1,170 @@
+// Whole updates through the window (offscreen) with Debian's real avrdude,
+// the exact command line, and an emulated USBasp with an ATmega2560 behind it.
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fstream>
+#include <iterator>
+
+#include "intel_hex.h"
+#include "qt/form1.h"
+
+using zemt::Form1;
+using Bytes = std::vector<uint8_t>;
+
+class RealAvrdudeTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder_;
+    QString previousFolder_;
+    QByteArray previousPath_;
+    static constexpr size_t kFlashSize = 256 * 1024;
+
+    Bytes MakeFirmware(const QString& name, uint32_t seed, size_t size = 20480) {
+        const Bytes image = zemt::testing::FirmwareImage(size, seed);
+        std::ofstream(folder_.filePath(name).toLocal8Bit().toStdString()) << zemt::testing::IntelHex(image);
+        return image;
+    }
+    QString FlashPath() const { return folder_.filePath("flash.bin"); }
+    Bytes Flash() const {
+        std::ifstream in(FlashPath().toLocal8Bit().toStdString(), std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    // The flash as it is after writing the image on an erased part.
+    static Bytes Flashed(const Bytes& image) {
+        Bytes flash(kFlashSize, 0xFF);
+        std::copy(image.begin(), image.end(), flash.begin());
+        return flash;
+    }
+    template <typename T>
+    static T* Find(Form1& form, const char* name) { return form.findChild<T*>(QString::fromLatin1(name)); }
+    static QStringList StatusLines(Form1& form) {
+        return Find<QPlainTextEdit>(form, "Memo1")->toPlainText().split('\n', Qt::SkipEmptyParts);
+    }
+    // Clicks the button and gives the status lines this run added.
+    static QStringList Update(Form1& form, const char* fault = "") {
+        qputenv("ZEMT_USBASP_FAULT", fault);
+        const int before = int(StatusLines(form).size());
+        QTest::mouseClick(Find<QPushButton>(form, "Button1"), Qt::LeftButton);
+        return StatusLines(form).mid(before);
+    }
+    static void Pick(Form1& form, const QString& entry) {
+        auto* combo = Find<QComboBox>(form, "ComboBox1");
+        const int index = combo->findText(entry);
+        QVERIFY2(index >= 0, qPrintable(entry));
+        combo->setCurrentIndex(index);
+        form.Behaviour().OnComboBox1Change();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(folder_.isValid());
+        QVERIFY2(QFile::exists("/usr/bin/avrdude"), "Debian's avrdude is needed");
+        previousFolder_ = QDir::currentPath();
+        previousPath_ = qgetenv("PATH");
+        QDir::setCurrent(folder_.path());
+        qputenv("PATH", QByteArray(ZEMT_USBASP_BIN_DIR) + ":" + previousPath_);
+        qputenv("ZEMT_USBASP_FLASH", FlashPath().toLocal8Bit());
+        qputenv("ZEMT_USBASP_PAGE_DELAY_MS", "8");  // progress arrives mark by mark, as from real hardware
+    }
+    void cleanupTestCase() {
+        QDir::setCurrent(previousFolder_);
+        qputenv("PATH", previousPath_);
+    }
+    void init() { QFile::remove(FlashPath()); }
+    void cleanup() {
+        for (const auto& name : QDir(folder_.path()).entryList({"*.zemt"}, QDir::Files)) QFile::remove(folder_.filePath(name));
+    }
+
+    void aWholeUpdateWritesTheImageAndSaysDone() {
+        const Bytes image = MakeFirmware("abcde.zemt", 1);
+        Form1 form;
+        form.show();
+        auto* bar = Find<QProgressBar>(form, "ProgressBar1");
+        QList<int> positions;
+        connect(bar, &QProgressBar::valueChanged, this, [&](int value) { positions << value; });
+        QCOMPARE(Update(form), (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
+                                            "Writing firmware bytes flash ..", "Verifying ...", "Done!"}));
+        QCOMPARE(Flash(), Flashed(image));
+        QVERIFY(positions.count(50) >= 2);  // halfway through writing, and through reading
+    }
+
+    void everyFaultSaysWhyAndNeverDone_data() {
+        QTest::addColumn<QByteArray>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("flashChanged");
+        QTest::newRow("no device") << QByteArray("none") << "avrdude usbasp_open() error: cannot find USB device" << false;
+        QTest::newRow("no USB permission") << QByteArray("noaccess") << "avrdude usbasp_open() error: cannot find USB device" << false;
+        QTest::newRow("target does not answer") << QByteArray("notarget")
+            << "avrdude usbasp_spi_program_enable() error: program enable: target does not answer (0x01)" << false;
+        QTest::newRow("verify failure") << QByteArray("verify") << "avrdude do_op() error: verification mismatch" << true;
+    }
+    void everyFaultSaysWhyAndNeverDone() {
+        QFETCH(QByteArray, fault);
+        QFETCH(QString, reason);
+        QFETCH(bool, flashChanged);
+        const Bytes old = MakeFirmware("abcde.zemt", 7);
+        {
+            Form1 before;
+            QCOMPARE(Update(before).last(), QStringLiteral("Done!"));  // the part holds the old image
+        }
+        const Bytes image = MakeFirmware("abcde.zemt", 8);
+        Form1 form;
+        const QStringList lines = Update(form, fault.constData());
+        QVERIFY2(!lines.contains("Done!"), qPrintable(lines.join(" | ")));
+        const int failed = int(lines.indexOf("Firmware update: Faild!"));
+        QVERIFY2(failed >= 0 && failed + 1 < lines.size(), qPrintable(lines.join(" | ")));
+        QVERIFY2(lines[failed + 1].startsWith(reason), qPrintable(lines[failed + 1]));
+        QCOMPARE(lines.count("Firmware update: Faild!"), 1);
+        Bytes expected = Flashed(flashChanged ? image : old);
+        if (fault == "verify") expected[0x10] &= uint8_t(expected[0x10] - 1);
+        QCOMPARE(Flash(), expected);
+    }
+
+    void avrdudeMissingFromPathSaysSo() {
+        MakeFirmware("abcde.zemt", 1);
+        qputenv("PATH", folder_.path().toLocal8Bit());  // nothing there to run
+        Form1 form;
+        const QStringList lines = Update(form);
+        qputenv("PATH", QByteArray(ZEMT_USBASP_BIN_DIR) + ":" + previousPath_);
+        QCOMPARE(lines, (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Firmware update: Faild!",
+                                     "avrdude could not be started: No such file or directory"}));
+        QVERIFY(Flash().empty());  // the programmer was never opened
+    }
+
+    void threeRunsInOneWindowEachGetTheirOwnVerdict() {
+        const Bytes image = MakeFirmware("abcde.zemt", 3);
+        Form1 form;
+        QVERIFY(Update(form, "notarget").contains("Firmware update: Faild!"));
+        QCOMPARE(Update(form).last(), QStringLiteral("Done!"));
+        QCOMPARE(Flash(), Flashed(image));
+        const QStringList third = Update(form, "verify");
+        QVERIFY(!third.contains("Done!"));
+        QCOMPARE(third.last(), QStringLiteral("avrdude do_op() error: verification mismatch"));
+    }
+
+    void theFilePickedIsTheFileFlashed_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("long name") << "firmware-2.1.zemt";
+        QTest::newRow("name with a blank") << "my image.zemt";
+        QTest::newRow("upper case") << "RIRO.ZEMT";
+    }
+    void theFilePickedIsTheFileFlashed() {
+        QFETCH(QString, name);
+        MakeFirmware("abcde.zemt", 10);
+        MakeFirmware("firmw.zemt", 11);  // what the first five characters would have named
+        const Bytes image = MakeFirmware(name, 12);
+        Form1 form;
+        Pick(form, "Firmware v. " + name.left(name.size() - 5));
+        QCOMPARE(Update(form).last(), QStringLiteral("Done!"));
+        QCOMPARE(Flash(), Flashed(image));
+    }
+};
+
+QTEST_MAIN(RealAvrdudeTest)
+#include "real_avrdude_test.moc"
