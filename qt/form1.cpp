@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QMessageBox>
-#include <QStyleFactory>
 
 #include <cmath>
 
 #include "app/application_title.h"
+#include "qt/block_progress_bar.h"
 
 namespace zemt {
 
@@ -87,16 +87,11 @@ Form1::Form1(ChildLauncher* launcher, MessagePump* pump)
     edit3_ = Place(HiddenField(this, "Edit3"), "Edit3", 16, 328, 217, 21);
     edit4_ = Place(HiddenField(this, "Edit4"), "Edit4", 24, 272, 409, 21);
 
-    progressBar1_ = Place(new QProgressBar(this), "ProgressBar1", 16, 208, 409, 25);
+    progressBar1_ = Place(new BlockProgressBar(this), "ProgressBar1", 16, 208, 409, 25);
     progressBar1_->setRange(kBarMinimum, kBarMaximum);
     progressBar1_->setValue(0);
     progressBar1_->setTextVisible(false);
     progressBar1_->setFocusPolicy(Qt::NoFocus);
-    // The Windows style draws the bar in blocks, as the window is meant to look.
-    if (QStyle* blocks = QStyleFactory::create(QStringLiteral("Windows"))) {
-        blocks->setParent(progressBar1_);
-        progressBar1_->setStyle(blocks);
-    }
 
     label2_ = Place(new QLabel(QStringLiteral("Progress:"), this), "Label2", 16, 192, 54, 13);
     label2_->setFont(bold);
