@@ -1,6 +1,7 @@
 #pragma once
 // What the main window's behaviour needs of its controls and of the platform,
 // beside the operations shared with the run.
+#include "app/firmware_list.h"
 #include "catalogue/directory_search.h"
 #include "catalogue/firmware_catalogue.h"
 #include "common/controls.h"
@@ -8,15 +9,6 @@
 #include "run/raw_log.h"
 
 namespace zemt {
-
-// The drop-down firmware list. Setting the selection by program sends no
-// change notification; an index without an entry leaves no selection.
-class FirmwareList : public ItemList {
-public:
-    virtual void SetSelectedIndex(int index) = 0;
-    virtual Text SelectedText() const = 0;      // empty when nothing is selected
-    virtual Text SelectedFileName() const = 0;  // empty when nothing is selected
-};
 
 class PushButton {
 public:

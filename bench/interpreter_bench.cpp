@@ -5,23 +5,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "null_controls.h"
 #include "run/interpret_raw_log.h"
 
 namespace zemt {
 namespace {
 
-struct NullField : LineField {
-    Text GetText() const override { return {}; }
-    void SetText(const Text& text) override { benchmark::DoNotOptimize(text.data()); }
-};
-struct NullLog : StatusLog {
-    void AppendLine(const Text&) override {}
-};
-struct Bar : ProgressBar {
-    int Position() const override { return position; }
-    void SetPosition(int value) override { position = ClampToBar(value); }
-    int position = 0;
-};
+using bench::HeldBar;
+using bench::NullField;
+using bench::NullStatusLog;
 
 const Text& Fixture() {
     static const Text text = [] {
@@ -44,8 +36,8 @@ void InterpreterPass(benchmark::State& state) {
     const RunLines lines(log);
     log.Append(Fixture().substr(0, Fixture().find("Writing | ") + 40));  // mid-way through writing
     NullField lineIndex, barField;
-    Bar bar;
-    NullLog status;
+    HeldBar bar;
+    NullStatusLog status;
     RunVerdict verdict(status);
     InterpreterControls controls{lineIndex, barField, bar, status};
     for (auto _ : state) InterpretRawLog(lines, controls, verdict);

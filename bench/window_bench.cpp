@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "null_controls.h"
 #include "qt/form1.h"
 #include "run/run_and_capture.h"
 
@@ -76,21 +77,10 @@ double TimeShell(const std::string& commandLine) {
     return SecondsSince(start);
 }
 
-struct NullField : LineField {
-    Text GetText() const override { return {}; }
-    void SetText(const Text&) override {}
-};
-struct NullLog : StatusLog {
-    void AppendLine(const Text&) override {}
-};
-struct Bar : ProgressBar {
-    int Position() const override { return position; }
-    void SetPosition(int value) override { position = ClampToBar(value); }
-    int position = 0;
-};
-struct NoPump : MessagePump {
-    void ProcessMessages() override {}
-};
+using bench::HeldBar;
+using bench::NoPump;
+using bench::NullField;
+using bench::NullStatusLog;
 
 // A window in a folder with one firmware file, the stand-in avrdude first on PATH.
 struct WindowInFolder {
@@ -143,8 +133,8 @@ void ProductionModelOnly(int runs) {
     qputenv("STAND_IN_FIXTURE", ZEMT_FIXTURE_DIR "/7.1-ok.txt");
     RawLog log;
     NullField lineIndex, barField;
-    Bar bar;
-    NullLog status;
+    HeldBar bar;
+    NullStatusLog status;
     PosixChildLauncher launcher;
     NoPump pump;
     const std::vector<Text> command = {std::string(ZEMT_STAND_IN_DIR) + "/avrdude"};
@@ -173,8 +163,8 @@ void Throughput() {
         QtRawLogView view(&edit);
         if (withView) log.SetView(&view);
         NullField lineIndex, barField;
-        Bar bar;
-        NullLog status;
+        HeldBar bar;
+        NullStatusLog status;
         PosixChildLauncher launcher;
         NoPump pump;
         const auto start = Clock::now();

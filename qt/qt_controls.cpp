@@ -18,31 +18,6 @@ void QtStatusLog::AppendLine(const Text& line) {
     memo_->verticalScrollBar()->setValue(memo_->verticalScrollBar()->maximum());
 }
 
-void QtFirmwareList::Append(const Text& entry, const Text& fileName) {
-    entries_.emplace_back(entry, fileName);
-    combo_->addItem(ToDisplay(entry));
-}
-
-void QtFirmwareList::SetSelectedIndex(int index) {
-    combo_->setCurrentIndex(index >= 0 && index < combo_->count() ? index : -1);
-}
-
-const std::pair<Text, Text>* QtFirmwareList::Selected() const {
-    const int index = combo_->currentIndex();
-    if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return nullptr;
-    return &entries_[static_cast<size_t>(index)];
-}
-
-Text QtFirmwareList::SelectedText() const {
-    const auto* selected = Selected();
-    return selected ? selected->first : Text();
-}
-
-Text QtFirmwareList::SelectedFileName() const {
-    const auto* selected = Selected();
-    return selected ? selected->second : Text();
-}
-
 void QtRawLogView::ShowAppended(const Text& text) {
     QTextCharFormat green;
     green.setForeground(QColor(0, 128, 0));

@@ -59,16 +59,14 @@ private:
 class QtFirmwareList : public FirmwareList {
 public:
     explicit QtFirmwareList(QComboBox* combo) : combo_(combo) {}
-    void Append(const Text& entry, const Text& fileName) override;
-    void SetSelectedIndex(int index) override;
-    Text SelectedText() const override;
-    Text SelectedFileName() const override;
+
+protected:
+    void AddItem(const Text& entry) override { combo_->addItem(ToDisplay(entry)); }
+    int CurrentIndex() const override { return combo_->currentIndex(); }
+    void SetCurrentIndex(int index) override { combo_->setCurrentIndex(index); }
 
 private:
-    const std::pair<Text, Text>* Selected() const;
-
     QComboBox* combo_;
-    std::vector<std::pair<Text, Text>> entries_;  // entry text, file name
 };
 
 // Appends output at the end in green regular type.

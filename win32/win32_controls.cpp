@@ -53,31 +53,9 @@ void Win32ProgressBar::SetPosition(int position) {
     SendMessageA(bar_, PBM_SETPOS, static_cast<WPARAM>(ClampToBar(position)), 0);
 }
 
-void Win32FirmwareList::Append(const Text& entry, const Text& fileName) {
+void Win32FirmwareList::AddItem(const Text& entry) {
     const LRESULT added = SendMessageA(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
     if (added == CB_ERR || added == CB_ERRSPACE) throw std::runtime_error("The firmware list cannot take another entry");
-    entries_.emplace_back(entry, fileName);
-}
-
-void Win32FirmwareList::SetSelectedIndex(int index) {
-    const bool exists = index >= 0 && static_cast<size_t>(index) < entries_.size();
-    SendMessageA(combo_, CB_SETCURSEL, static_cast<WPARAM>(exists ? index : -1), 0);
-}
-
-const std::pair<Text, Text>* Win32FirmwareList::Selected() const {
-    const LRESULT index = SendMessageA(combo_, CB_GETCURSEL, 0, 0);
-    if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return nullptr;
-    return &entries_[static_cast<size_t>(index)];
-}
-
-Text Win32FirmwareList::SelectedText() const {
-    const auto* selected = Selected();
-    return selected ? selected->first : Text();
-}
-
-Text Win32FirmwareList::SelectedFileName() const {
-    const auto* selected = Selected();
-    return selected ? selected->second : Text();
 }
 
 Win32RawLogView::Win32RawLogView(HWND richEdit) : richEdit_(richEdit) {

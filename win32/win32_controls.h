@@ -54,16 +54,14 @@ private:
 class Win32FirmwareList : public FirmwareList {
 public:
     explicit Win32FirmwareList(HWND combo) : combo_(combo) {}
-    void Append(const Text& entry, const Text& fileName) override;
-    void SetSelectedIndex(int index) override;
-    Text SelectedText() const override;
-    Text SelectedFileName() const override;
+
+protected:
+    void AddItem(const Text& entry) override;
+    int CurrentIndex() const override { return static_cast<int>(SendMessageA(combo_, CB_GETCURSEL, 0, 0)); }
+    void SetCurrentIndex(int index) override { SendMessageA(combo_, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
 
 private:
-    const std::pair<Text, Text>* Selected() const;
-
     HWND combo_;
-    std::vector<std::pair<Text, Text>> entries_;  // entry text, file name
 };
 
 // Appends output at the end of the rich edit in green regular type.

@@ -15,7 +15,6 @@ public:
     bool FindFirst(const Text& searched, DirectoryEntry& entry) override {
         pattern = searched;
         next_ = 0;
-        started = !entries_.empty();
         return FindNext(entry);
     }
     bool FindNext(DirectoryEntry& entry) override {
@@ -25,7 +24,6 @@ public:
     }
     void Close() override { ++closes; }
     Text pattern;
-    bool started = false;
     int closes = 0;
 
 private:
@@ -46,7 +44,7 @@ TEST(FillFirmwareList, ListsFilesInSearchOrderAndSkipsWhatIsNoFile) {
         {"Firmware v. old", "old.zemt"},           {"Firmware v. b", "b.zemt"},
         {"Firmware v. ABCDEFGH", "ABCDEFGH.ZEMT"}, {"Firmware v. ", ".zemt"},
         {"Firmware v. a b", "a b.zemt"}};
-    EXPECT_EQ(list.entries, expected);
+    EXPECT_EQ(list.Entries(), expected);
 }
 
 TEST(FillFirmwareList, NothingFoundAddsNothingAndClosesNothing) {
@@ -54,7 +52,7 @@ TEST(FillFirmwareList, NothingFoundAddsNothingAndClosesNothing) {
     testing::FakeFirmwareList list;
     FillFirmwareList("", list, search);
     EXPECT_EQ(search.pattern, "*.zemt");
-    EXPECT_TRUE(list.entries.empty());
+    EXPECT_TRUE(list.Entries().empty());
     EXPECT_EQ(search.closes, 0);
 }
 

@@ -46,16 +46,15 @@ public:
     bool enabled = true;
 };
 
+// The list control in memory; the selection is the user's to set in a test.
 class FakeFirmwareList : public FirmwareList {
 public:
-    void Append(const Text& entry, const Text& fileName) override { entries.push_back({entry, fileName}); }
-    void SetSelectedIndex(int index) override {
-        selected = index >= 0 && index < static_cast<int>(entries.size()) ? index : -1;
-    }
-    Text SelectedText() const override { return selected < 0 ? Text() : entries[selected].first; }
-    Text SelectedFileName() const override { return selected < 0 ? Text() : entries[selected].second; }
-    std::vector<std::pair<Text, Text>> entries;
     int selected = -1;
+
+protected:
+    void AddItem(const Text&) override {}
+    int CurrentIndex() const override { return selected; }
+    void SetCurrentIndex(int index) override { selected = index; }
 };
 
 class FakePump : public MessagePump {

@@ -74,7 +74,7 @@ using FormFixture = BasicFormFixture<>;
 TEST(TForm1, CreationListsTheFolderAndSelectsTheFirstEntry) {
     FormFixture f({"b.zemt", "a.zemt"});
     f.form.OnCreate();
-    EXPECT_EQ(f.list.entries.size(), 2u);
+    EXPECT_EQ(f.list.Entries().size(), 2u);
     EXPECT_EQ(f.list.selected, 0);
     EXPECT_EQ(f.edit5.text, "b");
 
@@ -150,16 +150,15 @@ TEST(TForm1, DuringARunTheButtonIsOffAClickIsRefusedAndACloseWaits) {
 
 TEST(TForm1, AnErrorInAHandlerShowsTheErrorBoxAndTheProgramGoesOn) {
     class ThrowingList : public testing::FakeFirmwareList {
-    public:
-        void Append(const Text& entry, const Text& fileName) override {
-            if (!entries.empty()) throw std::runtime_error("Out of list space");
-            FakeFirmwareList::Append(entry, fileName);
+    protected:
+        void AddItem(const Text&) override {
+            if (!Entries().empty()) throw std::runtime_error("Out of list space");
         }
     };
     BasicFormFixture<ThrowingList> f({"a.zemt", "b.zemt"});
     f.form.OnCreate();
     EXPECT_EQ(f.errors.shown, std::vector<Text>{"zemt3project1|Out of list space."});
-    EXPECT_EQ(f.list.entries.size(), 1u);
+    EXPECT_EQ(f.list.Entries().size(), 1u);
     EXPECT_EQ(f.list.selected, -1);
     EXPECT_EQ(f.edit5.text, "Edit5");
     f.list.selected = 0;  // the window still works

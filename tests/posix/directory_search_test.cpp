@@ -68,8 +68,8 @@ TEST(PosixDirectorySearch, ListsOnlyFirmwareFilesInTheOrderOfTheSearch) {
     for (const auto& name : ReaddirOrder(folder.path))
         if (std::find(listed.begin(), listed.end(), name) != listed.end())
             expected.push_back({"Firmware v. " + name.substr(0, name.size() - 5), name});
-    EXPECT_EQ(list.entries, expected);
-    EXPECT_EQ(list.entries.size(), listed.size());
+    EXPECT_EQ(list.Entries(), expected);
+    EXPECT_EQ(list.Entries().size(), listed.size());
     close(sock);
 }
 
@@ -84,7 +84,7 @@ TEST(PosixDirectorySearch, APrefixWithoutASeparatorIsPartOfTheNamePattern) {
     FillFirmwareList("fw", list, search);
     FillFirmwareList("missing-folder/", list, search);
     fs::current_path(before);
-    EXPECT_EQ(list.entries, (std::vector<std::pair<Text, Text>>{{"Firmware v. fw1", "fw1.zemt"}}));
+    EXPECT_EQ(list.Entries(), (std::vector<std::pair<Text, Text>>{{"Firmware v. fw1", "fw1.zemt"}}));
 }
 
 TEST(WildcardMatches, MatchesAsTheWindowsSearchDoes) {

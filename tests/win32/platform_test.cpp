@@ -43,8 +43,8 @@ TEST(Win32DirectorySearch, ListsFilesWhateverTheirAttributesAndNoFolder) {
     for (const auto& name : SearchOrder("*.zemt"))
         if (name != "d.zemt" && name != "archived.zemt")
             expected.push_back({"Firmware v. " + name.substr(0, name.size() - 5), name});
-    EXPECT_EQ(list.entries, expected);
-    EXPECT_EQ(list.entries.size(), 6u);
+    EXPECT_EQ(list.Entries(), expected);
+    EXPECT_EQ(list.Entries().size(), 6u);
 }
 
 TEST(Win32FileProbe, AcceptsFilesOnly) {
@@ -61,6 +61,13 @@ struct ChildRun {
     void Start(const std::vector<Text>& command) {
         testing::PutStandInFirstOnPath();
         RunAndCapture(command, {}, log, lineIndex, barField, bar, status, {}, RunServices{launcher, pump});
+    }
+    // Runs the stand-in avrdude on a script of its own (in the current folder).
+    void Script(const std::string& script) {
+        std::ofstream("script") << script;
+        SetEnvironmentVariableA("STAND_IN_SCRIPT", "script");
+        Start({"avrdude"});
+        SetEnvironmentVariableA("STAND_IN_SCRIPT", nullptr);
     }
     Win32ChildLauncher launcher;
     RawLog log;
@@ -91,11 +98,8 @@ TEST(Win32Child, ReplaysRecordedOutputIntoTheRawLogWithItsVerdict) {
 
 TEST(Win32Child, ConvertsFromTheOemCodePageAndLosesNoByteToANul) {
     testing::CurrentFolder folder;
-    std::ofstream("script") << "out \\x81\\x82\\0x\\r\\n\nexit 0\n";
-    SetEnvironmentVariableA("STAND_IN_SCRIPT", "script");
     ChildRun run;
-    run.Start({"avrdude"});
-    SetEnvironmentVariableA("STAND_IN_SCRIPT", nullptr);
+    run.Script("out \\x81\\x82\\0x\\r\\n\nexit 0\n");
     char expected[] = "\x81\x82";
     OemToCharBuffA(expected, expected, 2);
     EXPECT_EQ(run.log.Bytes(), Text(expected, 2) + "x\r\n");
@@ -119,11 +123,8 @@ TEST(Win32Child, ANameWithABlankArrivesAsOneArgument) {
 
 TEST(Win32Child, ExitStatusAndAMissingProgramDecideTheVerdict) {
     testing::CurrentFolder folder;
-    std::ofstream("script") << "out working\\n\nexit 3\n";
-    SetEnvironmentVariableA("STAND_IN_SCRIPT", "script");
     ChildRun exited;
-    exited.Start({"avrdude"});
-    SetEnvironmentVariableA("STAND_IN_SCRIPT", nullptr);
+    exited.Script("out working\\n\nexit 3\n");
     EXPECT_EQ(exited.status.lines, (std::vector<Text>{"Firmware update: Faild!",
                                                       "avrdude ended with exit status 3 and printed no error message."}));
     ChildRun missing;
