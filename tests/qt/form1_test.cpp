@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -210,6 +211,18 @@ private slots:
         QVERIFY(positions.contains(98));
         QCOMPARE(bar->value(), 96);
         QCOMPARE(Find<QLineEdit>(form, "Edit2")->text(), QStringLiteral("72"));
+    }
+
+    void theStatusLogKeepsItsNewestLineInView() {
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* memo = Find<QPlainTextEdit>(form, "Memo1");
+        for (int k = 0; k < 12; ++k) Click(form);  // an empty folder: four lines a click
+        QVERIFY(memo->verticalScrollBar()->maximum() > 0);
+        memo->verticalScrollBar()->setValue(0);  // the user looked back at the first lines
+        Click(form);
+        QCOMPARE(memo->verticalScrollBar()->value(), memo->verticalScrollBar()->maximum());
     }
 
     void theBarHoldsValuesOutsideItsRangeAtTheBound() {

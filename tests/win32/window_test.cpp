@@ -110,5 +110,39 @@ TEST(Win32Form1, AClickRunsTheUpdateAndTheControlsShowTheOutcome) {
     EXPECT_EQ(arguments.back(), "flash:w:" + picked + ".zemt");
 }
 
+TEST(Win32Form1, TheFieldsAndTheBarFollowAProgressLine) {
+    testing::CurrentFolder folder;
+    folder.File("abcde.zemt");
+    testing::PutStandInFirstOnPath();
+    Form1 form(nullptr);
+    std::ofstream script("script");
+    for (int k = 0; k < 12; ++k) script << "out line\\r\\n\n";
+    script << "out Writing | #####\nsleep 400\nexit 0\n";
+    script.close();
+    SetEnvironmentVariableA("STAND_IN_SCRIPT", "script");
+    SendMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);
+    SetEnvironmentVariableA("STAND_IN_SCRIPT", nullptr);
+    EXPECT_EQ(WindowText(form.Control(Form1::kEdit2)), "12");
+    EXPECT_EQ(WindowText(form.Control(Form1::kEdit4)), "#####");
+    EXPECT_EQ(SendMessageA(form.Control(Form1::kProgressBar1), PBM_GETPOS, 0, 0), 10);
+}
+
+TEST(Win32Form1, ACloseAndAClickDuringARunWaitForItsEnd) {
+    testing::CurrentFolder folder;
+    folder.File("abcde.zemt");
+    testing::PutStandInFirstOnPath();
+    Form1 form(nullptr);
+    std::ofstream("script") << "sleep 300\nout late\\n\nexit 0\n";
+    SetEnvironmentVariableA("STAND_IN_SCRIPT", "script");
+    // Both wait in the queue; the run's own pump hands them to the window.
+    PostMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);
+    PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
+    SendMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);
+    SetEnvironmentVariableA("STAND_IN_SCRIPT", nullptr);
+    EXPECT_FALSE(IsWindow(form.Handle()));  // closed once the run had ended
+    MSG quit;
+    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));  // and the program ends
+}
+
 }  // namespace
 }  // namespace zemt
