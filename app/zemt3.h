@@ -23,7 +23,6 @@ public:
     // Asked before the window closes. During a run the close is noted and
     // done once the run has ended: a flash is never interrupted.
     bool CloseQuery();
-    bool Running() const { return running_; }
 
     void Button1Click();
     void FormCreate();

@@ -21,8 +21,6 @@ public:
     // The failure line, then the reason, unless a failure was shown already.
     void ShowFailure(const Text& reason);
 
-    bool FailureShown() const { return failureShown_; }
-
 private:
     StatusLog& statusLog_;
     bool failureShown_ = false;
