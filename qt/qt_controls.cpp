@@ -18,16 +18,19 @@ void QtStatusLog::AppendLine(const Text& line) {
     memo_->verticalScrollBar()->setValue(memo_->verticalScrollBar()->maximum());
 }
 
+QtRawLogView::QtRawLogView(QPlainTextEdit* edit) : edit_(edit) {
+    edit_->setUndoRedoEnabled(false);  // appended output is never undone
+    green_.setForeground(QColor(0, 128, 0));
+    green_.setFontWeight(QFont::Normal);
+    green_.setFontItalic(false);
+    green_.setFontUnderline(false);
+    green_.setFontStrikeOut(false);
+}
+
 void QtRawLogView::ShowAppended(const Text& text) {
-    QTextCharFormat green;
-    green.setForeground(QColor(0, 128, 0));
-    green.setFontWeight(QFont::Normal);
-    green.setFontItalic(false);
-    green.setFontUnderline(false);
-    green.setFontStrikeOut(false);
     QTextCursor cursor(edit_->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(ToDisplay(text), green);
+    cursor.insertText(ToDisplay(text), green_);
 }
 
 }  // namespace zemt

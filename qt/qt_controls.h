@@ -5,10 +5,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextCharFormat>
 #include <QWidget>
-
-#include <utility>
-#include <vector>
 
 #include "app/form_parts.h"
 
@@ -72,13 +70,12 @@ private:
 // Appends output at the end in green regular type.
 class QtRawLogView : public RawLogView {
 public:
-    explicit QtRawLogView(QPlainTextEdit* edit) : edit_(edit) {
-        edit_->setUndoRedoEnabled(false);  // appended output is never undone
-    }
+    explicit QtRawLogView(QPlainTextEdit* edit);
     void ShowAppended(const Text& text) override;
 
 private:
     QPlainTextEdit* edit_;
+    QTextCharFormat green_;
 };
 
 }  // namespace zemt

@@ -65,10 +65,7 @@ Win32RawLogView::Win32RawLogView(HWND richEdit) : richEdit_(richEdit) {
 }
 
 void Win32RawLogView::ShowAppended(const Text& text) {
-    CHARRANGE end{-1, -1};
-    const LONG length = static_cast<LONG>(GetWindowTextLengthA(richEdit_));
-    end.cpMin = end.cpMax = length;
-    SendMessageA(richEdit_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
+    MoveToEnd(richEdit_);
     CHARFORMATA green{};
     green.cbSize = sizeof green;
     green.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_COLOR;

@@ -3,9 +3,6 @@
 // the controls as ANSI bytes, the system's own 8-bit code page.
 #include <windows.h>
 
-#include <utility>
-#include <vector>
-
 #include "app/form_parts.h"
 
 namespace zemt {

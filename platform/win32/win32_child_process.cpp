@@ -1,7 +1,5 @@
 #include "platform/win32/win32_child_process.h"
 
-#include <vector>
-
 #include "run/windows_command_line.h"
 
 namespace zemt {
@@ -74,11 +72,9 @@ std::unique_ptr<ChildProcess> Win32ChildLauncher::Start(const std::vector<Text>&
     startup.hStdOutput = writeEnd;
     startup.hStdError = writeEnd;
 
-    Text line = WindowsCommandLine(arguments);
-    std::vector<char> writable(line.begin(), line.end());
-    writable.push_back('\0');
+    Text line = WindowsCommandLine(arguments);  // CreateProcessA may write into it
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(nullptr, writable.data(), &inheritable, &inheritable, TRUE,
+    const BOOL started = CreateProcessA(nullptr, line.data(), &inheritable, &inheritable, TRUE,
                                         NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process);
     const DWORD error = GetLastError();
     // Only the child writes now: once it ends, the pipe reports its end.
