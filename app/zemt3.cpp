@@ -63,7 +63,7 @@ void TForm1::Button1Click() {
     // avrdude erases the chip before it opens the file: never start it on a
     // file that is not there.
     if (!s_.fileProbe.IsRegularFile(fileName)) {
-        RunVerdict(c_.memo1).ShowFailure(
+        RunVerdict(c_.memo1, c_.progressBar1).ShowFailure(
             c_.comboBox1.SelectedFileName().empty()
                 ? Text("No firmware file is chosen: put a *.zemt file in this folder and start the "
                        "updater again. Nothing was written.")
@@ -73,8 +73,9 @@ void TForm1::Button1Click() {
 
     {
         RunningScope scope(running_, c_.button1);
-        RunAndCapture(UpdateCommand(fileName), {}, c_.richEdit1, c_.edit2, c_.edit4,
-                      c_.progressBar1, c_.memo1, Text(), RunServices{s_.launcher, s_.pump});
+        RunAndCapture(UpdateCommand(fileName), {},
+                      RunControls{c_.richEdit1, c_.edit2, c_.edit4, c_.progressBar1, c_.memo1}, Text(),
+                      RunServices{s_.launcher, s_.pump});
     }
     if (closeRequested_) s_.window.Close();
 }

@@ -38,9 +38,10 @@ void InterpreterPass(benchmark::State& state) {
     NullField lineIndex, barField;
     HeldBar bar;
     NullStatusLog status;
-    RunVerdict verdict(status);
-    InterpreterControls controls{lineIndex, barField, bar, status};
-    for (auto _ : state) InterpretRawLog(lines, controls, verdict);
+    RunVerdict verdict(status, bar);
+    RunReading reading;
+    RunControls controls{log, lineIndex, barField, bar, status};
+    for (auto _ : state) InterpretRawLog(lines, controls, reading, verdict);
 }
 
 void AppendChunk(benchmark::State& state) {

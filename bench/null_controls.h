@@ -15,7 +15,7 @@ struct NullStatusLog : StatusLog {
 
 struct HeldBar : ProgressBar {
     int Position() const override { return position; }
-    void SetPosition(int value) override { position = ClampToBar(value); }
+    void SetPosition(int value) override { position = value; }
     int position = 0;
 };
 

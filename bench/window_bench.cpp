@@ -140,7 +140,7 @@ void ProductionModelOnly(int runs) {
     const std::vector<Text> command = {std::string(ZEMT_STAND_IN_DIR) + "/avrdude"};
     long residentAfterFirst = 0;
     for (int k = 0; k < runs; ++k) {
-        RunAndCapture(command, {}, log, lineIndex, barField, bar, status, {}, RunServices{launcher, pump});
+        RunAndCapture(command, {}, RunControls{log, lineIndex, barField, bar, status}, {}, RunServices{launcher, pump});
         if (k == 9) residentAfterFirst = ResidentKilobytes();
     }
     const double growthPerRun = (ResidentKilobytes() - residentAfterFirst) * 1024.0 / (runs - 10);
@@ -168,7 +168,7 @@ void Throughput() {
         PosixChildLauncher launcher;
         NoPump pump;
         const auto start = Clock::now();
-        RunAndCapture({"cat", path}, {}, log, lineIndex, barField, bar, status, {}, RunServices{launcher, pump});
+        RunAndCapture({"cat", path}, {}, RunControls{log, lineIndex, barField, bar, status}, {}, RunServices{launcher, pump});
         return SecondsSince(start);
     };
     const double cat = TimeShell("cat '" + path + "' > /dev/null");

@@ -18,8 +18,7 @@ public:
     virtual void AppendLine(const Text& line) = 0;
 };
 
-// Range 0 to 100. SetPosition takes any integer and holds it at the nearest
-// bound (ClampToBar); Position gives the held value.
+// Range 0 to 100. The core passes only values in range (SetBarPosition).
 class ProgressBar {
 public:
     virtual ~ProgressBar() = default;

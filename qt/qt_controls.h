@@ -39,7 +39,7 @@ class QtProgressBar : public ProgressBar {
 public:
     explicit QtProgressBar(QProgressBar* bar) : bar_(bar) {}
     int Position() const override { return bar_->value(); }
-    void SetPosition(int position) override { bar_->setValue(ClampToBar(position)); }
+    void SetPosition(int position) override { bar_->setValue(position); }
 
 private:
     QProgressBar* bar_;

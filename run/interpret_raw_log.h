@@ -1,20 +1,34 @@
 #pragma once
-// Reads the raw log by line number after every chunk and turns it into the
-// progress bar, the two diagnostic fields and the status lines.
-#include "common/controls.h"
+// Reads the run's output after every chunk and turns it into the progress
+// bar, the two diagnostic fields and the stage lines of the status log.
+// Lines are read by what they say, never by where they stand, so every
+// avrdude from 6.3 to 8.x is read alike, however its output is chunked.
+#include "run/run_controls.h"
 #include "run/run_lines.h"
 #include "run/run_verdict.h"
 
 namespace zemt {
 
-struct InterpreterControls {
-    LineField& lineIndexField;  // Edit2: the last line's number
-    LineField& barField;        // Edit4: the progress line after its head
-    ProgressBar& bar;           // ProgressBar1
-    StatusLog& statusLog;       // Memo1
+extern const Text kVerifyingLine;  // "Verifying ..."
+
+// What the passes of one run remember between chunks.
+struct RunReading {
+    enum class Stage { BeforeWriting, Writing, Reading };
+    long nextLine = 0;             // the first line not yet read to its line break
+    Stage stage = Stage::BeforeWriting;
+    long announcedBytes = -1;      // the size the tool announced for the write; -1 if none yet
 };
 
-// One pass. Reads at most four lines, whatever the length of the log.
-void InterpretRawLog(const RunLines& lines, InterpreterControls& controls, RunVerdict& verdict);
+// One pass: reads each line that arrived or grew since the last pass, in order.
+void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& reading, RunVerdict& verdict);
+
+// The stage line that opens the write: "Writing firmware (N bytes):", or
+// "Writing firmware ..." when the tool announced no size.
+Text WritingLine(long announcedBytes);
+
+// The byte count of a tool line that announces the write, in any of its
+// forms ("writing flash (N bytes):", "writing N bytes flash ...",
+// "Writing N bytes to flash"); -1 for any other line.
+long AnnouncedWriteBytes(const Text& line);
 
 }  // namespace zemt

@@ -7,13 +7,11 @@
 namespace zemt {
 
 void RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& parameters,
-                   RawLog& rawLog, LineField& lineIndexField, LineField& barField,
-                   ProgressBar& bar, StatusLog& statusLog, const Text& openingText,
-                   RunServices services) {
-    rawLog.Append(openingText);
-    const RunLines lines(rawLog);
-    RunVerdict verdict(statusLog);
-    InterpreterControls controls{lineIndexField, barField, bar, statusLog};
+                   RunControls controls, const Text& openingText, RunServices services) {
+    controls.rawLog.Append(openingText);
+    const RunLines lines(controls.rawLog);
+    RunVerdict verdict(controls.statusLog, controls.bar);
+    RunReading reading;
 
     std::vector<Text> arguments = command;
     arguments.insert(arguments.end(), parameters.begin(), parameters.end());
@@ -34,14 +32,13 @@ void RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
         size_t count;
         do {
             count = child->Read(chunk, kChunkCapacity);
-            rawLog.Append(chunk, count);
-            InterpretRawLog(lines, controls, verdict);
+            controls.rawLog.Append(chunk, count);
+            InterpretRawLog(lines, controls, reading, verdict);
         } while (count >= kChunkCapacity);
     } while (waitResult == ChildProcess::WaitResult::TimedOut);
 
-    rawLog.FlushView();
-    verdict.RunEnded(lines, waitResult == ChildProcess::WaitResult::Ended ? child->Status()
-                                                                          : ExitStatus{});
+    controls.rawLog.FlushView();
+    verdict.RunEnded(lines, waitResult == ChildProcess::WaitResult::Ended ? child->Status() : ExitStatus{});
 }
 
 }  // namespace zemt

@@ -4,9 +4,8 @@
 // when the child has ended. Keeps the window answering meanwhile.
 #include <vector>
 
-#include "common/controls.h"
 #include "run/child_process.h"
-#include "run/raw_log.h"
+#include "run/run_controls.h"
 
 namespace zemt {
 
@@ -18,10 +17,9 @@ struct RunServices {
     MessagePump& pump;
 };
 
-// command[0] is the program; the parameters follow the command's own arguments.
+// command[0] is the program; the parameters follow the command's own
+// arguments. The opening text goes into the raw log before the child starts.
 void RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& parameters,
-                   RawLog& rawLog, LineField& lineIndexField, LineField& barField,
-                   ProgressBar& bar, StatusLog& statusLog, const Text& openingText,
-                   RunServices services);
+                   RunControls controls, const Text& openingText, RunServices services);
 
 }  // namespace zemt

@@ -16,12 +16,16 @@ void RunVerdict::ToolReportedFailure(const RunLines& lines) {
 
 void RunVerdict::RunEnded(const RunLines& lines, const ExitStatus& status) {
     if (failureShown_) return;
-    if (status.Succeeded()) {
+    // avrdude exits with 0 also when it wrote nothing (an ELF file without
+    // flash data): only its report of a verified flash proves the write.
+    const long verified = VerifiedFlashBytes(lines);
+    if (status.Succeeded() && verified > 0) {
         statusLog_.AppendLine(kDoneLine);
+        bar_.SetPosition(kBarMaximum);
         return;
     }
     const Text message = FirstErrorLine(lines);
-    ShowFailure(message.empty() ? PlainFailureReason(status) : message);
+    ShowFailure(message.empty() ? PlainFailureReason(status, verified) : message);
 }
 
 void RunVerdict::ShowFailure(const Text& reason) {
@@ -60,9 +64,28 @@ Text FirstErrorLine(const RunLines& lines) {
     return Text();
 }
 
-Text PlainFailureReason(const ExitStatus& status) {
+long VerifiedFlashBytes(const RunLines& lines) {
+    static const Text words = " bytes of flash verified";
+    long verified = -1;
+    const long count = lines.Count();
+    for (long k = 0; k < count; ++k) {
+        const Text line = lines.Line(k);
+        const size_t at = line.find(words);
+        if (at == Text::npos) continue;
+        size_t from = at;
+        while (from > 0 && std::isdigit(static_cast<unsigned char>(line[from - 1])) && at - from < 10) --from;
+        if (from < at) verified = std::stol(line.substr(from, at - from));
+    }
+    return verified;
+}
+
+Text PlainFailureReason(const ExitStatus& status, long verifiedBytes) {
     switch (status.kind) {
         case ExitStatus::Kind::Exited:
+            if (status.code == 0 && verifiedBytes == 0)
+                return "avrdude wrote and verified 0 bytes: the firmware file holds no data for the flash";
+            if (status.code == 0)
+                return "avrdude ended without reporting a verified flash; the device may not hold the firmware.";
             return "avrdude ended with exit status " + std::to_string(status.code) +
                    " and printed no error message.";
         case ExitStatus::Kind::Signalled:

@@ -12,17 +12,19 @@ extern const Text kDoneLine;    // "Done!"
 
 class RunVerdict {
 public:
-    explicit RunVerdict(StatusLog& statusLog) : statusLog_(statusLog) {}
+    RunVerdict(StatusLog& statusLog, ProgressBar& bar) : statusLog_(statusLog), bar_(bar) {}
 
     // The tool's output reported a failure while the run goes on.
     void ToolReportedFailure(const RunLines& lines);
-    // The run is over: the exit status decides, unless a failure was shown already.
+    // The run is over. "Done!" needs both a clean exit and the tool's report
+    // of a verified flash of more than 0 bytes; it fills the bar.
     void RunEnded(const RunLines& lines, const ExitStatus& status);
     // The failure line, then the reason, unless a failure was shown already.
     void ShowFailure(const Text& reason);
 
 private:
     StatusLog& statusLog_;
+    ProgressBar& bar_;
     bool failureShown_ = false;
 };
 
@@ -30,7 +32,11 @@ private:
 // begin with a blank and holds the word "error" in any letter case; empty if none.
 Text FirstErrorLine(const RunLines& lines);
 
+// The size of the flash the run reports as verified ("N bytes of flash
+// verified", also behind a progress bar on the same line); -1 if none.
+long VerifiedFlashBytes(const RunLines& lines);
+
 // Why a run failed, in words, when the tool printed no error message.
-Text PlainFailureReason(const ExitStatus& status);
+Text PlainFailureReason(const ExitStatus& status, long verifiedBytes);
 
 }  // namespace zemt

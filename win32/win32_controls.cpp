@@ -50,7 +50,7 @@ void Win32StatusLog::AppendLine(const Text& line) {
 int Win32ProgressBar::Position() const { return static_cast<int>(SendMessageA(bar_, PBM_GETPOS, 0, 0)); }
 
 void Win32ProgressBar::SetPosition(int position) {
-    SendMessageA(bar_, PBM_SETPOS, static_cast<WPARAM>(ClampToBar(position)), 0);
+    SendMessageA(bar_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
 void Win32FirmwareList::AddItem(const Text& entry) {

@@ -36,7 +36,7 @@ public:
 class FakeBar : public ProgressBar {
 public:
     int Position() const override { return position; }
-    void SetPosition(int value) override { position = ClampToBar(value); }
+    void SetPosition(int value) override { position = value; }
     int position = 0;
 };
 
@@ -117,7 +117,7 @@ public:
     std::vector<std::vector<Text>> started;
     Text startFailure;
     int waitsUntilEnd = 1;
-    std::deque<std::string> reads;
+    std::deque<std::string> reads{"avrdude: 20480 bytes of flash verified\r\n"};  // a good update by default
     ExitStatus status{ExitStatus::Kind::Exited, 0};
     Trace* trace = nullptr;
 };

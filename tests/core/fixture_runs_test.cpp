@@ -1,4 +1,5 @@
-// Real avrdude output, cut into chunks in several ways, through the run loop.
+// Real avrdude output of every version, cut into chunks in several ways,
+// through the run loop: what a line says counts, never how the bytes arrived.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@ namespace zemt {
 namespace {
 
 using Lines = std::vector<Text>;
+using Chunks = std::deque<std::string>;
 
 Text ReadFixture(const std::string& name) {
     std::ifstream in(std::string(ZEMT_FIXTURE_DIR) + "/" + name, std::ios::binary);
@@ -22,15 +24,15 @@ Text ReadFixture(const std::string& name) {
     return text.str();
 }
 
-std::deque<std::string> Cut(const Text& text, size_t size) {
-    std::deque<std::string> chunks;
+Chunks CutEvery(const Text& text, size_t size) {
+    Chunks chunks;
     for (size_t at = 0; at < text.size(); at += size) chunks.push_back(text.substr(at, size));
     return chunks;
 }
 
-std::deque<std::string> CutAtRandom(const Text& text, unsigned seed) {
+Chunks CutAtRandom(const Text& text, unsigned seed) {
     std::mt19937 random(seed);
-    std::deque<std::string> chunks;
+    Chunks chunks;
     for (size_t at = 0; at < text.size();) {
         const size_t length = std::uniform_int_distribution<size_t>(1, 300)(random);
         chunks.push_back(text.substr(at, length));
@@ -39,9 +41,39 @@ std::deque<std::string> CutAtRandom(const Text& text, unsigned seed) {
     return chunks;
 }
 
+// The reads a real pipe gave at real hardware's pace: one per timing line.
+Chunks CutAsTimed(const Text& text, const std::string& timingFixture) {
+    std::istringstream timing(ReadFixture(timingFixture));
+    Chunks chunks;
+    double seconds = 0;
+    size_t total = 0, done = 0;
+    while (timing >> seconds >> total) {
+        total = std::min(total, text.size());
+        if (total > done) chunks.push_back(text.substr(done, total - done));
+        done = std::max(done, total);
+    }
+    if (done < text.size()) chunks.push_back(text.substr(done));
+    return chunks;
+}
+
+struct Cut {
+    std::string name;
+    std::function<Chunks(const Text&, const std::string& version)> apply;
+};
+
+const Cut kCuts[] = {
+    {"byte by byte", [](const Text& t, const std::string&) { return CutEvery(t, 1); }},
+    {"with its timing", [](const Text& t, const std::string& v) { return CutAsTimed(t, v + "-slow.timing"); }},
+    {"whole", [](const Text& t, const std::string&) { return Chunks{t}; }},
+    {"2400 at a time", [](const Text& t, const std::string&) { return CutEvery(t, kChunkCapacity); }},
+    {"random 1", [](const Text& t, const std::string&) { return CutAtRandom(t, 1); }},
+    {"random 2", [](const Text& t, const std::string&) { return CutAtRandom(t, 2); }},
+    {"random 3", [](const Text& t, const std::string&) { return CutAtRandom(t, 3); }},
+};
+
 struct Outcome { Lines status; int bar; };
 
-Outcome RunFixture(const std::string& name, std::deque<std::string> chunks) {
+Outcome RunChunks(const std::string& fixture, Chunks chunks) {
     RawLog log;
     testing::FakeField lineIndex{"Edit2"}, barField{"Edit4"};
     testing::FakeBar bar;
@@ -50,110 +82,120 @@ Outcome RunFixture(const std::string& name, std::deque<std::string> chunks) {
     testing::FakePump pump;
     launcher.waitsUntilEnd = static_cast<int>(chunks.size()) + 1;
     launcher.reads = std::move(chunks);
-    launcher.status = {ExitStatus::Kind::Exited, std::stoi(ReadFixture(name + ".exit"))};
-    RunAndCapture({"avrdude"}, {}, log, lineIndex, barField, bar, status, {}, RunServices{launcher, pump});
+    launcher.status = {ExitStatus::Kind::Exited, std::stoi(ReadFixture(fixture + ".exit"))};
+    RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {}, RunServices{launcher, pump});
     return {status.lines, bar.position};
 }
 
 struct Expected {
     std::string fixture;
-    Lines stages;   // the stage lines when progress arrives one character at a time
-    Lines verdict;  // the last lines of every run
+    std::string version;  // whose timing replays it
+    Lines status;         // what the run adds to the status log, whatever the cut
 };
 
+const Lines kSuccess = {"Writing firmware (20480 bytes):", "Verifying ...", "Done!"};
 const Text kNoUsbBasp63 =
     "avrdude: error: could not find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' product='USBasp'";
 
 const Expected kFixtures[] = {
-    {"6.3-ok", {"Writing firmware (20480 bytes):", "Verifying ..."}, {"Done!"}},
-    {"6.3-slow", {"Writing firmware (20480 bytes):", "Verifying ..."}, {"Done!"}},
-    {"6.3-windows-ok", {"Writing firmware (20480 bytes):", "Verifying ..."}, {"Done!"}},
-    {"7.1-ok", {"Writing firmware bytes flash ..", "Verifying ..."}, {"Done!"}},
-    {"6.3-nodevice", {}, {"Firmware update: Faild!", kNoUsbBasp63}},
-    {"6.3-windows-nodevice", {}, {"Firmware update: Faild!", kNoUsbBasp63}},
-    {"7.1-nodevice", {},
+    {"6.3-ok", "6.3", kSuccess},
+    {"6.3-slow", "6.3", kSuccess},
+    {"6.3-windows-ok", "6.3", kSuccess},
+    {"7.1-ok", "7.1", kSuccess},
+    {"7.1-slow", "7.1", kSuccess},
+    {"8.2-ok", "8.2", kSuccess},
+    {"8.2-slow", "8.2", kSuccess},
+    {"6.3-nodevice", "6.3", {"Firmware update: Faild!", kNoUsbBasp63}},
+    {"6.3-windows-nodevice", "6.3", {"Firmware update: Faild!", kNoUsbBasp63}},
+    {"7.1-nodevice", "7.1",
      {"Firmware update: Faild!",
       "avrdude usbasp_open() error: cannot find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' "
       "product='USBasp'"}},
-    {"7.1-verifyfail", {"Writing firmware bytes flash ..", "Verifying ..."},
-     {"Firmware update: Faild!", "avrdude do_op() error: verification mismatch"}},
+    {"7.1-verifyfail", "7.1",
+     {"Writing firmware (20480 bytes):", "Verifying ...", "Firmware update: Faild!",
+      "avrdude do_op() error: verification mismatch"}},
+    {"8.2-nodevice", "8.2",
+     {"Firmware update: Faild!",
+      "Error: cannot find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' product='USBasp'"}},
+    {"8.2-verifyfail", "8.2",
+     {"Writing firmware (20480 bytes):", "Verifying ...", "Firmware update: Faild!",
+      "Error: flash verification mismatch"}},
 };
 
-Lines Concat(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-TEST(FixtureRuns, ProgressOneCharacterPerChunkShowsEveryStage) {
+TEST(FixtureRuns, EveryVersionEveryCutGivesTheSameStatusLinesAndAFullBarAfterDone) {
     for (const auto& e : kFixtures) {
-        const Outcome outcome = RunFixture(e.fixture, Cut(ReadFixture(e.fixture + ".txt"), 1));
-        EXPECT_EQ(outcome.status, Concat(e.stages, e.verdict)) << e.fixture;
-        EXPECT_EQ(outcome.bar, 0) << e.fixture;  // a stage's end resets the bar before the run ends
-    }
-}
-
-TEST(FixtureRuns, OutputAllAtOnceGivesTheVerdictAlone) {
-    for (const auto& e : kFixtures) {
-        const Outcome outcome = RunFixture(e.fixture, Cut(ReadFixture(e.fixture + ".txt"), kChunkCapacity));
-        EXPECT_EQ(outcome.status, e.verdict) << e.fixture;
-    }
-}
-
-TEST(FixtureRuns, RandomChunksShowSomeStagesInOrderAndTheVerdictOnce) {
-    for (const auto& e : kFixtures) {
-        for (unsigned seed = 1; seed <= 5; ++seed) {
-            const Outcome outcome = RunFixture(e.fixture, CutAtRandom(ReadFixture(e.fixture + ".txt"), seed));
-            ASSERT_GE(outcome.status.size(), e.verdict.size()) << e.fixture;
-            const Lines stages(outcome.status.begin(), outcome.status.end() - static_cast<long>(e.verdict.size()));
-            const Lines verdict(outcome.status.end() - static_cast<long>(e.verdict.size()), outcome.status.end());
-            EXPECT_EQ(verdict, e.verdict) << e.fixture << " seed " << seed;
-            EXPECT_TRUE(std::includes(e.stages.begin(), e.stages.end(), stages.begin(), stages.end(),
-                                      [&](const Text& a, const Text& b) {
-                                          return std::find(e.stages.begin(), e.stages.end(), a) <
-                                                 std::find(e.stages.begin(), e.stages.end(), b);
-                                      }))
-                << e.fixture << " seed " << seed;
+        const Text output = ReadFixture(e.fixture + ".txt");
+        for (const auto& cut : kCuts) {
+            const Outcome outcome = RunChunks(e.fixture, cut.apply(output, e.version));
+            EXPECT_EQ(outcome.status, e.status) << e.fixture << ", " << cut.name;
+            if (e.status.back() == "Done!") {
+                EXPECT_EQ(outcome.bar, 100) << e.fixture << ", " << cut.name;
+            }
         }
+    }
+}
+
+// The bar climbs through each stage: the writing stage ends at 0, then the
+// reading stage fills it.
+TEST(FixtureRuns, TheBarFollowsEachStageMarkByMark) {
+    for (const char* fixture : {"6.3-ok", "7.1-ok", "8.2-ok"}) {
+        RawLog log;
+        testing::FakeField lineIndex{"Edit2"}, barField{"Edit4"};
+        testing::FakeBar bar;
+        testing::FakeStatusLog status;
+        testing::FakeLauncher launcher;
+        std::vector<int> positions;
+        testing::FakePump pump;
+        launcher.reads = CutEvery(ReadFixture(std::string(fixture) + ".txt"), 1);
+        launcher.waitsUntilEnd = static_cast<int>(launcher.reads.size()) + 1;
+        pump.onPump = [&] {
+            if (positions.empty() || positions.back() != bar.position) positions.push_back(bar.position);
+        };
+        RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {}, RunServices{launcher, pump});
+        // 0, then 2, 4, ... 100 while writing (100 passes at once to 0), then 2 ... 100 again.
+        std::vector<int> expected{0};
+        for (int stage = 0; stage < 2; ++stage)
+            for (int p = 2; p <= (stage == 0 ? 98 : 100); p += 2) expected.push_back(p);
+        expected.insert(expected.begin() + 50, 0);
+        EXPECT_EQ(std::vector<int>(positions.begin(), positions.begin() + std::min(positions.size(), expected.size())),
+                  expected) << fixture;
+        EXPECT_EQ(bar.position, 100) << fixture;
     }
 }
 
 // Several runs in one window: each run reads its own output only.
 TEST(FixtureRuns, EveryRunInOneWindowGetsItsOwnVerdict) {
-    const auto runAll = [](const std::vector<std::string>& fixtures) {
-        RawLog log;
-        testing::FakeField lineIndex{"Edit2"}, barField{"Edit4"};
-        testing::FakeBar bar;
-        testing::FakeStatusLog status;
-        testing::FakePump pump;
-        std::vector<Lines> perRun;
-        for (const auto& name : fixtures) {
-            testing::FakeLauncher launcher;
-            launcher.reads = Cut(ReadFixture(name + ".txt"), 1);
-            launcher.waitsUntilEnd = static_cast<int>(launcher.reads.size()) + 1;
-            launcher.status = {ExitStatus::Kind::Exited, std::stoi(ReadFixture(name + ".exit"))};
-            const size_t before = status.lines.size();
-            RunAndCapture({"avrdude"}, {}, log, lineIndex, barField, bar, status, {}, RunServices{launcher, pump});
-            perRun.emplace_back(status.lines.begin() + static_cast<long>(before), status.lines.end());
-            // Edit2 counts the run's own lines: every fixture ends with a line break.
-            const Text output = ReadFixture(name + ".txt");
-            EXPECT_EQ(lineIndex.text, std::to_string(std::count(output.begin(), output.end(), '\n') - 1)) << name;
-        }
-        return perRun;
-    };
-    const auto verdictOf = [](const std::string& name) {
+    const auto statusOf = [](const std::string& name) {
         for (const auto& e : kFixtures)
-            if (e.fixture == name) return Concat(e.stages, e.verdict);
+            if (e.fixture == name) return e.status;
         return Lines{};
     };
     const std::vector<std::vector<std::string>> sequences = {
         {"6.3-windows-nodevice", "6.3-windows-ok"},
         {"7.1-ok", "6.3-windows-nodevice"},
-        {"7.1-ok", "7.1-ok", "7.1-ok"},
-        {"7.1-nodevice", "7.1-ok", "7.1-verifyfail"},
+        {"8.2-ok", "8.2-ok", "7.1-ok"},
+        {"7.1-nodevice", "8.2-ok", "8.2-verifyfail", "6.3-ok"},
     };
     for (const auto& sequence : sequences) {
-        const auto perRun = runAll(sequence);
-        for (size_t k = 0; k < sequence.size(); ++k) EXPECT_EQ(perRun[k], verdictOf(sequence[k])) << sequence[k];
+        RawLog log;
+        testing::FakeField lineIndex{"Edit2"}, barField{"Edit4"};
+        testing::FakeBar bar;
+        testing::FakeStatusLog status;
+        testing::FakePump pump;
+        for (const auto& name : sequence) {
+            testing::FakeLauncher launcher;
+            const Text output = ReadFixture(name + ".txt");
+            launcher.reads = CutAtRandom(output, 7);
+            launcher.waitsUntilEnd = static_cast<int>(launcher.reads.size()) + 1;
+            launcher.status = {ExitStatus::Kind::Exited, std::stoi(ReadFixture(name + ".exit"))};
+            const size_t before = status.lines.size();
+            RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
+                          RunServices{launcher, pump});
+            EXPECT_EQ(Lines(status.lines.begin() + static_cast<long>(before), status.lines.end()), statusOf(name))
+                << name;
+            // Edit2 counts the run's own lines: every fixture ends with a line break.
+            EXPECT_EQ(lineIndex.text, std::to_string(std::count(output.begin(), output.end(), '\n') - 1)) << name;
+        }
     }
 }
 

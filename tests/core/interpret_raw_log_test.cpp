@@ -8,10 +8,10 @@ namespace {
 
 using Lines = std::vector<Text>;
 
-// A raw log, the four controls and one run's verdict, for passes by hand.
+// A raw log, the run's controls, and one run's memory, for passes by hand.
 struct Passes {
-    Passes() : lines(log), verdict(status) {}
-    void Pass() { InterpretRawLog(lines, controls, verdict); }
+    Passes() : lines(log), verdict(status, bar) {}
+    void Pass() { InterpretRawLog(lines, controls, reading, verdict); }
     // Appends whole lines, then an unfinished last line.
     void Fill(const Lines& whole, const Text& last = {}) {
         for (const auto& line : whole) log.Append(line + "\r\n");
@@ -23,13 +23,19 @@ struct Passes {
     testing::FakeBar bar;
     testing::FakeStatusLog status;
     RunVerdict verdict;
-    InterpreterControls controls{lineIndex, barField, bar, status};
+    RunReading reading;
+    RunControls controls{log, lineIndex, barField, bar, status};
 };
 
 Lines Filler(size_t count) { return Lines(count, "filler"); }
+Lines Concat(Lines a, const Lines& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
-// Twenty lines, line 18 being the one the writing status line quotes.
-Lines WorkedExampleLines() {
+const Text kFullWrite = "Writing | " + Text(50, '#') + " | 100% 0.00s";
+// Twenty lines, line 18 announcing the write as 6.3 does.
+Lines AnnouncedWrite() {
     Lines lines = Filler(20);
     lines[18] = "avrdude: writing flash (20480 bytes):";
     return lines;
@@ -37,14 +43,17 @@ Lines WorkedExampleLines() {
 
 struct StagePass { size_t length; Text added; size_t barFieldLength; int barAfterPass; };
 
-void RunStagePasses(const Text& stageWord, Lines whole, const std::vector<StagePass>& passes) {
+// The last line grows by marks from pass to pass, as a progress line does.
+void RunStagePasses(const Text& stageWord, const Lines& whole, const std::vector<StagePass>& passes) {
     Passes p;
     p.Fill(whole, stageWord);
-    Text lastLine = stageWord;
+    p.Pass();
+    p.status.lines.clear();
+    const Text full = stageWord + " | " + Text(60, '#');
+    size_t shown = stageWord.size();
     for (const auto& pass : passes) {
-        const Text growth = Text(pass.length - lastLine.size(), '#');
-        lastLine += growth;
-        p.log.Append(growth);
+        p.log.Append(full.substr(shown, pass.length - shown));
+        shown = pass.length;
         const size_t before = p.status.lines.size();
         p.Pass();
         const Lines added(p.status.lines.begin() + static_cast<long>(before), p.status.lines.end());
@@ -55,20 +64,19 @@ void RunStagePasses(const Text& stageWord, Lines whole, const std::vector<StageP
     }
 }
 
-TEST(InterpretRawLog, WorkedExampleOfAWritingStage) {
-    RunStagePasses("Writing", WorkedExampleLines(),
-                   {{10, "", 0, 0}, {11, "", 1, 2}, {14, "Writing firmware (20480 bytes):", 4, 8},
+TEST(InterpretRawLog, AWritingStageNamesTheAnnouncedSizeOnceAndEndsAtZero) {
+    RunStagePasses("Writing", AnnouncedWrite(),
+                   {{10, "Writing firmware (20480 bytes):", 0, 0}, {11, "", 1, 2}, {14, "", 4, 8},
                     {35, "", 25, 50}, {60, "", 50, 0}});
 }
 
-TEST(InterpretRawLog, WorkedExampleOfAReadingStageLeavesTheBarFull) {
-    RunStagePasses("Reading", Filler(60),
-                   {{10, "", 0, 0}, {11, "", 1, 2}, {14, "Verifying ...", 4, 8}, {35, "", 25, 50},
+TEST(InterpretRawLog, AReadingStageAfterTheWriteSaysVerifyingOnceAndFillsTheBar) {
+    RunStagePasses("Reading", Concat(Filler(3), {kFullWrite}),
+                   {{10, "Verifying ...", 0, 0}, {11, "", 1, 2}, {14, "", 4, 8}, {35, "", 25, 50},
                     {60, "", 50, 100}});
 }
 
-TEST(InterpretRawLog, EdgeCases) {
-    const Text writing60 = "Writing | " + Text(50, '#');
+TEST(InterpretRawLog, OneLineAtATime) {
     struct Case {
         const char* name;
         Lines whole;
@@ -87,10 +95,9 @@ TEST(InterpretRawLog, EdgeCases) {
     capitalError[9] = "Avrdude: error: x";
     Lines indentedError = Filler(12);
     indentedError[9] = " avrdude: error: x";
-    Lines shortQuoteSource = Filler(12);
-    shortQuoteSource[10] = "short line";
     Lines doneAbove = Filler(70);
     doneAbove[68] = "avrdude done.  Thank you.";
+    const Text unannounced = "Writing firmware ...";
 
     const Case cases[] = {
         {"empty log", {}, "", 99, {}, "Edit4", 0, "-1"},
@@ -102,20 +109,24 @@ TEST(InterpretRawLog, EdgeCases) {
         {"error in other case", capitalError, "", 0, {}, "Edit4", 0, "11"},
         {"error after a blank", indentedError, "", 0, {}, "Edit4", 0, "11"},
         {"stage word cut short", Filler(12), "Writin", 40, {}, "Edit4", 40, "12"},
-        {"writing at i = 10", Filler(10), writing60, 40, {}, "Edit4", 40, "10"},
-        {"reading at i = 55", Filler(55), "Reading | " + Text(50, '#'), 40, {}, "Edit4", 40, "55"},
-        {"writing word alone", Filler(12), "Writing", 50, {}, "", 0, "12"},
-        {"writing of 10", Filler(12), "Writing | ", 50, {}, "", 0, "12"},
-        {"writing of 11", Filler(12), "Writing | #", 50, {}, "#", 2, "12"},
-        {"writing of 59", Filler(12), "Writing | " + Text(49, '#'), 0, {}, Text(49, '#'), 98, "12"},
-        {"writing of 60 resets", Filler(12), writing60, 0, {}, Text(50, '#'), 0, "12"},
-        {"writing of 61 resets", Filler(12), writing60 + "#", 0, {}, Text(51, '#'), 0, "12"},
-        {"reading of 61 stays full", Filler(60), "Reading | " + Text(51, '#'), 0, {}, Text(51, '#'), 100, "60"},
-        {"full bar reset by another line", Filler(12), "avrdude: x", 100, {}, "Edit4", 0, "12"},
-        {"bar at 2 quotes line i-2", WorkedExampleLines(), "Writing | ##", 2,
+        {"stage word alone", Filler(12), "Writing", 40, {}, "Edit4", 40, "12"},
+        {"8.x announces the write", Filler(12), "Writing 20480 bytes to flash", 40, {}, "Edit4", 40, "12"},
+        {"no bar after the word", Filler(12), "Writing 20480", 40, {}, "Edit4", 40, "12"},
+        {"writing on an early line", Filler(2), "Writing | #", 40, {unannounced}, "#", 2, "2"},
+        {"writing of 9", Filler(12), "Writing |", 50, {unannounced}, "", 0, "12"},
+        {"writing of 10", Filler(12), "Writing | ", 50, {unannounced}, "", 0, "12"},
+        {"writing of 59", Filler(12), "Writing | " + Text(49, '#'), 0, {unannounced}, Text(49, '#'), 98, "12"},
+        {"writing of 60 resets", Filler(12), kFullWrite.substr(0, 60), 0, {unannounced}, Text(50, '#'), 0, "12"},
+        {"writing of 61 resets", Filler(12), kFullWrite.substr(0, 61), 0, {unannounced}, Text(50, '#') + " ", 0, "12"},
+        {"writing names the announced size", AnnouncedWrite(), "Writing | ##", 2,
          {"Writing firmware (20480 bytes):"}, "##", 4, "20"},
-        {"short line i-2 quotes nothing", shortQuoteSource, "Writing | ##", 2, {"Writing firmware "}, "##", 4, "12"},
-        {"bar at 2 on reading", Filler(60), "Reading | ##", 2, {"Verifying ..."}, "##", 4, "60"},
+        {"reading before the write (6.3's signature)", Filler(3), "Reading | " + Text(50, '#'), 40, {}, "Edit4", 40,
+         "3"},
+        {"reading after the write stays full", Concat(Filler(3), {kFullWrite}), "Reading | " + Text(51, '#'), 0,
+         {unannounced, "Verifying ..."}, Text(51, '#'), 100, "4"},
+        {"a whole run in one chunk", Concat(AnnouncedWrite(), {kFullWrite, "", "Reading | ####", "avrdude: x"}), "",
+         0, {"Writing firmware (20480 bytes):", "Verifying ..."}, "####", 8, "23"},
+        {"full bar reset by another line", Filler(12), "avrdude: x", 100, {}, "Edit4", 0, "12"},
         {"done is no verdict of its own", doneAbove, "", 0, {}, "Edit4", 0, "69"},
     };
     for (const auto& c : cases) {
@@ -130,37 +141,80 @@ TEST(InterpretRawLog, EdgeCases) {
     }
 }
 
-TEST(InterpretRawLog, ShowsAFailureOnlyOncePerRun) {
+TEST(InterpretRawLog, EachStageLineOncePerRunAndAFailureOnce) {
     Passes p;
-    Lines lines = Filler(12);
+    Lines lines = AnnouncedWrite();
     lines[9] = "avrdude: error: no device";
-    p.Fill(lines);
+    p.Fill(lines, "Writing | #");
+    for (int k = 0; k < 3; ++k) p.Pass();
+    p.log.Append("####\r\nWriting | ##");  // a second writing line: still the same stage
     p.Pass();
+    p.log.Append("\r\nReading | #");
+    p.Pass();
+    p.log.Append("##");
     p.Pass();
     p.verdict.RunEnded(p.lines, ExitStatus{ExitStatus::Kind::Exited, 1});
-    EXPECT_EQ(p.status.lines, (Lines{"Firmware update: Faild!", "avrdude: error: no device"}));
+    EXPECT_EQ(p.status.lines, (Lines{"Firmware update: Faild!", "avrdude: error: no device",
+                                     "Writing firmware (20480 bytes):", "Verifying ..."}));
 }
 
-TEST(RunVerdict, ComesFromTheExitStatusWithTheToolsOwnReason) {
-    struct Case { Lines output; ExitStatus status; Lines expected; };
+TEST(InterpretRawLog, TheWriteIsAnnouncedInEachVersionsOwnWords) {
+    const std::pair<Text, long> cases[] = {
+        {"avrdude: writing flash (20480 bytes):", 20480},          // 6.3
+        {"avrdude: writing 20480 bytes flash ...", 20480},         // 7.x
+        {"Writing 32768 bytes to flash", 32768},                   // 8.x
+        {"avrdude: writing flash (0 bytes):", 0},
+        {"Writing | ################ | 100% 0.00s", -1},
+        {"Reading 20480 bytes for flash from input file abcde.zemt", -1},
+        {"in 1 section [0, 0x4fff]: 80 pages and 0 pad bytes", -1},
+        {"avrdude: writing flash (many bytes):", -1},
+        {"avrdude: 20480 bytes of flash written", -1},
+        {"rewriting 12 bytes flash", -1},
+    };
+    for (const auto& [line, bytes] : cases) EXPECT_EQ(AnnouncedWriteBytes(line), bytes) << line;
+    EXPECT_EQ(WritingLine(20480), "Writing firmware (20480 bytes):");
+    EXPECT_EQ(WritingLine(-1), "Writing firmware ...");
+}
+
+TEST(RunVerdict, DoneNeedsACleanExitAndAVerifiedFlash) {
+    struct Case { const char* name; Lines output; ExitStatus status; Lines expected; int bar; };
+    const Text verified = "avrdude: 20480 bytes of flash verified";
     const Lines verifyFailure = {"avrdude avr_verify() warning: verification mismatch",
                                  "        device 0x00 != input 0x01 at addr 0x0010 (error)",
                                  "avrdude do_op() error: verification mismatch", "", "avrdude done.  Thank you."};
+    const ExitStatus ok{ExitStatus::Kind::Exited, 0};
     const Case cases[] = {
-        {{"avrdude done.  Thank you."}, {ExitStatus::Kind::Exited, 0}, {"Done!"}},
-        {verifyFailure, {ExitStatus::Kind::Exited, 1},
-         {"Firmware update: Faild!", "avrdude do_op() error: verification mismatch"}},
-        {{"Errors are fine here: exit 0"}, {ExitStatus::Kind::Exited, 0}, {"Done!"}},
-        {{"terrors are not the word"}, {ExitStatus::Kind::Exited, 2},
-         {"Firmware update: Faild!", "avrdude ended with exit status 2 and printed no error message."}},
-        {{}, {ExitStatus::Kind::Signalled, 9}, {"Firmware update: Faild!", "avrdude was ended by signal 9."}},
-        {{}, {}, {"Firmware update: Faild!", "The updater could not learn how avrdude ended."}},
+        {"verified", {verified, "", "avrdude done.  Thank you."}, ok, {"Done!"}, 100},
+        {"8.x verified", {"20480 bytes of flash verified"}, ok, {"Done!"}, 100},
+        {"cheap clone's sck warning",
+         {"avrdude: error: cannot set sck period. please check for usbasp firmware update.", verified}, ok,
+         {"Done!"}, 100},
+        {"ELF file: nothing written",
+         {"avrdude: elf2b() error: ELF file has no flash data", "Reading | ## | 100% 0.00savrdude: 0 bytes of flash verified"},
+         ok, {"Firmware update: Faild!", "avrdude: elf2b() error: ELF file has no flash data"}, 40},
+        {"zero-length write", {"avrdude: 0 bytes of flash verified"}, ok,
+         {"Firmware update: Faild!",
+          "avrdude wrote and verified 0 bytes: the firmware file holds no data for the flash"}, 40},
+        {"exit 0 without proof", {"avrdude done.  Thank you."}, ok,
+         {"Firmware update: Faild!",
+          "avrdude ended without reporting a verified flash; the device may not hold the firmware."}, 40},
+        {"verification mismatch", verifyFailure, {ExitStatus::Kind::Exited, 1},
+         {"Firmware update: Faild!", "avrdude do_op() error: verification mismatch"}, 40},
+        {"verified yet failed", {verified}, {ExitStatus::Kind::Exited, 1},
+         {"Firmware update: Faild!", "avrdude ended with exit status 1 and printed no error message."}, 40},
+        {"no word error", {"terrors are not the word"}, {ExitStatus::Kind::Exited, 2},
+         {"Firmware update: Faild!", "avrdude ended with exit status 2 and printed no error message."}, 40},
+        {"signal", {verified}, {ExitStatus::Kind::Signalled, 9},
+         {"Firmware update: Faild!", "avrdude was ended by signal 9."}, 40},
+        {"unknown end", {}, {}, {"Firmware update: Faild!", "The updater could not learn how avrdude ended."}, 40},
     };
     for (const auto& c : cases) {
         Passes p;
         p.Fill(c.output);
+        p.bar.position = 40;
         p.verdict.RunEnded(p.lines, c.status);
-        EXPECT_EQ(p.status.lines, c.expected);
+        EXPECT_EQ(p.status.lines, c.expected) << c.name;
+        EXPECT_EQ(p.bar.position, c.bar) << c.name;
     }
 }
 

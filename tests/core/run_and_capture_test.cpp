@@ -11,7 +11,7 @@ using testing::Trace;
 struct RunFixture : ::testing::Test {
     void Run(const Text& opening = {}) {
         launcher.trace = &trace;
-        RunAndCapture({"avrdude", "-v"}, {"extra"}, log, lineIndex, barField, bar, status, opening,
+        RunAndCapture({"avrdude", "-v"}, {"extra"}, RunControls{log, lineIndex, barField, bar, status}, opening,
                       RunServices{launcher, pump});
     }
     Trace trace;
@@ -39,9 +39,10 @@ TEST_F(RunFixture, FullChunksAreReadAtOnceAndEveryReadIsFollowedByOnePass) {
 
 TEST_F(RunFixture, TheCycleThatSeesTheEndStillPumpsAndReadsAndAnEmptyReadGetsItsPass) {
     launcher.waitsUntilEnd = 1;
+    launcher.reads.clear();
     Run();
     EXPECT_EQ(trace, (Trace{"wait 100", "pump", "read 0", "pass", "close"}));
-    EXPECT_EQ(status.lines, std::vector<Text>{"Done!"});
+    EXPECT_EQ(status.lines.front(), "Firmware update: Faild!");  // exit 0, yet no flash verified
 }
 
 TEST_F(RunFixture, AStartFailureSaysWhyAndTouchesNothingElse) {

@@ -89,9 +89,10 @@ private slots:
         QList<int> positions;
         connect(bar, &QProgressBar::valueChanged, this, [&](int value) { positions << value; });
         QCOMPARE(Update(form), (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
-                                            "Writing firmware bytes flash ..", "Verifying ...", "Done!"}));
+                                            "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
         QCOMPARE(Flash(), Flashed(image));
         QVERIFY(positions.count(50) >= 2);  // halfway through writing, and through reading
+        QCOMPARE(bar->value(), 100);
     }
 
     void everyFaultSaysWhyAndNeverDone_data() {

@@ -21,7 +21,7 @@ struct RealRun {
         setenv("STAND_IN_SCRIPT", scriptPath.c_str(), 1);
         pump.onPump = [this] { ++pumps; };
         const auto start = std::chrono::steady_clock::now();
-        RunAndCapture(command, {}, log, lineIndex, barField, bar, status, {}, RunServices{launcher, pump});
+        RunAndCapture(command, {}, RunControls{log, lineIndex, barField, bar, status}, {}, RunServices{launcher, pump});
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         unsetenv("STAND_IN_SCRIPT");
         std::remove(scriptPath.c_str());
@@ -41,7 +41,6 @@ TEST(PosixChild, TheRawLogHoldsStdoutAndStderrInTheOrderWritten) {
     run.Run({kStandIn}, "out one\\r\\n\nsleep 50\nerr two\\r\\n\nsleep 50\nout thr\nsleep 50\nout ee\\n\n"
                         "err a\\0b\\xE9\\n\nexit 0\n");
     EXPECT_EQ(run.log.Bytes(), "one\r\ntwo\r\nthree\nab\xE9\n");
-    EXPECT_EQ(run.status.lines, std::vector<Text>{"Done!"});
 }
 
 TEST(PosixChild, ExitStatusAndSignalDecideTheVerdict) {
@@ -88,8 +87,8 @@ TEST(PosixChild, TheRunEndsWithTheChildEvenWhenAnotherProcessKeepsThePipe) {
     RealRun run;
     // Standard input is the null device, so cat ends at once; the background
     // sleep inherits the pipe and outlives the shell.
-    run.Run({"/bin/sh", "-c", "cat; sleep 5 & echo started"});
-    EXPECT_EQ(run.log.Bytes(), "started\n");
+    run.Run({"/bin/sh", "-c", "cat; sleep 5 & echo 9 bytes of flash verified"});
+    EXPECT_EQ(run.log.Bytes(), "9 bytes of flash verified\n");
     EXPECT_LT(run.seconds, 4.0);
     EXPECT_EQ(run.status.lines, std::vector<Text>{"Done!"});
 }

@@ -147,7 +147,7 @@ private slots:
         MakeFiles({"it's a b.zemt"});
         const QByteArray argsPath = folder_.filePath("args.out").toLocal8Bit();
         qputenv("STAND_IN_ARGS", argsPath);
-        SetScript("out writing\\n\nsleep 600\nexit 0\n");
+        SetScript("out writing\\n\nsleep 600\nout 9 bytes of flash verified\\n\nexit 0\n");
         Form1 form;
         form.show();
         auto* button = Find<QPushButton>(form, "Button1");
@@ -169,7 +169,8 @@ private slots:
         for (std::string a; std::getline(in, a, '\0');) arguments << QString::fromStdString(a);
         QCOMPARE(arguments.mid(1), (QStringList{"-v", "-p", "m2560", "-c", "usbasp", "-P", "usb", "-U",
                                                  "flash:w:it's a b.zemt"}));
-        QCOMPARE(Find<QPlainTextEdit>(form, "RichEdit1")->toPlainText(), QStringLiteral("writing\n"));
+        QCOMPARE(Find<QPlainTextEdit>(form, "RichEdit1")->toPlainText(),
+                 QStringLiteral("writing\n9 bytes of flash verified\n"));
     }
 
     void aCloseDuringARunWaitsForTheRunToEnd() {
@@ -203,13 +204,12 @@ private slots:
         qunsetenv("STAND_IN_PACE");
         QCOMPARE(StatusLines(form), (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
                                                  "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
-        // Both stages climb mark by mark; the last marks of each arrive together
-        // with the lines after them, so the bar shows 98 and, after the
-        // reading stage, stays at 96.
+        // Both stages climb mark by mark; the write ends at 0 and "Done!" fills the bar.
         QCOMPARE(positions.mid(0, 3), (QList<int>{2, 4, 6}));
         QVERIFY(positions.contains(50));
         QVERIFY(positions.contains(98));
-        QCOMPARE(bar->value(), 96);
+        QCOMPARE(positions.count(0), 1);
+        QCOMPARE(bar->value(), 100);
         QCOMPARE(Find<QLineEdit>(form, "Edit2")->text(), QStringLiteral("72"));
     }
 
@@ -223,17 +223,6 @@ private slots:
         memo->verticalScrollBar()->setValue(0);  // the user looked back at the first lines
         Click(form);
         QCOMPARE(memo->verticalScrollBar()->value(), memo->verticalScrollBar()->maximum());
-    }
-
-    void theBarHoldsValuesOutsideItsRangeAtTheBound() {
-        QProgressBar widget;
-        widget.setRange(0, 100);
-        widget.setValue(50);
-        zemt::QtProgressBar bar(&widget);
-        bar.SetPosition(122);
-        QCOMPARE(bar.Position(), 100);
-        bar.SetPosition(-6);
-        QCOMPARE(bar.Position(), 0);
     }
 };
 

@@ -60,7 +60,7 @@ TEST(Win32FileProbe, AcceptsFilesOnly) {
 struct ChildRun {
     void Start(const std::vector<Text>& command) {
         testing::PutStandInFirstOnPath();
-        RunAndCapture(command, {}, log, lineIndex, barField, bar, status, {}, RunServices{launcher, pump});
+        RunAndCapture(command, {}, RunControls{log, lineIndex, barField, bar, status}, {}, RunServices{launcher, pump});
     }
     // Runs the stand-in avrdude on a script of its own (in the current folder).
     void Script(const std::string& script) {
@@ -99,10 +99,10 @@ TEST(Win32Child, ReplaysRecordedOutputIntoTheRawLogWithItsVerdict) {
 TEST(Win32Child, ConvertsFromTheOemCodePageAndLosesNoByteToANul) {
     testing::CurrentFolder folder;
     ChildRun run;
-    run.Script("out \\x81\\x82\\0x\\r\\n\nexit 0\n");
+    run.Script("out \\x81\\x82\\0x\\r\\n\nout 5 bytes of flash verified\\r\\n\nexit 0\n");
     char expected[] = "\x81\x82";
     OemToCharBuffA(expected, expected, 2);
-    EXPECT_EQ(run.log.Bytes(), Text(expected, 2) + "x\r\n");
+    EXPECT_EQ(run.log.Bytes(), Text(expected, 2) + "x\r\n5 bytes of flash verified\r\n");
     EXPECT_EQ(run.status.lines, std::vector<Text>{"Done!"});
 }
 

@@ -91,13 +91,12 @@ TEST(Win32Form1, AClickRunsTheUpdateAndTheControlsShowTheOutcome) {
     SetEnvironmentVariableA("STAND_IN_FIXTURE", nullptr);
     SetEnvironmentVariableA("STAND_IN_ARGS", nullptr);
 
-    const auto memo = Lines(WindowText(form.Control(Form1::kMemo1)));
-    ASSERT_GE(memo.size(), 3u);
-    EXPECT_EQ(memo[0], "Plese do NOT disconnect ZEMT Riro!");
-    EXPECT_EQ(memo[1], "Start updating...");
-    EXPECT_EQ(memo.back(), "Done!");
+    // The whole output arrives in one read, and every stage line is there.
+    EXPECT_EQ(Lines(WindowText(form.Control(Form1::kMemo1))),
+              (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
+                                 "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
     EXPECT_EQ(WindowText(form.Control(Form1::kEdit2)), "70");
-    EXPECT_EQ(SendMessageA(form.Control(Form1::kProgressBar1), PBM_GETPOS, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(form.Control(Form1::kProgressBar1), PBM_GETPOS, 0, 0), 100);
     EXPECT_TRUE(IsWindowEnabled(form.Control(Form1::kButton1)));
     const Text raw = WindowText(form.Control(Form1::kRichEdit1));
     EXPECT_NE(raw.find("avrdude done.  Thank you."), Text::npos);
@@ -108,6 +107,28 @@ TEST(Win32Form1, AClickRunsTheUpdateAndTheControlsShowTheOutcome) {
     const Text picked = WindowText(form.Control(Form1::kEdit5));
     ASSERT_FALSE(arguments.empty());
     EXPECT_EQ(arguments.back(), "flash:w:" + picked + ".zemt");
+}
+
+// Recorded output of each version at real hardware's pace, sped up.
+TEST(Win32Form1, EveryVersionAtItsOwnPaceShowsTheFiveLinesAndAFullBar) {
+    testing::CurrentFolder folder;
+    folder.File("abcde.zemt");
+    testing::PutStandInFirstOnPath();
+    for (const char* version : {"6.3", "7.1", "8.2"}) {
+        Form1 form(nullptr);
+        const Text fixture = Text(ZEMT_FIXTURE_DIR "/") + version + "-slow";
+        SetEnvironmentVariableA("STAND_IN_FIXTURE", testing::WindowsPath((fixture + ".txt").c_str()).c_str());
+        SetEnvironmentVariableA("STAND_IN_TIMING", testing::WindowsPath((fixture + ".timing").c_str()).c_str());
+        SetEnvironmentVariableA("STAND_IN_PACE", "0.1");
+        SendMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);
+        for (const char* name : {"STAND_IN_FIXTURE", "STAND_IN_TIMING", "STAND_IN_PACE"})
+            SetEnvironmentVariableA(name, nullptr);
+        EXPECT_EQ(Lines(WindowText(form.Control(Form1::kMemo1))),
+                  (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
+                                     "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}))
+            << version;
+        EXPECT_EQ(SendMessageA(form.Control(Form1::kProgressBar1), PBM_GETPOS, 0, 0), 100) << version;
+    }
 }
 
 TEST(Win32Form1, TheFieldsAndTheBarFollowAProgressLine) {
