@@ -20,6 +20,9 @@ class FormWindow {
 public:
     virtual ~FormWindow() = default;
     virtual void Close() = 0;  // closes the window for good, ending the program
+    // An update starts or ends: the platform holds off whatever would end the
+    // program meanwhile (signals, a log-off).
+    virtual void UpdateRunning(bool running) = 0;
 };
 
 class ErrorBox {

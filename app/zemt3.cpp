@@ -36,13 +36,22 @@ namespace {
 // Keeps the button disabled for exactly the length of a run, errors included.
 class RunningScope {
 public:
-    RunningScope(bool& running, PushButton& button) : running_(running), button_(button) {
+    RunningScope(bool& running, PushButton& button, FormWindow& window, MessagePump& pump)
+        : running_(running), button_(button), window_(window), pump_(pump) {
         running_ = true;
         button_.SetEnabled(false);
+        window_.UpdateRunning(true);
     }
     ~RunningScope() {
+        // A press that came in during the run's last cycle (a screen reader's,
+        // say) still finds the button disabled, and starts no second flash.
+        try {
+            pump_.ProcessMessages();
+        } catch (...) {
+        }
         running_ = false;
         button_.SetEnabled(true);
+        window_.UpdateRunning(false);
     }
     RunningScope(const RunningScope&) = delete;
     RunningScope& operator=(const RunningScope&) = delete;
@@ -50,6 +59,8 @@ public:
 private:
     bool& running_;
     PushButton& button_;
+    FormWindow& window_;
+    MessagePump& pump_;
 };
 
 }  // namespace
@@ -72,7 +83,7 @@ void TForm1::Button1Click() {
     }
 
     {
-        RunningScope scope(running_, c_.button1);
+        RunningScope scope(running_, c_.button1, s_.window, s_.pump);
         RunAndCapture(UpdateCommand(fileName), {},
                       RunControls{c_.richEdit1, c_.edit2, c_.edit4, c_.progressBar1, c_.memo1}, Text(),
                       RunServices{s_.launcher, s_.pump});

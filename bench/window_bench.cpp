@@ -5,14 +5,18 @@
 //   throughput     64 MiB through the capture against cat to /dev/null
 //   idle           the window's CPU time while a child writes one byte a second
 //   overhead       a paced avrdude stand-in through the window against a shell pipe
+//   runaway        64 MiB of output and a 1 MB line through the window: memory,
+//                  time against a 10 KB line, and how long the window goes unanswered
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -212,6 +216,63 @@ void Overhead() {
     std::printf("| 5 overhead | tool alone, through the window | %.3f s, %.3f s | |\n", shell, through);
 }
 
+// A stand-in fixture of the given bytes, exit status 0.
+std::string WriteFixture(const QTemporaryDir& folder, const std::string& name, const std::string& bytes) {
+    const std::string path = (folder.path() + "/" + QString::fromStdString(name)).toStdString();
+    std::ofstream(path + ".txt", std::ios::binary) << bytes;
+    std::ofstream(path + ".exit") << "0\n";
+    return path + ".txt";
+}
+
+void Runaway() {
+    QTemporaryDir fixtures;
+    const std::string line = "avrdude: a line of output that never ends in a real update\r\n";
+    constexpr size_t kBytes = 64u << 20;
+    std::string output;
+    output.reserve(kBytes + line.size());
+    while (output.size() < kBytes) output += line;
+    const std::string flood = WriteFixture(fixtures, "flood", output);
+    output.clear();
+    output.shrink_to_fit();
+
+    // The window answers while the flood streams in: the longest gap between
+    // two turns of a 10 ms timer.
+    WindowInFolder window;
+    QElapsedTimer sinceLastTurn;
+    qint64 longestGap = 0;
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceLastTurn.restart());
+    });
+    qputenv("STAND_IN_FIXTURE", QByteArray::fromStdString(flood));
+    const long before = ResidentKilobytes();
+    turns.start(10);
+    sinceLastTurn.start();
+    const double floodSeconds = window.Run();
+    turns.stop();
+    const long after = ResidentKilobytes();
+    const double bytes = static_cast<double>(window.form->RawOutputLog().Size());
+    Row("6 runaway output", "window memory growth / text, 64 MiB of output", (after - before) * 1024.0 / bytes, "x",
+        "<= 2x");
+    Row("6 runaway output", "longest the window went unanswered during 64 MiB", static_cast<double>(longestGap), " ms",
+        "<= 200 ms");
+
+    const auto timeLine = [&](size_t length) {
+        qputenv("STAND_IN_FIXTURE",
+                QByteArray::fromStdString(WriteFixture(fixtures, "line" + std::to_string(length), std::string(length, '#'))));
+        WindowInFolder lineWindow;
+        std::vector<double> seconds;
+        for (int k = 0; k < 3; ++k) seconds.push_back(lineWindow.Run());
+        return Median(seconds);
+    };
+    const double short10k = timeLine(10'000), long1m = timeLine(1'000'000);
+    Row("6 runaway output", "a 1 MB line without a break / a 10 KB line (medians of 3)", long1m / short10k, "x",
+        "<= 150x");
+    std::printf("| 6 runaway output | 64 MiB run; 10 KB line, 1 MB line | %.2f s; %.1f ms, %.1f ms | |\n", floodSeconds,
+                short10k * 1000, long1m * 1000);
+    qunsetenv("STAND_IN_FIXTURE");
+}
+
 }  // namespace
 }  // namespace zemt
 
@@ -223,8 +284,9 @@ int main(int argc, char* argv[]) {
     else if (what == "throughput") zemt::Throughput();
     else if (what == "idle") zemt::Idle();
     else if (what == "overhead") zemt::Overhead();
+    else if (what == "runaway") zemt::Runaway();
     else {
-        std::fprintf(stderr, "usage: window_bench production [N] | throughput | idle | overhead\n");
+        std::fprintf(stderr, "usage: window_bench production [N] | throughput | idle | overhead | runaway\n");
         return 2;
     }
     return 0;

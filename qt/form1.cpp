@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/application_title.h"
+#include "platform/posix/posix_signal_guard.h"
 #include "qt/block_progress_bar.h"
 
 namespace zemt {
@@ -136,11 +137,21 @@ Form1::Form1(ChildLauncher* launcher, MessagePump* pump)
         FormServices{directorySearch_, fileProbe_, launcher ? *launcher : platformLauncher_,
                      pump ? *pump : platformPump_, errorBox_, *this, title});
 
+    // A hang-up, SIGTERM or Ctrl+C during an update is taken like a close.
+    if (const int fd = PosixSignalGuard::Install(); fd >= 0) {
+        heldSignals_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(heldSignals_, &QSocketNotifier::activated, this, [this] {
+            if (PosixSignalGuard::TakeHeldSignal()) close();
+        });
+    }
+
     connect(button1_, &QPushButton::clicked, this, [this] { form_->OnButton1Click(); });
     connect(comboBox1_, &QComboBox::activated, this, [this] { form_->OnComboBox1Change(); });
 
     form_->OnCreate();
 }
+
+void Form1::UpdateRunning(bool running) { PosixSignalGuard::SetUpdateRunning(running); }
 
 void Form1::closeEvent(QCloseEvent* event) {
     if (form_->CloseQuery())

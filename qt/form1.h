@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QWidget>
 
 #include <memory>
@@ -45,6 +46,7 @@ protected:
 
 private:
     void Close() override { close(); }
+    void UpdateRunning(bool running) override;
     template <typename Widget>
     Widget* Place(Widget* widget, const char* name, int left, int top, int width, int height);
 
@@ -70,6 +72,7 @@ private:
     PosixChildLauncher platformLauncher_;
     QtMessagePump platformPump_;
     QtErrorBox errorBox_{this};
+    QSocketNotifier* heldSignals_ = nullptr;
     std::unique_ptr<TForm1> form_;
 };
 

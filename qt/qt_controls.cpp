@@ -1,7 +1,6 @@
 #include "qt/qt_controls.h"
 
 #include <QScrollBar>
-#include <QTextCursor>
 
 namespace zemt {
 
@@ -20,17 +19,37 @@ void QtStatusLog::AppendLine(const Text& line) {
 
 QtRawLogView::QtRawLogView(QPlainTextEdit* edit) : edit_(edit) {
     edit_->setUndoRedoEnabled(false);  // appended output is never undone
-    green_.setForeground(QColor(0, 128, 0));
-    green_.setFontWeight(QFont::Normal);
-    green_.setFontItalic(false);
-    green_.setFontUnderline(false);
-    green_.setFontStrikeOut(false);
+    QPalette green = edit_->palette();
+    green.setColor(QPalette::Text, QColor(0, 128, 0));
+    edit_->setPalette(green);
+    QFont regular = edit_->font();
+    regular.setBold(false);
+    regular.setItalic(false);
+    regular.setUnderline(false);
+    regular.setStrikeOut(false);
+    edit_->setFont(regular);
 }
 
 void QtRawLogView::ShowAppended(const Text& text) {
-    QTextCursor cursor(edit_->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(ToDisplay(text), green_);
+    for (size_t start = 0;;) {
+        const size_t lineBreak = text.find('\n', start);
+        lines_.back().append(text, start, lineBreak == Text::npos ? Text::npos : lineBreak - start);
+        if (lineBreak == Text::npos) break;
+        lines_.emplace_back();
+        start = lineBreak + 1;
+    }
+    while (lines_.size() > kViewLineCount + 1) lines_.pop_front();
+    pending_ = true;
+    if (!sinceShown_.isValid() || sinceShown_.elapsed() >= 100) ShowPending();
+}
+
+void QtRawLogView::ShowPending() {
+    if (!pending_) return;
+    Text shown;
+    for (size_t k = 0; k < lines_.size(); ++k) shown += (k > 0 ? "\n" : "") + lines_[k];
+    edit_->setPlainText(ToDisplay(shown));
+    pending_ = false;
+    sinceShown_.restart();
 }
 
 }  // namespace zemt

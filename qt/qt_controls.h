@@ -1,12 +1,14 @@
 #pragma once
 // Qt widgets behind the core's control interfaces.
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextCharFormat>
 #include <QWidget>
+
+#include <deque>
 
 #include "app/form_parts.h"
 
@@ -67,15 +69,21 @@ private:
     QComboBox* combo_;
 };
 
-// Appends output at the end in green regular type.
+// Shows the newest lines of the output in green regular type. It keeps
+// them in a bounded buffer and puts them into the text control at most every
+// 100 ms: a text document that grew with the output would cost many times
+// the output in memory, and its layout would stall the window.
 class QtRawLogView : public RawLogView {
 public:
     explicit QtRawLogView(QPlainTextEdit* edit);
     void ShowAppended(const Text& text) override;
+    void ShowPending() override;
 
 private:
     QPlainTextEdit* edit_;
-    QTextCharFormat green_;
+    std::deque<Text> lines_{Text()};  // the newest lines, the open one last
+    bool pending_ = false;
+    QElapsedTimer sinceShown_;
 };
 
 }  // namespace zemt

@@ -10,17 +10,17 @@ const Text kVerifyingLine = "Verifying ...";
 namespace {
 
 constexpr long kErrorLine = 9;
-const Text kErrorWords = "avrdude: error";
+constexpr std::string_view kErrorWords = "avrdude: error";
 // A progress line: the stage word, a blank, then the bar.
-const Text kWritingHead = "Writing |";
-const Text kReadingHead = "Reading |";
+constexpr std::string_view kWritingHead = "Writing |";
+constexpr std::string_view kReadingHead = "Reading |";
 
 constexpr long kProgressHeadLength = 10;
 constexpr int kPercentPerMark = 2;
 constexpr int kResetAbove = 98;
 
 // Exact, byte for byte; a line shorter than the word never matches.
-bool StartsWith(const Text& line, const Text& word) { return line.compare(0, word.size(), word) == 0; }
+bool StartsWith(std::string_view line, std::string_view word) { return line.substr(0, word.size()) == word; }
 
 // The bar field shows the line after its head; the bar counts its marks.
 // The write's end leaves the bar at 0 for the reading stage.
@@ -46,7 +46,7 @@ void ReadProgress(const Text& line, RunControls& controls, RunReading& reading) 
     }
 }
 
-long DigitsAt(const Text& text, size_t at, size_t& end) {
+long DigitsAt(std::string_view text, size_t at, size_t& end) {
     end = at;
     long value = 0;
     while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) && value < 1'000'000'000)
@@ -54,7 +54,9 @@ long DigitsAt(const Text& text, size_t at, size_t& end) {
     return end > at ? value : -1;
 }
 
-bool HasAt(const Text& text, size_t at, const Text& word) { return text.compare(at, word.size(), word) == 0; }
+bool HasAt(std::string_view text, size_t at, std::string_view word) {
+    return at <= text.size() && text.substr(at, word.size()) == word;
+}
 
 }  // namespace
 
@@ -63,10 +65,10 @@ Text WritingLine(long announcedBytes) {
     return "Writing firmware (" + std::to_string(announcedBytes) + " bytes):";
 }
 
-long AnnouncedWriteBytes(const Text& line) {
+long AnnouncedWriteBytes(std::string_view line) {
     if (StartsWith(line, kWritingHead)) return -1;
-    static const Text word = "riting ";  // after a "w" or a "W"
-    for (size_t at = line.find(word); at != Text::npos; at = line.find(word, at + 1)) {
+    static constexpr std::string_view word = "riting ";  // after a "w" or a "W"
+    for (size_t at = line.find(word); at != std::string_view::npos; at = line.find(word, at + 1)) {
         // The whole word: a "w" or "W" that starts it, right before.
         if (at == 0 || std::tolower(static_cast<unsigned char>(line[at - 1])) != 'w') continue;
         if (at >= 2 && std::isalpha(static_cast<unsigned char>(line[at - 2]))) continue;
@@ -88,22 +90,34 @@ void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& r
     controls.lineIndexField.SetText(std::to_string(last));
 
     for (long k = reading.nextLine; k <= last; ++k) {
-        const Text line = lines.Line(k);
         // The unfinished last line is read again when it grows; what needs a
-        // whole line waits for its line break.
-        if (lines.IsFinished(k)) {
+        // whole line waits for its line break. Lines are looked at in place.
+        const bool finished = lines.IsFinished(k);
+        Text scratch;
+        const std::string_view line = lines.LineView(k, scratch);
+        if (finished) {
             reading.nextLine = k + 1;
-            if (k == kErrorLine && StartsWith(line, kErrorWords)) verdict.ToolReportedFailure(lines);
-            const long announced = AnnouncedWriteBytes(line);
-            if (announced >= 0 && reading.stage == RunReading::Stage::BeforeWriting) reading.announcedBytes = announced;
+            reading.report.Read(line);
+            if (k == kErrorLine && StartsWith(line, kErrorWords)) verdict.ToolReportedFailure(reading.report);
+            if (reading.stage == RunReading::Stage::BeforeWriting) {
+                const long announced = AnnouncedWriteBytes(line);
+                if (announced >= 0) reading.announcedBytes = announced;
+            }
         }
-        ReadProgress(line, controls, reading);
+        if (StartsWith(line, kWritingHead) || StartsWith(line, kReadingHead))
+            ReadProgress(Text(line), controls, reading);
     }
 
     // A full bar left by an earlier run starts this one at 0; the reading
     // stage keeps its full bar.
     if (reading.stage != RunReading::Stage::Reading && controls.bar.Position() > kResetAbove)
         SetBarPosition(controls.bar, 0);
+}
+
+void FinishReading(const RunLines& lines, RunReading& reading) {
+    Text scratch;
+    for (long k = reading.nextLine; k < lines.Count(); ++k) reading.report.Read(lines.LineView(k, scratch));
+    reading.nextLine = lines.Count();
 }
 
 }  // namespace zemt

@@ -17,10 +17,14 @@ struct RunReading {
     long nextLine = 0;             // the first line not yet read to its line break
     Stage stage = Stage::BeforeWriting;
     long announcedBytes = -1;      // the size the tool announced for the write; -1 if none yet
+    ToolReport report;             // what the finished lines said, for the verdict
 };
 
 // One pass: reads each line that arrived or grew since the last pass, in order.
 void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& reading, RunVerdict& verdict);
+
+// The output has ended: a last line without a line break counts for the report too.
+void FinishReading(const RunLines& lines, RunReading& reading);
 
 // The stage line that opens the write: "Writing firmware (N bytes):", or
 // "Writing firmware ..." when the tool announced no size.
@@ -29,6 +33,6 @@ Text WritingLine(long announcedBytes);
 // The byte count of a tool line that announces the write, in any of its
 // forms ("writing flash (N bytes):", "writing N bytes flash ...",
 // "Writing N bytes to flash"); -1 for any other line.
-long AnnouncedWriteBytes(const Text& line);
+long AnnouncedWriteBytes(std::string_view line);
 
 }  // namespace zemt

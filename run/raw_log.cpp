@@ -9,11 +9,11 @@ void RawLog::Append(const Text& bytes) { Append(bytes.data(), bytes.size()); }
 
 void RawLog::Store(const char* bytes, size_t count) {
     while (count > 0) {
-        const size_t offset = size_ % kBlockSize;
-        if (offset == 0 && size_ / kBlockSize == blocks_.size())
-            blocks_.emplace_back(new char[kBlockSize]);  // left uninitialised: written before read
-        const size_t piece = std::min(count, kBlockSize - offset);
-        std::memcpy(blocks_[size_ / kBlockSize].get() + offset, bytes, piece);
+        const size_t offset = size_ % blockSize_;
+        if (offset == 0 && size_ / blockSize_ == blocks_.size())
+            blocks_.emplace_back(new char[blockSize_]);  // left uninitialised: written before read
+        const size_t piece = std::min(count, blockSize_ - offset);
+        std::memcpy(blocks_[size_ / blockSize_].get() + offset, bytes, piece);
         size_ += piece;
         bytes += piece;
         count -= piece;
@@ -24,42 +24,72 @@ Text RawLog::Slice(size_t from, size_t to) const {
     Text out;
     out.reserve(to - from);
     while (from < to) {
-        const size_t offset = from % kBlockSize;
-        const size_t piece = std::min(to - from, kBlockSize - offset);
-        out.append(blocks_[from / kBlockSize].get() + offset, piece);
+        const size_t offset = from % blockSize_;
+        const size_t piece = std::min(to - from, blockSize_ - offset);
+        out.append(blocks_[from / blockSize_].get() + offset, piece);
         from += piece;
     }
     return out;
 }
 
+namespace {
+
+// The first line break or NUL in [at, end), or end. Each byte is looked at
+// by memchr, never one by one: the LF first, then CR and NUL before it.
+const char* NextSpecial(const char* at, const char* end) {
+    const char* stop = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+    if (stop == nullptr) stop = end;
+    for (const char c : {'\r', '\0'})
+        if (const void* found = std::memchr(at, c, static_cast<size_t>(stop - at))) stop = static_cast<const char*>(found);
+    return stop;
+}
+
+}  // namespace
+
+void RawLog::StoreLineBreak(char c) {
+    const size_t position = size_;
+    Store(&c, 1);
+    if (c == '\n' && pendingCarriageReturn_) {
+        // Second half of a CR LF: the line already ended at the CR.
+        pendingCarriageReturn_ = false;
+        lineStarts_.back() = position + 1;
+        return;
+    }
+    pendingCarriageReturn_ = (c == '\r');
+    lineEnds_.push_back(position);
+    lineStarts_.push_back(position + 1);
+}
+
+// The view gets each line's first kMaxLineLength characters.
+void RawLog::ShowPlain(std::string& piece, const char* bytes, size_t count) {
+    if (viewLineLength_ < kMaxLineLength) piece.append(bytes, std::min(count, kMaxLineLength - viewLineLength_));
+    viewLineLength_ += count;
+}
+
 void RawLog::Append(const char* bytes, size_t count) {
-    const size_t from = size_;
+    std::string piece;  // what the view is shown, with "\n" for every line break
+    if (view_ != nullptr) piece.swap(viewCarry_);
     const char* const end = bytes + count;
-    const auto special = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
     for (const char* at = bytes; at < end;) {
-        // Plain characters go in as one run; only line breaks and NULs are looked at.
-        const char* const stop = std::find_if(at, end, special);
+        const char* const stop = NextSpecial(at, end);
         if (stop != at) {
-            Store(at, static_cast<size_t>(stop - at));
+            const size_t plain = static_cast<size_t>(stop - at);
+            Store(at, plain);
             pendingCarriageReturn_ = false;
+            if (view_ != nullptr) ShowPlain(piece, at, plain);
         }
         if (stop == end) break;
         at = stop + 1;
         const char c = *stop;
-        if (c == '\0') continue;
-        const size_t position = size_;
-        StoreByte(c);
-        if (c == '\n' && pendingCarriageReturn_) {
-            // Second half of a CR LF: the line already ended at the CR.
-            pendingCarriageReturn_ = false;
-            lineStarts_.back() = position + 1;
-            continue;
+        if (c == '\0') continue;  // NUL bytes are dropped
+        const bool secondHalf = c == '\n' && pendingCarriageReturn_;
+        StoreLineBreak(c);
+        if (view_ != nullptr && !secondHalf) {
+            piece += '\n';
+            viewLineLength_ = 0;
         }
-        pendingCarriageReturn_ = (c == '\r');
-        lineEnds_.push_back(position);
-        lineStarts_.push_back(position + 1);
     }
-    ShowInView(from);
+    if (view_ != nullptr) ShowInView(piece);
 }
 
 size_t RawLog::LineCount() const {
@@ -67,11 +97,24 @@ size_t RawLog::LineCount() const {
     return lineEnds_.size() + (openLineEmpty ? 0 : 1);
 }
 
-Text RawLog::Line(size_t k) const {
+Text RawLog::Line(size_t k) const { return LineStart(k, kMaxLineLength); }
+
+std::string_view RawLog::LineView(size_t k, Text& scratch) const {
+    if (k >= LineCount()) return {};
+    const size_t start = lineStarts_[k];
+    const size_t end = k < lineEnds_.size() ? lineEnds_[k] : size_;
+    const size_t length = std::min(end - start, kMaxLineLength);
+    if (start % blockSize_ + length <= blockSize_)
+        return std::string_view(blocks_[start / blockSize_].get() + start % blockSize_, length);
+    scratch = Slice(start, start + length);
+    return scratch;
+}
+
+Text RawLog::LineStart(size_t k, size_t count) const {
     if (k >= LineCount()) return Text();
     const size_t start = lineStarts_[k];
     const size_t end = k < lineEnds_.size() ? lineEnds_[k] : size_;
-    return Slice(start, start + std::min(end - start, kMaxLineLength));
+    return Slice(start, start + std::min({end - start, count, kMaxLineLength}));
 }
 
 namespace {
@@ -90,29 +133,18 @@ size_t UnfinishedUtf8Tail(const std::string& s) {
 
 }  // namespace
 
-void RawLog::ShowInView(size_t from) {
-    if (view_ == nullptr) return;
-    // Line breaks become "\n", so the view shows the lines the log counts.
-    std::string piece = viewCarry_;
-    for (size_t k = from; k < size_; ++k) {
-        const char c = At(k);
-        if (c == '\n' && viewPendingCarriageReturn_) {
-            viewPendingCarriageReturn_ = false;
-            continue;
-        }
-        viewPendingCarriageReturn_ = (c == '\r');
-        piece += (c == '\r') ? '\n' : c;
-    }
+void RawLog::ShowInView(std::string& piece) {
     const size_t tail = UnfinishedUtf8Tail(piece);
-    viewCarry_ = piece.substr(piece.size() - tail);
+    viewCarry_.assign(piece, piece.size() - tail, tail);
     piece.resize(piece.size() - tail);
     if (!piece.empty()) view_->ShowAppended(piece);
 }
 
 void RawLog::FlushView() {
-    if (view_ == nullptr || viewCarry_.empty()) return;
-    view_->ShowAppended(viewCarry_);
+    if (view_ == nullptr) return;
+    if (!viewCarry_.empty()) view_->ShowAppended(viewCarry_);
     viewCarry_.clear();
+    view_->ShowPending();
 }
 
 }  // namespace zemt

@@ -5,24 +5,35 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "common/text.h"
 
 namespace zemt {
 
-// Shows what is appended to the log; the view is only ever added to.
+// Shows what is appended to the log. The view gets each line as the log
+// reads it, its first kMaxLineLength characters, and keeps only the newest
+// kViewLineCount lines, so that output of any size costs it a flat amount.
 class RawLogView {
 public:
+    static constexpr size_t kViewLineCount = 1000;
     virtual ~RawLogView() = default;
     // The appended bytes with "\n" for every line break, cut only between
     // whole UTF-8 sequences; each front end shows them in its own encoding.
     virtual void ShowAppended(const Text& text) = 0;
+    // The run has ended: a view that shows appended text late shows it now.
+    virtual void ShowPending() {}
 };
 
 class RawLog {
 public:
     static constexpr size_t kMaxLineLength = 4096;
+    static constexpr size_t kDefaultBlockSize = 1 << 16;
+
+    // The text is kept in blocks of this size, so that an append never moves
+    // what is already there, however long the log has grown.
+    explicit RawLog(size_t blockSize = kDefaultBlockSize) : blockSize_(blockSize) {}
 
     void SetView(RawLogView* view) { view_ = view; }
 
@@ -36,6 +47,11 @@ public:
     // Line k without its line break, at most kMaxLineLength characters;
     // empty at or past the line count.
     Text Line(size_t k) const;
+    // The first count characters of line k (fewer where it ends sooner).
+    Text LineStart(size_t k, size_t count) const;
+    // Line k as Line gives it, without a copy where it lies in one block;
+    // scratch holds it otherwise. Valid until the next append.
+    std::string_view LineView(size_t k, Text& scratch) const;
     // Lines whose line break has arrived.
     size_t FinishedLineCount() const { return lineEnds_.size(); }
     // The number of the line that the next appended character lands in.
@@ -45,26 +61,24 @@ public:
     Text Bytes() const { return Slice(0, size_); }
     size_t Size() const { return size_; }
 
-    // Shows in the view what it still holds back (the start of a UTF-8
+    // Shows in the view everything it still holds back (the start of a UTF-8
     // sequence whose end never came), at the end of a run.
     void FlushView();
 
 private:
-    // The text is kept in fixed blocks, so that an append never moves what
-    // is already there, however long the log has grown.
-    static constexpr size_t kBlockSize = 1 << 16;
     void Store(const char* bytes, size_t count);
-    void StoreByte(char c) { Store(&c, 1); }
-    char At(size_t position) const { return blocks_[position / kBlockSize][position % kBlockSize]; }
+    void StoreLineBreak(char c);
+    void ShowPlain(std::string& piece, const char* bytes, size_t count);
     Text Slice(size_t from, size_t to) const;
-    void ShowInView(size_t from);
+    void ShowInView(std::string& piece);
 
+    size_t blockSize_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     size_t size_ = 0;
     std::deque<size_t> lineStarts_{0};  // start of every line, the open one last
     std::deque<size_t> lineEnds_;        // end of every finished line, before its break
     bool pendingCarriageReturn_ = false;  // a CR ended the text: an LF next belongs to it
-    bool viewPendingCarriageReturn_ = false;
+    size_t viewLineLength_ = 0;           // characters of the view's last line so far
     std::string viewCarry_;               // an unfinished UTF-8 sequence held for the view
     RawLogView* view_ = nullptr;
 };

@@ -6,6 +6,25 @@
 
 namespace zemt {
 
+namespace {
+
+// After an error in the middle of a run: the flash is never interrupted, so
+// the child is waited for, its output read and set aside, until it ends.
+void LetTheChildFinish(ChildProcess& child) {
+    char discard[kChunkCapacity];
+    ChildProcess::WaitResult waitResult;
+    do {
+        waitResult = child.Wait(kWaitMilliseconds);
+        try {
+            while (child.Read(discard, sizeof discard) > 0) {
+            }
+        } catch (...) {
+        }
+    } while (waitResult == ChildProcess::WaitResult::TimedOut);
+}
+
+}  // namespace
+
 void RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& parameters,
                    RunControls controls, const Text& openingText, RunServices services) {
     controls.rawLog.Append(openingText);
@@ -24,21 +43,30 @@ void RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
 
     char chunk[kChunkCapacity];
     ChildProcess::WaitResult waitResult;
-    do {
-        // The result is held and tested after the reads: the cycle that sees
-        // the child's end still pumps and reads what is left.
-        waitResult = child->Wait(kWaitMilliseconds);
-        services.pump.ProcessMessages();
-        size_t count;
+    try {
         do {
-            count = child->Read(chunk, kChunkCapacity);
-            controls.rawLog.Append(chunk, count);
-            InterpretRawLog(lines, controls, reading, verdict);
-        } while (count >= kChunkCapacity);
-    } while (waitResult == ChildProcess::WaitResult::TimedOut);
+            // The result is held and tested after the reads: the cycle that
+            // sees the child's end still pumps and reads what is left.
+            waitResult = child->Wait(kWaitMilliseconds);
+            services.pump.ProcessMessages();
+            size_t count;
+            int reads = 0;
+            do {
+                count = child->Read(chunk, kChunkCapacity);
+                controls.rawLog.Append(chunk, count);
+                InterpretRawLog(lines, controls, reading, verdict);
+                // Output that never pauses still leaves the window its turn.
+            } while (count >= kChunkCapacity && ++reads < kMaxReadsPerCycle);
+            if (count >= kChunkCapacity) waitResult = ChildProcess::WaitResult::TimedOut;
+        } while (waitResult == ChildProcess::WaitResult::TimedOut);
+    } catch (...) {
+        LetTheChildFinish(*child);
+        throw;
+    }
 
     controls.rawLog.FlushView();
-    verdict.RunEnded(lines, waitResult == ChildProcess::WaitResult::Ended ? child->Status() : ExitStatus{});
+    FinishReading(lines, reading);
+    verdict.RunEnded(reading.report, waitResult == ChildProcess::WaitResult::Ended ? child->Status() : ExitStatus{});
 }
 
 }  // namespace zemt

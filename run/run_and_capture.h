@@ -11,6 +11,9 @@ namespace zemt {
 
 constexpr int kWaitMilliseconds = 100;
 constexpr size_t kChunkCapacity = 2400;
+// Full chunks are read one after the other, but at most this many before the
+// window's events are passed over again.
+constexpr int kMaxReadsPerCycle = 64;
 
 struct RunServices {
     ChildLauncher& launcher;

@@ -8,24 +8,22 @@ namespace zemt {
 const Text kFailedLine = "Firmware update: Faild!";
 const Text kDoneLine = "Done!";
 
-void RunVerdict::ToolReportedFailure(const RunLines& lines) {
+void RunVerdict::ToolReportedFailure(const ToolReport& report) {
     if (failureShown_) return;
-    const Text message = FirstErrorLine(lines);
-    ShowFailure(message.empty() ? Text("avrdude reported an error.") : message);
+    ShowFailure(report.firstErrorLine.empty() ? Text("avrdude reported an error.") : report.firstErrorLine);
 }
 
-void RunVerdict::RunEnded(const RunLines& lines, const ExitStatus& status) {
+void RunVerdict::RunEnded(const ToolReport& report, const ExitStatus& status) {
     if (failureShown_) return;
     // avrdude exits with 0 also when it wrote nothing (an ELF file without
     // flash data): only its report of a verified flash proves the write.
-    const long verified = VerifiedFlashBytes(lines);
-    if (status.Succeeded() && verified > 0) {
+    if (status.Succeeded() && report.verifiedBytes > 0) {
         statusLog_.AppendLine(kDoneLine);
         bar_.SetPosition(kBarMaximum);
         return;
     }
-    const Text message = FirstErrorLine(lines);
-    ShowFailure(message.empty() ? PlainFailureReason(status, verified) : message);
+    ShowFailure(report.firstErrorLine.empty() ? PlainFailureReason(status, report.verifiedBytes)
+                                              : report.firstErrorLine);
 }
 
 void RunVerdict::ShowFailure(const Text& reason) {
@@ -39,11 +37,12 @@ namespace {
 
 bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
-bool HoldsWordError(const Text& line) {
-    static const Text word = "error";
+bool HoldsWordError(std::string_view line) {
+    static constexpr std::string_view word = "error";
     for (size_t at = 0; at + word.size() <= line.size(); ++at) {
+        if ((line[at] | 0x20) != 'e') continue;  // most positions end here
         bool same = true;
-        for (size_t k = 0; k < word.size() && same; ++k)
+        for (size_t k = 1; k < word.size() && same; ++k)
             same = std::tolower(static_cast<unsigned char>(line[at + k])) == word[k];
         if (!same) continue;
         const bool startsWord = at == 0 || !IsLetter(line[at - 1]);
@@ -53,30 +52,22 @@ bool HoldsWordError(const Text& line) {
     return false;
 }
 
-}  // namespace
-
-Text FirstErrorLine(const RunLines& lines) {
-    const long count = lines.Count();
-    for (long k = 0; k < count; ++k) {
-        const Text line = lines.Line(k);
-        if (!line.empty() && line[0] != ' ' && line[0] != '\t' && HoldsWordError(line)) return line;
-    }
-    return Text();
+// The number right before " bytes of flash verified", or -1.
+long VerifiedBytesIn(std::string_view line) {
+    static constexpr std::string_view words = " bytes of flash verified";
+    const size_t at = line.find(words);
+    if (at == std::string_view::npos) return -1;
+    size_t from = at;
+    while (from > 0 && std::isdigit(static_cast<unsigned char>(line[from - 1])) && at - from < 10) --from;
+    return from < at ? std::stol(Text(line.substr(from, at - from))) : -1;
 }
 
-long VerifiedFlashBytes(const RunLines& lines) {
-    static const Text words = " bytes of flash verified";
-    long verified = -1;
-    const long count = lines.Count();
-    for (long k = 0; k < count; ++k) {
-        const Text line = lines.Line(k);
-        const size_t at = line.find(words);
-        if (at == Text::npos) continue;
-        size_t from = at;
-        while (from > 0 && std::isdigit(static_cast<unsigned char>(line[from - 1])) && at - from < 10) --from;
-        if (from < at) verified = std::stol(line.substr(from, at - from));
-    }
-    return verified;
+}  // namespace
+
+void ToolReport::Read(std::string_view line) {
+    if (firstErrorLine.empty() && !line.empty() && line[0] != ' ' && line[0] != '\t' && HoldsWordError(line))
+        firstErrorLine = Text(line);
+    if (const long bytes = VerifiedBytesIn(line); bytes >= 0) verifiedBytes = bytes;
 }
 
 Text PlainFailureReason(const ExitStatus& status, long verifiedBytes) {

@@ -192,6 +192,15 @@ Form1::~Form1() {
     DeleteObject(boldFont_);
 }
 
+// A log-off or shut-down waits while an update runs, and says why.
+void Form1::UpdateRunning(bool running) {
+    updateRunning_ = running;
+    if (running)
+        ShutdownBlockReasonCreate(window_, L"A firmware update is running");
+    else
+        ShutdownBlockReasonDestroy(window_);
+}
+
 LRESULT CALLBACK Form1::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* form = static_cast<Form1*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
@@ -218,6 +227,8 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             if (form_->CloseQuery()) DestroyWindow(window_);
             return 0;
+        case WM_QUERYENDSESSION:
+            return updateRunning_ ? FALSE : TRUE;
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;

@@ -57,8 +57,10 @@ private:
     HWND Place(const char* className, const char* text, DWORD style, DWORD extendedStyle, ControlId id,
                int left, int top, int width, int height, HFONT font);
     void Close() override { DestroyWindow(window_); }
+    void UpdateRunning(bool running) override;
 
     HWND window_ = nullptr;
+    bool updateRunning_ = false;
     HFONT font_ = nullptr;
     HFONT boldFont_ = nullptr;
     double scale_ = 1.0;

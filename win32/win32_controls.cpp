@@ -74,6 +74,14 @@ void Win32RawLogView::ShowAppended(const Text& text) {
     SendMessageA(richEdit_, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&green));
     const Text piece = WithWindowsLineBreaks(text);
     SendMessageA(richEdit_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
+    // Only the newest lines stay in the control (the raw log keeps them all),
+    // cut a hundred at a time.
+    const auto lines = static_cast<size_t>(SendMessageA(richEdit_, EM_GETLINECOUNT, 0, 0));
+    if (lines > kViewLineCount + 100) {
+        const LRESULT cut = SendMessageA(richEdit_, EM_LINEINDEX, static_cast<WPARAM>(lines - kViewLineCount), 0);
+        SendMessageA(richEdit_, EM_SETSEL, 0, cut);
+        SendMessageA(richEdit_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(""));
+    }
 }
 
 }  // namespace zemt

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 extern char** environ;
@@ -38,14 +40,7 @@ PosixChildProcess::PosixChildProcess(pid_t pid, int readEnd)
     : pid_(pid), processFd_(OpenProcessFd(pid)), readEnd_(readEnd) {}
 
 PosixChildProcess::~PosixChildProcess() {
-    // Only an error in the middle of a run gets here with the child alive:
-    // let it finish (never interrupt a flash), draining its output meanwhile.
-    char discard[4096];
-    while (!Reap()) {
-        if (Wait(kFallbackStepMilliseconds * 10) == WaitResult::Failed) break;
-        while (Read(discard, sizeof discard) > 0) {
-        }
-    }
+    if (!reaped_) Reap();
     if (processFd_ >= 0) close(processFd_);
     close(readEnd_);
 }
@@ -123,6 +118,30 @@ public:
     posix_spawnattr_t attributes;
 };
 
+bool IsExecutableFile(const Text& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+Text FindProgram(const Text& name, const char* searchPath, Text& failureReason) {
+    if (name.find('/') != Text::npos) return name;  // named by its path: no search
+    Text searched;
+    const Text folders = searchPath ? searchPath : "";
+    for (size_t start = 0; start <= folders.size();) {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const Text folder = folders.substr(start, end - start);
+        start = end + 1;
+        // An empty or relative entry would name the current folder, which
+        // holds the firmware files: outside input, never a place for programs.
+        if (folder.empty() || folder[0] != '/') continue;
+        if (IsExecutableFile(folder + "/" + name)) return folder + "/" + name;
+        searched += (searched.empty() ? "" : ", ") + folder;
+    }
+    failureReason = searched.empty() ? "PATH names no folder to look in"
+                                     : "it is in none of the folders of PATH (" + searched + ")";
+    return Text();
+}
+
 }  // namespace
 
 std::unique_ptr<ChildProcess> PosixChildLauncher::Start(const std::vector<Text>& arguments,
@@ -131,6 +150,8 @@ std::unique_ptr<ChildProcess> PosixChildLauncher::Start(const std::vector<Text>&
         failureReason = "no program was named";
         return nullptr;
     }
+    const Text program = FindProgram(arguments[0], std::getenv("PATH"), failureReason);
+    if (program.empty()) return nullptr;
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
         failureReason = std::strerror(errno);
@@ -141,25 +162,31 @@ std::unique_ptr<ChildProcess> PosixChildLauncher::Start(const std::vector<Text>&
     posix_spawn_file_actions_addopen(&settings.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&settings.actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&settings.actions, pipeEnds[1], STDERR_FILENO);
-    // The child starts with default signal handling and nothing blocked,
-    // whatever the window's toolkit set for itself.
+    // A flash is never cut off halfway. The child gets a process group of its
+    // own, so a terminal's hang-up or Ctrl+C never reaches it, and it starts
+    // with SIGPIPE ignored, so that even if the updater dies it finishes its
+    // write and verify. An ignored signal passes to a child only by
+    // inheritance, and the updater itself never needs SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
     sigset_t none, defaults;
     sigemptyset(&none);
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
     sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGHUP);
     posix_spawnattr_setsigmask(&settings.attributes, &none);
     posix_spawnattr_setsigdefault(&settings.attributes, &defaults);
-    posix_spawnattr_setflags(&settings.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&settings.attributes, 0);
+    posix_spawnattr_setflags(&settings.attributes,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     std::vector<char*> argv;
     for (const Text& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    const int error = posix_spawnp(&pid, argv[0], &settings.actions, &settings.attributes,
-                                   argv.data(), environ);
+    const int error = posix_spawn(&pid, program.c_str(), &settings.actions, &settings.attributes,
+                                  argv.data(), environ);
     close(pipeEnds[1]);  // only the child writes: the pipe ends when the child does
     if (error != 0) {
         close(pipeEnds[0]);

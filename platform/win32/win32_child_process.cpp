@@ -1,5 +1,7 @@
 #include "platform/win32/win32_child_process.h"
 
+#include <algorithm>
+
 #include "run/windows_command_line.h"
 
 namespace zemt {
@@ -16,12 +18,6 @@ Text SystemErrorText(DWORD error) {
 }
 
 Win32ChildProcess::~Win32ChildProcess() {
-    // Only an error in the middle of a run gets here with the child alive:
-    // let it finish (never interrupt a flash), draining its output meanwhile.
-    char discard[4096];
-    while (WaitForSingleObject(process_, 100) == WAIT_TIMEOUT)
-        while (Read(discard, sizeof discard) > 0) {
-        }
     CloseHandle(process_);
     CloseHandle(thread_);
     CloseHandle(readEnd_);
@@ -53,8 +49,60 @@ ExitStatus Win32ChildProcess::Status() const {
     return ExitStatus{ExitStatus::Kind::Exited, static_cast<int>(code)};
 }
 
+namespace {
+
+bool IsAbsoluteFolder(const Text& folder) {
+    return (folder.size() >= 3 && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/')) ||
+           folder.rfind("\\\\", 0) == 0;
+}
+
+bool IsFile(const Text& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+Text OwnFolder() {
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const Text own(path, length);
+    return own.substr(0, own.find_last_of("\\/"));
+}
+
+}  // namespace
+
+Text FindProgram(const Text& name, Text& failureReason) {
+    if (name.find_first_of("\\/:") != Text::npos) return name;  // named by its path: no search
+    const Text file = name.find('.') == Text::npos ? name + ".exe" : name;
+    // The updater's own folder, then PATH; never the current folder, which
+    // holds the firmware files and may have come from anywhere.
+    std::vector<Text> folders{OwnFolder()};
+    char path[32767];
+    const DWORD length = GetEnvironmentVariableA("PATH", path, sizeof path);
+    const Text entries = length > 0 && length < sizeof path ? Text(path, length) : Text();
+    for (size_t start = 0; start <= entries.size();) {
+        const size_t end = std::min(entries.find(';', start), entries.size());
+        const Text folder = entries.substr(start, end - start);
+        start = end + 1;
+        if (IsAbsoluteFolder(folder)) folders.push_back(folder);
+    }
+    Text searched;
+    for (const Text& folder : folders) {
+        const Text candidate = folder + (folder.back() == '\\' ? "" : "\\") + file;
+        if (IsFile(candidate)) return candidate;
+        searched += (searched.empty() ? "" : "; ") + folder;
+    }
+    failureReason = file + " is neither beside the updater nor in a folder of PATH (looked in " + searched + ")";
+    return Text();
+}
+
 std::unique_ptr<ChildProcess> Win32ChildLauncher::Start(const std::vector<Text>& arguments,
                                                        Text& failureReason) {
+    if (arguments.empty()) {
+        failureReason = "no program was named";
+        return nullptr;
+    }
+    const Text program = FindProgram(arguments[0], failureReason);
+    if (program.empty()) return nullptr;
     SECURITY_ATTRIBUTES inheritable{};
     inheritable.nLength = sizeof inheritable;
     inheritable.bInheritHandle = TRUE;
@@ -74,7 +122,7 @@ std::unique_ptr<ChildProcess> Win32ChildLauncher::Start(const std::vector<Text>&
 
     Text line = WindowsCommandLine(arguments);  // CreateProcessA may write into it
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(nullptr, line.data(), &inheritable, &inheritable, TRUE,
+    const BOOL started = CreateProcessA(program.c_str(), line.data(), &inheritable, &inheritable, TRUE,
                                         NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process);
     const DWORD error = GetLastError();
     // Only the child writes now: once it ends, the pipe reports its end.

@@ -32,6 +32,11 @@ public:
                                         Text& failureReason) override;
 };
 
+// The program to start for a name: a path as it is; a bare name (".exe"
+// added) beside the updater, else in an absolute folder of PATH. Empty, with
+// the places looked in, when there is none.
+Text FindProgram(const Text& name, Text& failureReason);
+
 // The system's message for an error code, in words.
 Text SystemErrorText(DWORD error);
 

@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -73,8 +74,9 @@ private:
 // A child that ends after a given number of waits and hands out scripted reads.
 class FakeChild : public ChildProcess {
 public:
-    FakeChild(int waitsUntilEnd, std::deque<std::string> reads, ExitStatus status, Trace* trace)
-        : waitsLeft_(waitsUntilEnd), reads_(std::move(reads)), status_(status), trace_(trace) {}
+    FakeChild(int waitsUntilEnd, std::deque<std::string> reads, ExitStatus status, Trace* trace, int throwOnRead = -1)
+        : waitsLeft_(waitsUntilEnd), reads_(std::move(reads)), status_(status), trace_(trace),
+          throwOnRead_(throwOnRead) {}
     ~FakeChild() override { if (trace_) trace_->push_back("close"); }
 
     WaitResult Wait(int milliseconds) override {
@@ -82,6 +84,7 @@ public:
         return --waitsLeft_ > 0 ? WaitResult::TimedOut : WaitResult::Ended;
     }
     size_t Read(char* buffer, size_t capacity) override {
+        if (readsDone_++ == throwOnRead_) throw std::runtime_error("Out of memory");
         std::string chunk;
         if (!reads_.empty()) {
             chunk = reads_.front();
@@ -102,6 +105,8 @@ private:
     std::deque<std::string> reads_;
     ExitStatus status_;
     Trace* trace_;
+    int throwOnRead_;
+    int readsDone_ = 0;
 };
 
 class FakeLauncher : public ChildLauncher {
@@ -112,7 +117,7 @@ public:
             failureReason = startFailure;
             return nullptr;
         }
-        return std::make_unique<FakeChild>(waitsUntilEnd, reads, status, trace);
+        return std::make_unique<FakeChild>(waitsUntilEnd, reads, status, trace, throwOnRead);
     }
     std::vector<std::vector<Text>> started;
     Text startFailure;
@@ -120,6 +125,7 @@ public:
     std::deque<std::string> reads{"avrdude: 20480 bytes of flash verified\r\n"};  // a good update by default
     ExitStatus status{ExitStatus::Kind::Exited, 0};
     Trace* trace = nullptr;
+    int throwOnRead = -1;  // the read that raises an error, counted from 0
 };
 
 }  // namespace zemt::testing

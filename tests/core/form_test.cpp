@@ -36,7 +36,9 @@ private:
 
 struct Window : FormWindow {
     void Close() override { ++closes; }
+    void UpdateRunning(bool value) override { running.push_back(value); }
     int closes = 0;
+    std::vector<bool> running;
 };
 
 struct Errors : ErrorBox {
@@ -140,8 +142,9 @@ TEST(TForm1, DuringARunTheButtonIsOffAClickIsRefusedAndACloseWaits) {
         EXPECT_EQ(f.window.closes, 0);
     };
     f.form.OnButton1Click();
-    EXPECT_EQ(enabledDuringRun, (std::vector<bool>{false, false, false}));
-    EXPECT_EQ(closeAllowed, (std::vector<bool>{false, false, false}));
+    // One pump per cycle, and a last one before the button comes back.
+    EXPECT_EQ(enabledDuringRun, (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(closeAllowed, (std::vector<bool>{false, false, false, false}));
     EXPECT_EQ(f.launcher.started.size(), 1u);
     EXPECT_TRUE(f.button.enabled);
     EXPECT_EQ(f.window.closes, 1);  // the close noted during the run, done after it
@@ -165,6 +168,44 @@ TEST(TForm1, AnErrorInAHandlerShowsTheErrorBoxAndTheProgramGoesOn) {
     f.form.OnComboBox1Change();
     f.form.OnButton1Click();
     EXPECT_EQ(f.memo.lines.back(), "Done!");
+}
+
+TEST(TForm1, AnErrorMidRunLetsTheFlashFinishThenShowsTheErrorBox) {
+    FormFixture f({"abc.zemt"});
+    f.form.OnCreate();
+    testing::Trace trace;
+    f.launcher.trace = &trace;
+    f.launcher.waitsUntilEnd = 4;
+    f.launcher.throwOnRead = 1;  // in the second cycle
+    f.form.OnButton1Click();
+    // Waited for to its end, never left running: four waits, then its handles close.
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "wait 100"), 4);
+    EXPECT_EQ(trace.back(), "close");
+    EXPECT_EQ(f.errors.shown, std::vector<Text>{"zemt3project1|Out of memory."});
+    EXPECT_TRUE(f.button.enabled);
+    EXPECT_EQ(f.window.running, (std::vector<bool>{true, false}));
+}
+
+TEST(TForm1, APressQueuedDuringTheRunStartsNoRunAfterIt) {
+    FormFixture f({"abc.zemt"});
+    f.form.OnCreate();
+    f.launcher.waitsUntilEnd = 3;
+    int pumps = 0;
+    bool pressWaiting = false;
+    const auto deliverWaitingPress = [&] {
+        if (!pressWaiting) return;
+        pressWaiting = false;
+        if (f.button.enabled) f.form.OnButton1Click();  // a disabled button takes no press
+    };
+    f.pump.onPump = [&] {
+        deliverWaitingPress();
+        if (++pumps == 3) pressWaiting = true;  // arrives during the run's last cycle
+    };
+    f.form.OnButton1Click();
+    f.pump.onPump = nullptr;
+    deliverWaitingPress();  // what the main loop would do next
+    EXPECT_EQ(f.launcher.started.size(), 1u);
+    EXPECT_EQ(std::count(f.memo.lines.begin(), f.memo.lines.end(), "Start updating..."), 1);
 }
 
 TEST(ApplicationTitle, IsTheFileNameCutAtTheFirstDotInLowerCaseAfterTheFirst) {

@@ -153,7 +153,8 @@ TEST(InterpretRawLog, EachStageLineOncePerRunAndAFailureOnce) {
     p.Pass();
     p.log.Append("##");
     p.Pass();
-    p.verdict.RunEnded(p.lines, ExitStatus{ExitStatus::Kind::Exited, 1});
+    FinishReading(p.lines, p.reading);
+    p.verdict.RunEnded(p.reading.report, ExitStatus{ExitStatus::Kind::Exited, 1});
     EXPECT_EQ(p.status.lines, (Lines{"Firmware update: Faild!", "avrdude: error: no device",
                                      "Writing firmware (20480 bytes):", "Verifying ..."}));
 }
@@ -212,7 +213,9 @@ TEST(RunVerdict, DoneNeedsACleanExitAndAVerifiedFlash) {
         Passes p;
         p.Fill(c.output);
         p.bar.position = 40;
-        p.verdict.RunEnded(p.lines, c.status);
+        p.Pass();
+        FinishReading(p.lines, p.reading);
+        p.verdict.RunEnded(p.reading.report, c.status);
         EXPECT_EQ(p.status.lines, c.expected) << c.name;
         EXPECT_EQ(p.bar.position, c.bar) << c.name;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "run/raw_log.h"
@@ -45,23 +46,37 @@ TEST(RawLog, CountsAndReadsLinesUnderEveryChunking) {
         {"a\r\r\nb\r", {"a", "", "b"}},  // CR, then CR LF
         {Text("x\0y\r\n", 6), {"xy"}},  // a NUL byte costs only itself
     };
-    for (const auto& c : cases) {
-        for (const auto& chunks : Chunkings(c.text)) {
-            RawLog log;
-            for (const auto& chunk : chunks) log.Append(chunk);
-            EXPECT_EQ(LinesOf(log), c.lines) << "text: " << c.text << ", " << chunks.size() << " chunks";
-            EXPECT_EQ(log.Line(c.lines.size()), "");
+    // Tiny blocks make every line and every chunk cross a block's end.
+    for (const size_t blockSize : {size_t{1}, size_t{2}, size_t{3}, size_t{4}, RawLog::kDefaultBlockSize}) {
+        for (const auto& c : cases) {
+            for (const auto& chunks : Chunkings(c.text)) {
+                RawLog log(blockSize);
+                for (const auto& chunk : chunks) log.Append(chunk);
+                EXPECT_EQ(LinesOf(log), c.lines) << "text: " << c.text << ", " << chunks.size() << " chunks, blocks of "
+                                                 << blockSize;
+                EXPECT_EQ(log.Line(c.lines.size()), "");
+                Text kept = c.text;
+                kept.erase(std::remove(kept.begin(), kept.end(), '\0'), kept.end());
+                EXPECT_EQ(log.Bytes(), kept) << "blocks of " << blockSize;
+            }
         }
     }
 }
 
-TEST(RawLog, CutsLongLinesOnReadingButKeepsEveryByte) {
+TEST(RawLog, CutsLongLinesOnReadingAndInTheViewButKeepsEveryByte) {
+    struct Collect : RawLogView {
+        void ShowAppended(const Text& text) override { shown += text; }
+        Text shown;
+    } view;
     RawLog log;
+    log.SetView(&view);
     const Text longLine(5000, '#');
-    log.Append(longLine + "\r\nnext");
+    log.Append(longLine.substr(0, 3000));
+    log.Append(longLine.substr(3000) + "\r\nnext");
     EXPECT_EQ(log.Line(0), longLine.substr(0, RawLog::kMaxLineLength));
     EXPECT_EQ(log.Line(1), "next");
-    EXPECT_EQ(log.Bytes().size(), 5000u + 2 + 4);
+    EXPECT_EQ(log.Bytes(), longLine + "\r\nnext");
+    EXPECT_EQ(view.shown, longLine.substr(0, RawLog::kMaxLineLength) + "\nnext");
 }
 
 TEST(RawLog, NextLineNumberIsWhereTheNextByteLands) {

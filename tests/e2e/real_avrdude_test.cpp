@@ -1,11 +1,16 @@
 // Whole updates through the window (offscreen) with Debian's real avrdude,
 // the exact command line, and an emulated USBasp with an ATmega2560 behind it.
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -127,15 +132,65 @@ private slots:
         QCOMPARE(Flash(), expected);
     }
 
-    void avrdudeMissingFromPathSaysSo() {
+    void avrdudeMissingFromPathSaysWhereItLooked() {
         MakeFirmware("abcde.zemt", 1);
-        qputenv("PATH", folder_.path().toLocal8Bit());  // nothing there to run
+        qputenv("PATH", "/nonexistent/bin");  // nothing there to run
         Form1 form;
         const QStringList lines = Update(form);
         qputenv("PATH", QByteArray(ZEMT_USBASP_BIN_DIR) + ":" + previousPath_);
         QCOMPARE(lines, (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Firmware update: Faild!",
-                                     "avrdude could not be started: No such file or directory"}));
+                                     "avrdude could not be started: it is in none of the folders of PATH "
+                                     "(/nonexistent/bin)"}));
         QVERIFY(Flash().empty());  // the programmer was never opened
+    }
+
+    // An ELF file (here a link to a program) gives avrdude no flash data: it
+    // erases the chip, "writes" 0 bytes and exits with 0.
+    void aFileWithNoFlashDataIsNoSuccess() {
+        QVERIFY(QFile::link("/bin/true", folder_.filePath("abcde.zemt")));
+        Form1 form;
+        const QStringList lines = Update(form);
+        QVERIFY2(!lines.contains("Done!"), qPrintable(lines.join(" | ")));
+        QCOMPARE(lines.count("Firmware update: Faild!"), 1);
+        QVERIFY2(lines.last().startsWith("avrdude elf2b() error: ELF file abcde.zemt"), qPrintable(lines.last()));
+    }
+
+    // The updater started as from a terminal, in a process group of its own;
+    // a hang-up of that terminal, or a SIGTERM, arrives in the middle of the write.
+    void aSignalMidWriteLetsTheFlashFinishThenTheProgramEnds_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<bool>("toTheGroup");
+        QTest::newRow("terminal hang-up") << int(SIGHUP) << true;
+        QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+        QTest::newRow("Ctrl+C") << int(SIGINT) << true;
+    }
+    void aSignalMidWriteLetsTheFlashFinishThenTheProgramEnds() {
+        QFETCH(int, signalNumber);
+        QFETCH(bool, toTheGroup);
+        const Bytes image = MakeFirmware("abcde.zemt", 21, 32768);
+        QProcess updater;
+        updater.setWorkingDirectory(folder_.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("ZEMT_USBASP_PAGE_DELAY_MS", "25");  // 128 pages: about 3 s to write
+        updater.setProcessEnvironment(environment);
+        updater.setChildProcessModifier([] { setpgid(0, 0); });
+        QElapsedTimer clock;
+        clock.start();
+        updater.start(ZEMT_UPDATER_CLICKED, {});
+        QVERIFY(updater.waitForStarted());
+        // Mid-write: the flash file holds part of the image.
+        QTRY_VERIFY_WITH_TIMEOUT(Flash().size() == kFlashSize && Flash() != Flashed(image) &&
+                                     std::equal(image.begin(), image.begin() + 256, Flash().begin()),
+                                 10000);
+        QTest::qWait(500);
+        const pid_t pid = pid_t(updater.processId());
+        QCOMPARE(kill(toTheGroup ? -pid : pid, signalNumber), 0);
+        QVERIFY(updater.waitForFinished(30000));
+        QCOMPARE(updater.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(updater.exitCode(), 0);
+        QCOMPARE(Flash(), Flashed(image));
+        QVERIFY(clock.elapsed() > 4000);  // it waited for the write and the verification
     }
 
     void threeRunsInOneWindowEachGetTheirOwnVerdict() {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 
@@ -56,10 +60,49 @@ TEST(PosixChild, ExitStatusAndSignalDecideTheVerdict) {
 TEST(PosixChild, AProgramThatCannotStartSaysWhy) {
     RealRun run;
     run.Run({"zemt-no-such-program-anywhere"});
-    EXPECT_EQ(run.status.lines, (std::vector<Text>{"Firmware update: Faild!",
-                                                   "zemt-no-such-program-anywhere could not be started: "
-                                                   "No such file or directory"}));
+    ASSERT_EQ(run.status.lines.size(), 2u);
+    EXPECT_EQ(run.status.lines[0], "Firmware update: Faild!");
+    EXPECT_EQ(run.status.lines[1].rfind("zemt-no-such-program-anywhere could not be started: it is in none of the "
+                                        "folders of PATH (", 0), 0u) << run.status.lines[1];
     EXPECT_EQ(run.pumps, 0);
+    RealRun gone;
+    gone.Run({"/nonexistent/avrdude"});
+    EXPECT_EQ(gone.status.lines.back(), "/nonexistent/avrdude could not be started: No such file or directory");
+}
+
+// An avrdude planted in the firmware folder, the current one, is never run,
+// whatever empty or relative entries PATH holds.
+TEST(PosixChild, NeverRunsAProgramFromTheFirmwareFolder) {
+    char name[] = "/tmp/zemt-planted-XXXXXX";
+    const std::string folder = mkdtemp(name);
+    const std::string marker = folder + "/it ran";
+    {
+        std::ofstream planted(folder + "/avrdude");
+        planted << "#!/bin/sh\ntouch '" << marker << "'\n";
+    }
+    chmod((folder + "/avrdude").c_str(), 0755);
+    mkdir((folder + "/bin").c_str(), 0755);
+    std::filesystem::copy_file(folder + "/avrdude", folder + "/bin/avrdude");
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    const std::string path = getenv("PATH");
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "PATH names no folder to look in"},
+        {".", "PATH names no folder to look in"},
+        {"bin::.", "PATH names no folder to look in"},
+        {"/nonexistent:", "it is in none of the folders of PATH (/nonexistent)"},
+    };
+    for (const auto& [searchPath, reason] : cases) {
+        setenv("PATH", searchPath, 1);
+        RealRun run;
+        run.Run({"avrdude"});
+        EXPECT_EQ(run.status.lines.back(), std::string("avrdude could not be started: ") + reason) << searchPath;
+    }
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(PosixChild, ArgumentsArriveUnchangedWithoutAShell) {

@@ -77,6 +77,31 @@ struct ChildRun {
     testing::FakePump pump;
 };
 
+// avrdude.exe planted in the firmware folder, and nowhere else: never run.
+TEST(Win32Child, NeverRunsAProgramFromTheCurrentFolder) {
+    testing::CurrentFolder folder;
+    ASSERT_TRUE(CopyFileA(testing::WindowsPath(ZEMT_STAND_IN_DIR "/avrdude.exe").c_str(), "avrdude.exe", FALSE));
+    char path[32767];
+    GetEnvironmentVariableA("PATH", path, sizeof path);
+    SetEnvironmentVariableA("PATH", "C:\\windows\\system32;.;");
+    SetEnvironmentVariableA("STAND_IN_ARGS", "ran");
+    Win32ChildLauncher launcher;
+    RawLog log;
+    testing::FakeField lineIndex{"Edit2"}, barField{"Edit4"};
+    testing::FakeBar bar;
+    testing::FakeStatusLog status;
+    testing::FakePump pump;
+    RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {}, RunServices{launcher, pump});
+    SetEnvironmentVariableA("STAND_IN_ARGS", nullptr);
+    SetEnvironmentVariableA("PATH", path);
+    EXPECT_EQ(GetFileAttributesA("ran"), INVALID_FILE_ATTRIBUTES);
+    ASSERT_EQ(status.lines.size(), 2u);
+    EXPECT_EQ(status.lines[1].rfind("avrdude could not be started: avrdude.exe is neither beside the updater nor in "
+                                    "a folder of PATH (looked in ", 0), 0u)
+        << status.lines[1];
+    EXPECT_NE(status.lines[1].find("C:\\windows\\system32)"), Text::npos) << status.lines[1];
+}
+
 Text ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;

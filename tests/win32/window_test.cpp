@@ -148,21 +148,42 @@ TEST(Win32Form1, TheFieldsAndTheBarFollowAProgressLine) {
     EXPECT_EQ(SendMessageA(form.Control(Form1::kProgressBar1), PBM_GETPOS, 0, 0), 10);
 }
 
-TEST(Win32Form1, ACloseAndAClickDuringARunWaitForItsEnd) {
+// What a timer sees in the middle of a run, through the run's own pump.
+struct MidRun {
+    static inline HWND form = nullptr;
+    static inline std::vector<Text> seen;
+    static void CALLBACK CloseAndLook(HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        SendMessageA(form, WM_CLOSE, 0, 0);
+        seen.push_back(IsWindow(form) ? "open after close" : "closed at once");
+        const LRESULT endSession = SendMessageA(form, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+        seen.push_back(endSession ? "log-off allowed" : "log-off held off");
+        SendMessageA(GetDlgItem(form, Form1::kButton1), BM_CLICK, 0, 0);  // refused
+    }
+};
+
+TEST(Win32Form1, ACloseALogOffAndAClickDuringARunWaitForItsEnd) {
     testing::CurrentFolder folder;
     folder.File("abcde.zemt");
     testing::PutStandInFirstOnPath();
     Form1 form(nullptr);
-    std::ofstream("script") << "sleep 300\nout late\\n\nexit 0\n";
+    std::ofstream("script") << "sleep 500\nout late\\n\nexit 0\n";
     SetEnvironmentVariableA("STAND_IN_SCRIPT", "script");
-    // Both wait in the queue; the run's own pump hands them to the window.
-    PostMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);
-    PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
+    MidRun::form = form.Handle();
+    MidRun::seen.clear();
+    SetTimer(nullptr, 0, 200, &MidRun::CloseAndLook);
     SendMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);
     SetEnvironmentVariableA("STAND_IN_SCRIPT", nullptr);
+    EXPECT_EQ(MidRun::seen, (std::vector<Text>{"open after close", "log-off held off"}));
     EXPECT_FALSE(IsWindow(form.Handle()));  // closed once the run had ended
     MSG quit;
     EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));  // and the program ends
+}
+
+TEST(Win32Form1, ALogOffOutsideARunGoesThrough) {
+    testing::CurrentFolder folder;
+    Form1 form(nullptr);
+    EXPECT_TRUE(SendMessageA(form.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+#pragma once
+// The updater as a program: the application, its one window, exit status 0.
+#include <functional>
+
+#include "qt/form1.h"
+
+namespace zemt {
+
+// Runs until the window is closed. onShown, if given, runs once the window
+// is shown (the end-to-end tests click through it).
+int RunUpdater(int argc, char* argv[], const std::function<void(Form1&)>& onShown = {});
+
+}  // namespace zemt
