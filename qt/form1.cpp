@@ -15,23 +15,11 @@ namespace zemt {
 
 namespace {
 
-// The window's layout is given in pixels for a font 13 pixels high.
-constexpr double kDesignTextHeight = 13.0;
-constexpr int kLeft = 335, kTop = 220, kClientWidth = 437, kClientHeight = 245;
-
 QFont WindowFont() {
     QFont font(QStringLiteral("Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;
-}
-
-QLineEdit* HiddenField(QWidget* parent, const char* text) {
-    auto* edit = new QLineEdit(QString::fromLatin1(text), parent);
-    // Outside the visible area: nothing typed unseen may change it.
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::NoFocus);
-    return edit;
 }
 
 }  // namespace
@@ -44,12 +32,71 @@ void QtErrorBox::Show(const Text& caption, const Text& message) {
     box.exec();
 }
 
-template <typename Widget>
-Widget* Form1::Place(Widget* widget, const char* name, int left, int top, int width, int height) {
-    const auto scaled = [this](int value) { return static_cast<int>(std::lround(value * scale_)); };
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setAccessibleName(QString::fromLatin1(name));
-    widget->setGeometry(scaled(left), scaled(top), scaled(width), scaled(height));
+QWidget* Form1::MakeControl(const ControlLayout& layout) {
+    const QString caption = QString::fromLatin1(layout.caption.data(), static_cast<int>(layout.caption.size()));
+    QWidget* widget = nullptr;
+    switch (layout.kind) {
+        case ControlKind::Button: {
+            auto* button = new QPushButton(caption, this);
+            button->setAutoDefault(false);
+            button->setDefault(false);
+            widget = button;
+            break;
+        }
+        case ControlKind::RichEdit: {
+            auto* edit = new QPlainTextEdit(this);
+            edit->setReadOnly(true);
+            edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+            edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            widget = edit;
+            break;
+        }
+        case ControlKind::Edit: {
+            auto* edit = new QLineEdit(caption, this);
+            edit->setReadOnly(true);  // outside the visible area: nothing typed unseen may change it
+            widget = edit;
+            break;
+        }
+        case ControlKind::Label: {
+            auto* label = new QLabel(caption, this);
+            QFont bold = font();
+            bold.setBold(true);
+            label->setFont(bold);
+            widget = label;
+            break;
+        }
+        case ControlKind::ProgressBar: {
+            auto* bar = new BlockProgressBar(this);
+            bar->setRange(kBarMinimum, kBarMaximum);
+            bar->setValue(0);
+            bar->setTextVisible(false);
+            widget = bar;
+            break;
+        }
+        case ControlKind::Memo: {
+            auto* memo = new QPlainTextEdit(this);
+            memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+            memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            memo->setTabChangesFocus(true);
+            widget = memo;
+            break;
+        }
+        case ControlKind::ComboBox: {
+            auto* combo = new QComboBox(this);
+            combo->setEditable(false);
+            combo->setMaxVisibleItems(FormLayout::kComboRows);
+            widget = combo;
+            break;
+        }
+    }
+    const QString name = QString::fromLatin1(layout.name.data(), static_cast<int>(layout.name.size()));
+    widget->setObjectName(name);
+    widget->setAccessibleName(name);
+    widget->setFocusPolicy(layout.tabStop ? Qt::StrongFocus : Qt::NoFocus);
+    widget->setGeometry(FormLayout::Scaled(layout.left, scale_), FormLayout::Scaled(layout.top, scale_),
+                        FormLayout::Scaled(layout.width, scale_), FormLayout::Scaled(layout.height, scale_));
+    if (layout.kind == ControlKind::Label) widget->adjustSize();  // labels size themselves to their text
     return widget;
 }
 
@@ -57,78 +104,38 @@ Form1::Form1(ChildLauncher* launcher, MessagePump* pump)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint) {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QString::fromLatin1(FormLayout::kName.data()));
     setWindowTitle(ToDisplay(kFormCaption));
     setFont(WindowFont());
-    scale_ = QFontMetrics(font()).height() / kDesignTextHeight;
+    scale_ = FormLayout::Scale(QFontMetrics(font()).height());
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
     setAutoFillBackground(true);
 
-    button1_ = Place(new QPushButton(QStringLiteral("Update ZEMT Riro"), this), "Button1", 280, 24, 145, 23);
-    button1_->setAutoDefault(false);
-    button1_->setDefault(false);
-
-    richEdit1_ = Place(new QPlainTextEdit(this), "RichEdit1", 24, 392, 401, 65);
-    richEdit1_->setReadOnly(true);
-    richEdit1_->setFocusPolicy(Qt::NoFocus);
-    richEdit1_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    richEdit1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-
-    edit1_ = Place(HiddenField(this, "Edit1"), "Edit1", 632, 112, 121, 21);
-
-    QFont bold = font();
-    bold.setBold(true);
-    label1_ = Place(new QLabel(QStringLiteral("Log:"), this), "Label1", 16, 48, 26, 13);
-    label1_->setFont(bold);
-    label1_->adjustSize();
-
-    edit2_ = Place(HiddenField(this, "Edit2"), "Edit2", 296, 328, 121, 21);
-    edit3_ = Place(HiddenField(this, "Edit3"), "Edit3", 16, 328, 217, 21);
-    edit4_ = Place(HiddenField(this, "Edit4"), "Edit4", 24, 272, 409, 21);
-
-    progressBar1_ = Place(new BlockProgressBar(this), "ProgressBar1", 16, 208, 409, 25);
-    progressBar1_->setRange(kBarMinimum, kBarMaximum);
-    progressBar1_->setValue(0);
-    progressBar1_->setTextVisible(false);
-    progressBar1_->setFocusPolicy(Qt::NoFocus);
-
-    label2_ = Place(new QLabel(QStringLiteral("Progress:"), this), "Label2", 16, 192, 54, 13);
-    label2_->setFont(bold);
-    label2_->adjustSize();
-
-    memo1_ = Place(new QPlainTextEdit(this), "Memo1", 16, 64, 409, 121);
-    memo1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    memo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memo1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memo1_->setTabChangesFocus(true);
-
-    comboBox1_ = Place(new QComboBox(this), "ComboBox1", 128, 25, 137, 21);
-    comboBox1_->setEditable(false);
-    comboBox1_->setMaxVisibleItems(8);
-
-    edit5_ = Place(HiddenField(this, "Edit5"), "Edit5", 24, 352, 121, 21);
-
-    setTabOrder(button1_, memo1_);
-    setTabOrder(memo1_, comboBox1_);
-    setTabOrder(comboBox1_, button1_);
-    button1_->setFocus();
+    for (const ControlLayout& layout : FormLayout::kControls)
+        controls_[static_cast<size_t>(layout.id) - 1] = MakeControl(layout);
+    for (size_t k = 0; k < FormLayout::kTabOrder.size(); ++k)
+        setTabOrder(Control<QWidget>(FormLayout::kTabOrder[k]),
+                    Control<QWidget>(FormLayout::kTabOrder[(k + 1) % FormLayout::kTabOrder.size()]));
+    Control<QWidget>(FormLayout::kTabOrder.front())->setFocus();
 
     // A fixed dialog: no resizing, and nothing beyond the client area can be scrolled into view.
-    setFixedSize(static_cast<int>(std::lround(kClientWidth * scale_)),
-                 static_cast<int>(std::lround(kClientHeight * scale_)));
-    move(kLeft, kTop);
+    setFixedSize(FormLayout::Scaled(FormLayout::kClientWidth, scale_),
+                 FormLayout::Scaled(FormLayout::kClientHeight, scale_));
+    move(FormLayout::kLeft, FormLayout::kTop);
 
-    rawLogView_ = std::make_unique<QtRawLogView>(richEdit1_);
+    auto* button1 = Control<QPushButton>(FormLayout::kButton1);
+    auto* comboBox1 = Control<QComboBox>(FormLayout::kComboBox1);
+    rawLogView_ = std::make_unique<QtRawLogView>(Control<QPlainTextEdit>(FormLayout::kRichEdit1));
     rawLog_.SetView(rawLogView_.get());
-    button_ = std::make_unique<QtPushButton>(button1_);
-    firmwareList_ = std::make_unique<QtFirmwareList>(comboBox1_);
-    lineIndexField_ = std::make_unique<QtLineField>(edit2_);
-    barField_ = std::make_unique<QtLineField>(edit4_);
-    versionField_ = std::make_unique<QtLineField>(edit5_);
-    bar_ = std::make_unique<QtProgressBar>(progressBar1_);
-    statusLog_ = std::make_unique<QtStatusLog>(memo1_);
+    button_ = std::make_unique<QtPushButton>(button1);
+    firmwareList_ = std::make_unique<QtFirmwareList>(comboBox1);
+    lineIndexField_ = std::make_unique<QtLineField>(Control<QLineEdit>(FormLayout::kEdit2));
+    barField_ = std::make_unique<QtLineField>(Control<QLineEdit>(FormLayout::kEdit4));
+    versionField_ = std::make_unique<QtLineField>(Control<QLineEdit>(FormLayout::kEdit5));
+    bar_ = std::make_unique<QtProgressBar>(Control<QProgressBar>(FormLayout::kProgressBar1));
+    statusLog_ = std::make_unique<QtStatusLog>(Control<QPlainTextEdit>(FormLayout::kMemo1));
 
     const Text title = ApplicationTitle(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
     form_ = std::make_unique<TForm1>(
@@ -145,8 +152,8 @@ Form1::Form1(ChildLauncher* launcher, MessagePump* pump)
         });
     }
 
-    connect(button1_, &QPushButton::clicked, this, [this] { form_->OnButton1Click(); });
-    connect(comboBox1_, &QComboBox::activated, this, [this] { form_->OnComboBox1Change(); });
+    connect(button1, &QPushButton::clicked, this, [this] { form_->OnButton1Click(); });
+    connect(comboBox1, &QComboBox::activated, this, [this] { form_->OnComboBox1Change(); });
 
     form_->OnCreate();
 }

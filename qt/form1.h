@@ -12,6 +12,9 @@
 
 #include <memory>
 
+#include <array>
+
+#include "app/form_layout.h"
 #include "app/zemt3.h"
 #include "platform/posix/posix_child_process.h"
 #include "platform/posix/posix_directory_search.h"
@@ -47,17 +50,14 @@ protected:
 private:
     void Close() override { close(); }
     void UpdateRunning(bool running) override;
+    QWidget* MakeControl(const ControlLayout& layout);
     template <typename Widget>
-    Widget* Place(Widget* widget, const char* name, int left, int top, int width, int height);
+    Widget* Control(FormLayout::Id id) const {
+        return static_cast<Widget*>(controls_[static_cast<size_t>(id) - 1]);
+    }
 
     double scale_ = 1.0;
-    QPushButton* button1_;
-    QPlainTextEdit* richEdit1_;
-    QLineEdit *edit1_, *edit2_, *edit3_, *edit4_, *edit5_;
-    QLabel *label1_, *label2_;
-    QProgressBar* progressBar1_;
-    QPlainTextEdit* memo1_;
-    QComboBox* comboBox1_;
+    std::array<QWidget*, FormLayout::kControls.size()> controls_{};
 
     RawLog rawLog_;
     std::unique_ptr<QtRawLogView> rawLogView_;

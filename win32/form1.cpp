@@ -3,7 +3,6 @@
 #include <commctrl.h>
 #include <richedit.h>
 
-#include <cmath>
 
 #include "app/application_title.h"
 
@@ -13,10 +12,30 @@ namespace {
 
 constexpr char kFormClass[] = "TForm1";
 constexpr char kApplicationClass[] = "TApplication";
-// The window's layout is given in pixels for a font 13 pixels high.
-constexpr double kDesignTextHeight = 13.0;
-constexpr int kLeft = 335, kTop = 220, kClientWidth = 437, kClientHeight = 245;
-constexpr int kComboRows = 8, kComboItemHeight = 13;
+constexpr int kComboItemHeight = 13;
+
+// Each kind of control as the native class and styles that draw it.
+struct NativeKind {
+    const char* className;
+    DWORD style;
+    DWORD extendedStyle;
+};
+
+NativeKind NativeKindOf(ControlKind kind) {
+    constexpr DWORD kHiddenEdit = ES_AUTOHSCROLL | ES_READONLY;  // outside the visible area: no focus, no keys
+    switch (kind) {
+        case ControlKind::Button: return {"BUTTON", BS_PUSHBUTTON, 0};
+        case ControlKind::RichEdit:
+            return {"RICHEDIT", ES_MULTILINE | ES_READONLY | WS_VSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL,
+                    WS_EX_CLIENTEDGE};
+        case ControlKind::Edit: return {"EDIT", kHiddenEdit, WS_EX_CLIENTEDGE};
+        case ControlKind::Label: return {"STATIC", SS_LEFT, 0};
+        case ControlKind::ProgressBar: return {PROGRESS_CLASSA, 0, 0};
+        case ControlKind::Memo: return {"EDIT", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, WS_EX_CLIENTEDGE};
+        case ControlKind::ComboBox: return {"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL, 0};
+    }
+    return {"STATIC", 0, 0};
+}
 
 HFONT MakeFont(int weight) {
     return CreateFontA(-11, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
@@ -106,14 +125,25 @@ HWND CreateApplicationWindow(const Text& title) {
                            GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr, nullptr, instance, nullptr);
 }
 
-HWND Form1::Place(const char* className, const char* text, DWORD style, DWORD extendedStyle, ControlId id,
-                  int left, int top, int width, int height, HFONT font) {
-    const auto scaled = [this](int value) { return static_cast<int>(std::lround(value * scale_)); };
-    HWND control = CreateWindowExA(extendedStyle, className, text, WS_CHILD | WS_VISIBLE | style, scaled(left),
-                                   scaled(top), scaled(width), scaled(height), window_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
-                                   nullptr);
-    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+HWND Form1::MakeControl(const ControlLayout& layout) {
+    const auto scaled = [this](int value) { return FormLayout::Scaled(value, scale_); };
+    const NativeKind native = NativeKindOf(layout.kind);
+    const bool bold = layout.kind == ControlKind::Label;
+    // The drop-down list's height is that of its opened list.
+    const int height = layout.kind == ControlKind::ComboBox
+                           ? layout.height + FormLayout::kComboRows * kComboItemHeight + 2
+                           : layout.height;
+    const Text caption(layout.caption);
+    HWND control = CreateWindowExA(native.extendedStyle, native.className, caption.c_str(),
+                                   WS_CHILD | WS_VISIBLE | native.style | (layout.tabStop ? WS_TABSTOP : 0),
+                                   scaled(layout.left), scaled(layout.top), scaled(layout.width), scaled(height),
+                                   window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)),
+                                   GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(bold ? boldFont_ : font_), FALSE);
+    if (bold) {  // labels size themselves to their text
+        const SIZE size = TextExtent(boldFont_, caption.c_str());
+        SetWindowPos(control, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    }
     return control;
 }
 
@@ -122,41 +152,23 @@ Form1::Form1(HWND owner, ChildLauncher* launcher) {
     RegisterFormClass(instance, &Form1::WindowProcedure);
     font_ = MakeFont(FW_NORMAL);
     boldFont_ = MakeFont(FW_BOLD);
-    scale_ = TextHeight(font_) / kDesignTextHeight;
-    const auto scaled = [this](int value) { return static_cast<int>(std::lround(value * scale_)); };
+    scale_ = FormLayout::Scale(TextHeight(font_));
+    const auto scaled = [this](int value) { return FormLayout::Scaled(value, scale_); };
 
     // A fixed dialog frame: caption and close button, no icon, no resizing.
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     const DWORD extendedStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-    RECT frame{0, 0, scaled(kClientWidth), scaled(kClientHeight)};
+    RECT frame{0, 0, scaled(FormLayout::kClientWidth), scaled(FormLayout::kClientHeight)};
     AdjustWindowRectEx(&frame, style, FALSE, extendedStyle);
-    window_ = CreateWindowExA(extendedStyle, kFormClass, kFormCaption.c_str(), style, kLeft, kTop,
-                              frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, instance, this);
+    window_ = CreateWindowExA(extendedStyle, kFormClass, kFormCaption.c_str(), style, FormLayout::kLeft,
+                              FormLayout::kTop, frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
+                              instance, this);
     HMENU systemMenu = GetSystemMenu(window_, FALSE);
     for (UINT command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) DeleteMenu(systemMenu, command, MF_BYCOMMAND);
 
-    constexpr DWORD kHiddenEdit = ES_AUTOHSCROLL | ES_READONLY;  // outside the visible area: no focus, no keys
-    HWND button1 = Place("BUTTON", "Update ZEMT Riro", BS_PUSHBUTTON | WS_TABSTOP, 0, kButton1, 280, 24, 145, 23, font_);
-    HWND richEdit1 = Place("RICHEDIT", "", ES_MULTILINE | ES_READONLY | WS_VSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL,
-                           WS_EX_CLIENTEDGE, kRichEdit1, 24, 392, 401, 65, font_);
-    Place("EDIT", "Edit1", kHiddenEdit, WS_EX_CLIENTEDGE, kEdit1, 632, 112, 121, 21, font_);
-    const SIZE logSize = TextExtent(boldFont_, "Log:");
-    Place("STATIC", "Log:", SS_LEFT, 0, kLabel1, 16, 48, 26, 13, boldFont_);
-    HWND edit2 = Place("EDIT", "Edit2", kHiddenEdit, WS_EX_CLIENTEDGE, kEdit2, 296, 328, 121, 21, font_);
-    Place("EDIT", "Edit3", kHiddenEdit, WS_EX_CLIENTEDGE, kEdit3, 16, 328, 217, 21, font_);
-    HWND edit4 = Place("EDIT", "Edit4", kHiddenEdit, WS_EX_CLIENTEDGE, kEdit4, 24, 272, 409, 21, font_);
-    HWND progressBar1 = Place(PROGRESS_CLASSA, "", 0, 0, kProgressBar1, 16, 208, 409, 25, font_);
-    const SIZE progressSize = TextExtent(boldFont_, "Progress:");
-    Place("STATIC", "Progress:", SS_LEFT, 0, kLabel2, 16, 192, 54, 13, boldFont_);
-    HWND memo1 = Place("EDIT", "", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_TABSTOP, WS_EX_CLIENTEDGE,
-                       kMemo1, 16, 64, 409, 121, font_);
-    HWND comboBox1 = Place("COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, kComboBox1, 128, 25, 137,
-                           21 + kComboRows * kComboItemHeight + 2, font_);
-    HWND edit5 = Place("EDIT", "Edit5", kHiddenEdit, WS_EX_CLIENTEDGE, kEdit5, 24, 352, 121, 21, font_);
-
-    // The labels size themselves to their text.
-    SetWindowPos(Control(kLabel1), nullptr, 0, 0, logSize.cx, logSize.cy, SWP_NOMOVE | SWP_NOZORDER);
-    SetWindowPos(Control(kLabel2), nullptr, 0, 0, progressSize.cx, progressSize.cy, SWP_NOMOVE | SWP_NOZORDER);
+    for (const ControlLayout& layout : FormLayout::kControls) MakeControl(layout);
+    HWND richEdit1 = Control(kRichEdit1), progressBar1 = Control(kProgressBar1), memo1 = Control(kMemo1);
+    HWND button1 = Control(kButton1);
     SendMessageA(progressBar1, PBM_SETRANGE32, 0, 100);
     SendMessageA(progressBar1, PBM_SETPOS, 0, 0);
     SendMessageA(memo1, EM_SETLIMITTEXT, 0, 0);
@@ -164,10 +176,10 @@ Form1::Form1(HWND owner, ChildLauncher* launcher) {
     rawLogView_ = std::make_unique<Win32RawLogView>(richEdit1);
     rawLog_.SetView(rawLogView_.get());
     button_ = std::make_unique<Win32PushButton>(button1);
-    firmwareList_ = std::make_unique<Win32FirmwareList>(comboBox1);
-    lineIndexField_ = std::make_unique<Win32LineField>(edit2);
-    barField_ = std::make_unique<Win32LineField>(edit4);
-    versionField_ = std::make_unique<Win32LineField>(edit5);
+    firmwareList_ = std::make_unique<Win32FirmwareList>(Control(kComboBox1));
+    lineIndexField_ = std::make_unique<Win32LineField>(Control(kEdit2));
+    barField_ = std::make_unique<Win32LineField>(Control(kEdit4));
+    versionField_ = std::make_unique<Win32LineField>(Control(kEdit5));
     bar_ = std::make_unique<Win32ProgressBar>(progressBar1);
     statusLog_ = std::make_unique<Win32StatusLog>(memo1);
     pump_ = std::make_unique<Win32MessagePump>(window_);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app/form_layout.h"
 #include "app/zemt3.h"
 #include "platform/win32/win32_child_process.h"
 #include "platform/win32/win32_directory_search.h"
@@ -36,8 +37,9 @@ private:
 
 class Form1 : private FormWindow {
 public:
-    enum ControlId { kButton1 = 1, kRichEdit1, kEdit1, kLabel1, kEdit2, kEdit3, kEdit4, kProgressBar1,
-                     kLabel2, kMemo1, kComboBox1, kEdit5 };
+    // The control IDs are the layout's own numbers.
+    using ControlId = FormLayout::Id;
+    using enum FormLayout::Id;
 
     // Creates the window and its controls and runs FormCreate; the window is not shown yet.
     // The owner is the application's window, which carries the taskbar button.
@@ -54,8 +56,7 @@ public:
 private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-    HWND Place(const char* className, const char* text, DWORD style, DWORD extendedStyle, ControlId id,
-               int left, int top, int width, int height, HFONT font);
+    HWND MakeControl(const ControlLayout& layout);
     void Close() override { DestroyWindow(window_); }
     void UpdateRunning(bool running) override;
 

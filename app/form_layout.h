@@ -1,0 +1,56 @@
+#pragma once
+// The main window as designed: its place, size and caption, and each of its
+// twelve controls with name, kind, caption and geometry, in declaration
+// order. Both front ends build the window by walking this description.
+#include <array>
+#include <cmath>
+#include <string_view>
+
+namespace zemt {
+
+enum class ControlKind { Button, RichEdit, Edit, Label, ProgressBar, Memo, ComboBox };
+
+struct ControlLayout {
+    int id;  // the control's number in the window (Win32 control ID), 1 up
+    std::string_view name;
+    ControlKind kind;
+    std::string_view caption;  // initial text; empty for none
+    int left, top, width, height;
+    bool tabStop;  // in the tab order, and so takes the focus
+};
+
+struct FormLayout {
+    static constexpr std::string_view kName = "Form1";
+    static constexpr int kLeft = 335, kTop = 220;               // outer top-left corner on the screen
+    static constexpr int kClientWidth = 437, kClientHeight = 245;
+    static constexpr int kDesignTextHeight = 13;                // geometry is given for this text height
+    static constexpr int kComboRows = 8;                        // entries the opened list shows
+
+    enum Id { kButton1 = 1, kRichEdit1, kEdit1, kLabel1, kEdit2, kEdit3, kEdit4, kProgressBar1, kLabel2, kMemo1,
+              kComboBox1, kEdit5 };
+
+    static constexpr std::array<ControlLayout, 12> kControls{{
+        {kButton1, "Button1", ControlKind::Button, "Update ZEMT Riro", 280, 24, 145, 23, true},
+        {kRichEdit1, "RichEdit1", ControlKind::RichEdit, "", 24, 392, 401, 65, false},
+        {kEdit1, "Edit1", ControlKind::Edit, "Edit1", 632, 112, 121, 21, false},
+        {kLabel1, "Label1", ControlKind::Label, "Log:", 16, 48, 26, 13, false},
+        {kEdit2, "Edit2", ControlKind::Edit, "Edit2", 296, 328, 121, 21, false},
+        {kEdit3, "Edit3", ControlKind::Edit, "Edit3", 16, 328, 217, 21, false},
+        {kEdit4, "Edit4", ControlKind::Edit, "Edit4", 24, 272, 409, 21, false},
+        {kProgressBar1, "ProgressBar1", ControlKind::ProgressBar, "", 16, 208, 409, 25, false},
+        {kLabel2, "Label2", ControlKind::Label, "Progress:", 16, 192, 54, 13, false},
+        {kMemo1, "Memo1", ControlKind::Memo, "", 16, 64, 409, 121, true},
+        {kComboBox1, "ComboBox1", ControlKind::ComboBox, "", 128, 25, 137, 21, true},
+        {kEdit5, "Edit5", ControlKind::Edit, "Edit5", 24, 352, 121, 21, false},
+    }};
+    // Tab visits the visible controls only: the hidden ones take no focus.
+    static constexpr std::array<Id, 3> kTabOrder{kButton1, kMemo1, kComboBox1};
+
+    static constexpr const ControlLayout& Control(Id id) { return kControls[static_cast<size_t>(id) - 1]; }
+
+    // Every design position and size is scaled by the actual text height over the design's.
+    static int Scaled(int value, double scale) { return static_cast<int>(std::lround(value * scale)); }
+    static double Scale(int actualTextHeight) { return actualTextHeight / static_cast<double>(kDesignTextHeight); }
+};
+
+}  // namespace zemt
