@@ -4,13 +4,14 @@
 #include <utility>
 
 #include "app/application_title.h"
+#include "zemt_version.h"
 #include "run/avrdude_command.h"
 #include "run/run_and_capture.h"
 #include "run/run_verdict.h"
 
 namespace zemt {
 
-const Text kFormCaption = "ZEMT Riro Firmware Updater ver. 0.1 ";
+const Text kFormCaption = "ZEMT Riro Firmware Updater ver. " ZEMT_VERSION " ";
 const Text kDoNotDisconnectLine = "Plese do NOT disconnect ZEMT Riro!";
 const Text kStartUpdatingLine = "Start updating...";
 

@@ -5,15 +5,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "null_controls.h"
+#include "fakes.h"
 #include "run/interpret_raw_log.h"
 
 namespace zemt {
 namespace {
 
-using bench::HeldBar;
-using bench::NullField;
-using bench::NullStatusLog;
+using HeldBar = testing::FakeBar;
+using NullField = testing::FakeField;
+using NullStatusLog = testing::FakeStatusLog;
 
 const Text& Fixture() {
     static const Text text = [] {

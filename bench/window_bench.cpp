@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "null_controls.h"
+#include "fakes.h"
 #include "qt/form1.h"
 #include "run/run_and_capture.h"
 
@@ -81,10 +81,10 @@ double TimeShell(const std::string& commandLine) {
     return SecondsSince(start);
 }
 
-using bench::HeldBar;
-using bench::NoPump;
-using bench::NullField;
-using bench::NullStatusLog;
+using HeldBar = testing::FakeBar;
+using NoPump = testing::FakePump;
+using NullField = testing::FakeField;
+using NullStatusLog = testing::FakeStatusLog;
 
 // A window in a folder with one firmware file, the stand-in avrdude first on PATH.
 struct WindowInFolder {

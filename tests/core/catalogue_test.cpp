@@ -8,31 +8,10 @@
 namespace zemt {
 namespace {
 
-// Yields a fixed list of entries and records the pattern and the close.
-class ListedSearch : public DirectorySearch {
-public:
-    explicit ListedSearch(std::vector<DirectoryEntry> entries) : entries_(std::move(entries)) {}
-    bool FindFirst(const Text& searched, DirectoryEntry& entry) override {
-        pattern = searched;
-        next_ = 0;
-        return FindNext(entry);
-    }
-    bool FindNext(DirectoryEntry& entry) override {
-        if (next_ >= entries_.size()) return false;
-        entry = entries_[next_++];
-        return true;
-    }
-    void Close() override { ++closes; }
-    Text pattern;
-    int closes = 0;
-
-private:
-    std::vector<DirectoryEntry> entries_;
-    size_t next_ = 0;
-};
+using ListedSearch = testing::FakeFolder;
 
 TEST(FillFirmwareList, ListsFilesInSearchOrderAndSkipsWhatIsNoFile) {
-    ListedSearch search({{"b.zemt", true}, {"d.zemt", false}, {"ABCDEFGH.ZEMT", true}, {".zemt", true},
+    ListedSearch search(std::vector<DirectoryEntry>{{"b.zemt", true}, {"d.zemt", false}, {"ABCDEFGH.ZEMT", true}, {".zemt", true},
                          {"a b.zemt", true}});
     testing::FakeFirmwareList list;
     list.Append("Firmware v. old", "old.zemt");  // appends behind what is there
@@ -48,7 +27,7 @@ TEST(FillFirmwareList, ListsFilesInSearchOrderAndSkipsWhatIsNoFile) {
 }
 
 TEST(FillFirmwareList, NothingFoundAddsNothingAndClosesNothing) {
-    ListedSearch search({});
+    ListedSearch search(std::vector<DirectoryEntry>{});
     testing::FakeFirmwareList list;
     FillFirmwareList("", list, search);
     EXPECT_EQ(search.pattern, "*.zemt");
@@ -65,7 +44,7 @@ TEST(FillFirmwareList, AnErrorOfTheListEndsTheListingKeepsWhatCameAndClosesTheSe
         }
         std::vector<Text> entries;
     } list;
-    ListedSearch search({{"a.zemt", true}, {"b.zemt", true}, {"c.zemt", true}});
+    ListedSearch search(std::vector<DirectoryEntry>{{"a.zemt", true}, {"b.zemt", true}, {"c.zemt", true}});
     EXPECT_THROW(FillFirmwareList("", list, search), std::runtime_error);
     EXPECT_EQ(list.entries, std::vector<Text>{"Firmware v. a"});
     EXPECT_EQ(search.closes, 1);

@@ -11,28 +11,7 @@
 namespace zemt {
 namespace {
 
-class FolderOf : public DirectorySearch, public FileProbe {
-public:
-    explicit FolderOf(std::vector<Text> names) : names_(std::move(names)) {}
-    bool FindFirst(const Text&, DirectoryEntry& entry) override {
-        next_ = 0;
-        return FindNext(entry);
-    }
-    bool FindNext(DirectoryEntry& entry) override {
-        if (next_ >= names_.size()) return false;
-        entry = {names_[next_++], true};
-        return true;
-    }
-    void Close() override {}
-    bool IsRegularFile(const Text& name) const override {
-        return std::find(names_.begin(), names_.end(), name) != names_.end() && !removed.count(name);
-    }
-    std::set<Text> removed;
-
-private:
-    std::vector<Text> names_;
-    size_t next_ = 0;
-};
+using FolderOf = testing::FakeFolder;
 
 struct Window : FormWindow {
     void Close() override { ++closes; }

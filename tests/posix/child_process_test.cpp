@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "../core/fakes.h"
+#include "fakes.h"
 #include "platform/posix/posix_child_process.h"
 #include "run/run_and_capture.h"
 

@@ -13,7 +13,7 @@
 
 #include "catalogue/firmware_catalogue.h"
 #include "platform/posix/posix_directory_search.h"
-#include "../core/fakes.h"
+#include "fakes.h"
 
 namespace zemt {
 namespace {

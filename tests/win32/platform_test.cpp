@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "../core/fakes.h"
+#include "fakes.h"
 #include "catalogue/firmware_catalogue.h"
 #include "platform/win32/win32_child_process.h"
 #include "platform/win32/win32_directory_search.h"

@@ -1,8 +1,11 @@
 #pragma once
-// In-memory controls and a scripted child for the core's tests.
+// The test doubles of the tests and the benchmarks: in-memory controls, a
+// folder of names for the directory search, and a scripted child.
 #include <deque>
 #include <functional>
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -56,6 +59,39 @@ protected:
     void AddItem(const Text&) override {}
     int CurrentIndex() const override { return selected; }
     void SetCurrentIndex(int index) override { selected = index; }
+};
+
+// A folder of names: the directory search yields them in their order and
+// records the pattern asked for and each close; the probe finds each name
+// not removed since.
+class FakeFolder : public DirectorySearch, public FileProbe {
+public:
+    explicit FakeFolder(std::vector<DirectoryEntry> entries) : entries_(std::move(entries)) {}
+    explicit FakeFolder(const std::vector<Text>& names) {
+        for (const auto& name : names) entries_.push_back({name, true});
+    }
+    bool FindFirst(const Text& searched, DirectoryEntry& entry) override {
+        pattern = searched;
+        next_ = 0;
+        return FindNext(entry);
+    }
+    bool FindNext(DirectoryEntry& entry) override {
+        if (next_ >= entries_.size()) return false;
+        entry = entries_[next_++];
+        return true;
+    }
+    void Close() override { ++closes; }
+    bool IsRegularFile(const Text& name) const override {
+        return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e.name == name; }) &&
+               !removed.count(name);
+    }
+    Text pattern;
+    int closes = 0;
+    std::set<Text> removed;
+
+private:
+    std::vector<DirectoryEntry> entries_;
+    size_t next_ = 0;
 };
 
 class FakePump : public MessagePump {
