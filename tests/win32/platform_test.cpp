@@ -60,6 +60,9 @@ TEST(Win32FileProbe, AcceptsFilesOnly) {
 struct ChildRun {
     void Start(const std::vector<Text>& command) {
         testing::PutStandInFirstOnPath();
+        Run(command);
+    }
+    void Run(const std::vector<Text>& command) {
         RunAndCapture(command, {}, RunControls{log, lineIndex, barField, bar, status}, {}, RunServices{launcher, pump});
     }
     // Runs the stand-in avrdude on a script of its own (in the current folder).
@@ -85,13 +88,9 @@ TEST(Win32Child, NeverRunsAProgramFromTheCurrentFolder) {
     GetEnvironmentVariableA("PATH", path, sizeof path);
     SetEnvironmentVariableA("PATH", "C:\\windows\\system32;.;");
     SetEnvironmentVariableA("STAND_IN_ARGS", "ran");
-    Win32ChildLauncher launcher;
-    RawLog log;
-    testing::FakeField lineIndex{"Edit2"}, barField{"Edit4"};
-    testing::FakeBar bar;
-    testing::FakeStatusLog status;
-    testing::FakePump pump;
-    RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {}, RunServices{launcher, pump});
+    ChildRun run;
+    run.Run({"avrdude"});
+    const auto& status = run.status;
     SetEnvironmentVariableA("STAND_IN_ARGS", nullptr);
     SetEnvironmentVariableA("PATH", path);
     EXPECT_EQ(GetFileAttributesA("ran"), INVALID_FILE_ATTRIBUTES);
