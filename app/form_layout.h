@@ -46,8 +46,6 @@ struct FormLayout {
     // Tab visits the visible controls only: the hidden ones take no focus.
     static constexpr std::array<Id, 3> kTabOrder{kButton1, kMemo1, kComboBox1};
 
-    static constexpr const ControlLayout& Control(Id id) { return kControls[static_cast<size_t>(id) - 1]; }
-
     // Every design position and size is scaled by the actual text height over the design's.
     static int Scaled(int value, double scale) { return static_cast<int>(std::lround(value * scale)); }
     static double Scale(int actualTextHeight) { return actualTextHeight / static_cast<double>(kDesignTextHeight); }

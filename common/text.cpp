@@ -59,4 +59,14 @@ std::string DisplayText(const Text& bytes) {
     return out;
 }
 
+std::vector<Text> SplitList(const Text& list, char separator) {
+    std::vector<Text> items;
+    for (size_t start = 0;;) {
+        const size_t end = list.find(separator, start);
+        items.push_back(list.substr(start, end == Text::npos ? Text::npos : end - start));
+        if (end == Text::npos) return items;
+        start = end + 1;
+    }
+}
+
 }  // namespace zemt

@@ -2,6 +2,7 @@
 // 8-bit text as the updater handles it: bytes in the system's code page,
 // character positions counted from 1.
 #include <string>
+#include <vector>
 
 namespace zemt {
 
@@ -15,5 +16,8 @@ Text Copy(const Text& s, long p, long n);
 // Bytes as a person can read them: valid UTF-8 stays as it is, every other
 // byte is shown as the Latin-1 character of the same value.
 std::string DisplayText(const Text& bytes);
+
+// The items of a list such as PATH, in order, empty ones included.
+std::vector<Text> SplitList(const Text& list, char separator);
 
 }  // namespace zemt

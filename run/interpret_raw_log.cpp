@@ -24,15 +24,16 @@ bool StartsWith(std::string_view line, std::string_view word) { return line.subs
 
 // The bar field shows the line after its head; the bar counts its marks.
 // The write's end leaves the bar at 0 for the reading stage.
-void FollowProgressLine(const Text& line, bool resetWhenFull, RunControls& controls) {
+void FollowProgressLine(std::string_view line, bool resetWhenFull, RunControls& controls) {
     const long length = static_cast<long>(line.size());
-    controls.barField.SetText(Copy(line, kProgressHeadLength + 1, length));
-    const int position = ClampToBar(static_cast<int>((length - kProgressHeadLength) * kPercentPerMark));
-    SetBarPosition(controls.bar, resetWhenFull && position > kResetAbove ? 0 : position);
+    controls.barField.SetText(Copy(Text(line), kProgressHeadLength + 1, length));
+    const long position = (length - kProgressHeadLength) * kPercentPerMark;
+    SetBarPosition(controls.bar, resetWhenFull && position > kResetAbove ? 0 : static_cast<int>(position));
 }
 
-// A progress line moves its stage on; a stage's first line adds its status line.
-void ReadProgress(const Text& line, RunControls& controls, RunReading& reading) {
+// A progress line moves its stage on; a stage's first line adds its status
+// line. Any other line changes nothing.
+void ReadProgress(std::string_view line, RunControls& controls, RunReading& reading) {
     using Stage = RunReading::Stage;
     if (StartsWith(line, kWritingHead)) {
         if (reading.stage == Stage::BeforeWriting) controls.statusLog.AppendLine(WritingLine(reading.announcedBytes));
@@ -104,8 +105,7 @@ void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& r
                 if (announced >= 0) reading.announcedBytes = announced;
             }
         }
-        if (StartsWith(line, kWritingHead) || StartsWith(line, kReadingHead))
-            ReadProgress(Text(line), controls, reading);
+        ReadProgress(line, controls, reading);
     }
 
     // A full bar left by an earlier run starts this one at 0; the reading

@@ -97,8 +97,6 @@ size_t RawLog::LineCount() const {
     return lineEnds_.size() + (openLineEmpty ? 0 : 1);
 }
 
-Text RawLog::Line(size_t k) const { return LineStart(k, kMaxLineLength); }
-
 std::string_view RawLog::LineView(size_t k, Text& scratch) const {
     if (k >= LineCount()) return {};
     const size_t start = lineStarts_[k];
@@ -110,11 +108,10 @@ std::string_view RawLog::LineView(size_t k, Text& scratch) const {
     return scratch;
 }
 
-Text RawLog::LineStart(size_t k, size_t count) const {
-    if (k >= LineCount()) return Text();
-    const size_t start = lineStarts_[k];
-    const size_t end = k < lineEnds_.size() ? lineEnds_[k] : size_;
-    return Slice(start, start + std::min({end - start, count, kMaxLineLength}));
+Text RawLog::Line(size_t k) const {
+    Text scratch;
+    const std::string_view line = LineView(k, scratch);
+    return scratch.empty() ? Text(line) : scratch;  // a line across blocks is in scratch already
 }
 
 namespace {

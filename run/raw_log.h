@@ -47,8 +47,6 @@ public:
     // Line k without its line break, at most kMaxLineLength characters;
     // empty at or past the line count.
     Text Line(size_t k) const;
-    // The first count characters of line k (fewer where it ends sooner).
-    Text LineStart(size_t k, size_t count) const;
     // Line k as Line gives it, without a copy where it lies in one block;
     // scratch holds it otherwise. Valid until the next append.
     std::string_view LineView(size_t k, Text& scratch) const;

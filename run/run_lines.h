@@ -23,9 +23,6 @@ public:
     std::string_view LineView(long k, Text& scratch) const {
         return k < 0 ? std::string_view() : log_.LineView(origin_ + static_cast<size_t>(k), scratch);
     }
-    Text LineStart(long k, size_t count) const {
-        return k < 0 ? Text() : log_.LineStart(origin_ + static_cast<size_t>(k), count);
-    }
 
 private:
     const RawLog& log_;

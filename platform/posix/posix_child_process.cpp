@@ -126,11 +126,7 @@ bool IsExecutableFile(const Text& path) {
 Text FindProgram(const Text& name, const char* searchPath, Text& failureReason) {
     if (name.find('/') != Text::npos) return name;  // named by its path: no search
     Text searched;
-    const Text folders = searchPath ? searchPath : "";
-    for (size_t start = 0; start <= folders.size();) {
-        const size_t end = std::min(folders.find(':', start), folders.size());
-        const Text folder = folders.substr(start, end - start);
-        start = end + 1;
+    for (const Text& folder : SplitList(searchPath ? searchPath : "", ':')) {
         // An empty or relative entry would name the current folder, which
         // holds the firmware files: outside input, never a place for programs.
         if (folder.empty() || folder[0] != '/') continue;

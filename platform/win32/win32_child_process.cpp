@@ -1,7 +1,5 @@
 #include "platform/win32/win32_child_process.h"
 
-#include <algorithm>
-
 #include "run/windows_command_line.h"
 
 namespace zemt {
@@ -79,12 +77,8 @@ Text FindProgram(const Text& name, Text& failureReason) {
     char path[32767];
     const DWORD length = GetEnvironmentVariableA("PATH", path, sizeof path);
     const Text entries = length > 0 && length < sizeof path ? Text(path, length) : Text();
-    for (size_t start = 0; start <= entries.size();) {
-        const size_t end = std::min(entries.find(';', start), entries.size());
-        const Text folder = entries.substr(start, end - start);
-        start = end + 1;
+    for (const Text& folder : SplitList(entries, ';'))
         if (IsAbsoluteFolder(folder)) folders.push_back(folder);
-    }
     Text searched;
     for (const Text& folder : folders) {
         const Text candidate = folder + (folder.back() == '\\' ? "" : "\\") + file;
