@@ -16,20 +16,20 @@ const Text kDoNotDisconnectLine = "Plese do NOT disconnect ZEMT Riro!";
 const Text kStartUpdatingLine = "Start updating...";
 
 TForm1::TForm1(FormControls controls, FormServices services)
-    : c_(controls), s_(std::move(services)) {}
+    : controls_(controls), services_(std::move(services)) {}
 
 void TForm1::FormCreate() {
-    FillFirmwareList(Text(), c_.comboBox1, s_.directorySearch);
-    c_.comboBox1.SetSelectedIndex(0);
-    c_.edit5.SetText(ItemVersion(c_.comboBox1.SelectedText()));
+    FillFirmwareList(Text(), controls_.comboBox1, services_.directorySearch);
+    controls_.comboBox1.SetSelectedIndex(0);
+    controls_.edit5.SetText(ItemVersion(controls_.comboBox1.SelectedText()));
 }
 
-void TForm1::ComboBox1Change() { c_.edit5.SetText(ItemVersion(c_.comboBox1.SelectedText())); }
+void TForm1::ComboBox1Change() { controls_.edit5.SetText(ItemVersion(controls_.comboBox1.SelectedText())); }
 
 // The version text names the file; its extension is taken as the listed file
 // has it on disk, so ABC.ZEMT is flashed as ABC.ZEMT.
 Text TForm1::FirmwareFileName() const {
-    return c_.edit5.GetText() + FirmwareExtension(c_.comboBox1.SelectedFileName());
+    return controls_.edit5.GetText() + FirmwareExtension(controls_.comboBox1.SelectedFileName());
 }
 
 namespace {
@@ -68,15 +68,15 @@ private:
 
 void TForm1::Button1Click() {
     if (running_) return;  // no nested runs
-    c_.memo1.AppendLine(kDoNotDisconnectLine);
-    c_.memo1.AppendLine(kStartUpdatingLine);
+    controls_.memo1.AppendLine(kDoNotDisconnectLine);
+    controls_.memo1.AppendLine(kStartUpdatingLine);
     const Text fileName = FirmwareFileName();
 
     // avrdude erases the chip before it opens the file: never start it on a
     // file that is not there.
-    if (!s_.fileProbe.IsRegularFile(fileName)) {
-        RunVerdict(c_.memo1, c_.progressBar1).ShowFailure(
-            c_.comboBox1.SelectedFileName().empty()
+    if (!services_.fileProbe.IsRegularFile(fileName)) {
+        RunVerdict(controls_.memo1, controls_.progressBar1).ShowFailure(
+            controls_.comboBox1.SelectedFileName().empty()
                 ? Text("No firmware file is chosen: put a *.zemt file in this folder and start the "
                        "updater again. Nothing was written.")
                 : "The firmware file " + fileName + " is not in this folder any more; nothing was written.");
@@ -84,12 +84,12 @@ void TForm1::Button1Click() {
     }
 
     {
-        RunningScope scope(running_, c_.button1, s_.window, s_.pump);
+        RunningScope scope(running_, controls_.button1, services_.window, services_.pump);
         RunAndCapture(UpdateCommand(fileName), {},
-                      RunControls{c_.richEdit1, c_.edit2, c_.edit4, c_.progressBar1, c_.memo1}, Text(),
-                      RunServices{s_.launcher, s_.pump});
+                      RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, controls_.progressBar1, controls_.memo1}, Text(),
+                      RunServices{services_.launcher, services_.pump});
     }
-    if (closeRequested_) s_.window.Close();
+    if (closeRequested_) services_.window.Close();
 }
 
 bool TForm1::CloseQuery() {
@@ -102,9 +102,9 @@ void TForm1::Guarded(void (TForm1::*handler)()) {
     try {
         (this->*handler)();
     } catch (const std::exception& error) {
-        s_.errorBox.Show(s_.applicationTitle, ErrorBoxText(error.what()));
+        services_.errorBox.Show(services_.applicationTitle, ErrorBoxText(error.what()));
     } catch (...) {
-        s_.errorBox.Show(s_.applicationTitle, ErrorBoxText("Unknown error"));
+        services_.errorBox.Show(services_.applicationTitle, ErrorBoxText("Unknown error"));
     }
 }
 

@@ -24,16 +24,17 @@ public:
     // done once the run has ended: a flash is never interrupted.
     bool CloseQuery();
 
+private:
+    // The handlers, reached only through the entry points above.
     void Button1Click();
     void FormCreate();
     void ComboBox1Change();
 
-private:
     void Guarded(void (TForm1::*handler)());
     Text FirmwareFileName() const;
 
-    FormControls c_;
-    FormServices s_;
+    FormControls controls_;
+    FormServices services_;
     bool running_ = false;
     bool closeRequested_ = false;
 };
