@@ -9,11 +9,13 @@ void RawLog::Append(const Text& bytes) { Append(bytes.data(), bytes.size()); }
 
 void RawLog::Store(const char* bytes, size_t count) {
     while (count > 0) {
-        const size_t offset = size_ % blockSize_;
-        if (offset == 0 && size_ / blockSize_ == blocks_.size())
+        if (blocks_.empty() || lastBlockUsed_ == blockSize_) {
             blocks_.emplace_back(new char[blockSize_]);  // left uninitialised: written before read
-        const size_t piece = std::min(count, blockSize_ - offset);
-        std::memcpy(blocks_[size_ / blockSize_].get() + offset, bytes, piece);
+            lastBlockUsed_ = 0;
+        }
+        const size_t piece = std::min(count, blockSize_ - lastBlockUsed_);
+        std::memcpy(blocks_.back().get() + lastBlockUsed_, bytes, piece);
+        lastBlockUsed_ += piece;
         size_ += piece;
         bytes += piece;
         count -= piece;
@@ -46,9 +48,7 @@ const char* NextSpecial(const char* at, const char* end) {
 
 }  // namespace
 
-void RawLog::StoreLineBreak(char c) {
-    const size_t position = size_;
-    Store(&c, 1);
+void RawLog::EndLine(char c, size_t position) {
     if (c == '\n' && pendingCarriageReturn_) {
         // Second half of a CR LF: the line already ended at the CR.
         pendingCarriageReturn_ = false;
@@ -72,18 +72,21 @@ void RawLog::Append(const char* bytes, size_t count) {
     const char* const end = bytes + count;
     for (const char* at = bytes; at < end;) {
         const char* const stop = NextSpecial(at, end);
-        if (stop != at) {
-            const size_t plain = static_cast<size_t>(stop - at);
-            Store(at, plain);
+        // The plain run and the line break after it go in with one copy;
+        // a NUL byte is dropped.
+        const bool lineBreak = stop != end && *stop != '\0';
+        const size_t plain = static_cast<size_t>(stop - at);
+        Store(at, plain + (lineBreak ? 1 : 0));
+        if (plain > 0) {
             pendingCarriageReturn_ = false;
             if (view_ != nullptr) ShowPlain(piece, at, plain);
         }
         if (stop == end) break;
         at = stop + 1;
+        if (!lineBreak) continue;
         const char c = *stop;
-        if (c == '\0') continue;  // NUL bytes are dropped
         const bool secondHalf = c == '\n' && pendingCarriageReturn_;
-        StoreLineBreak(c);
+        EndLine(c, size_ - 1);
         if (view_ != nullptr && !secondHalf) {
             piece += '\n';
             viewLineLength_ = 0;

@@ -65,7 +65,8 @@ public:
 
 private:
     void Store(const char* bytes, size_t count);
-    void StoreLineBreak(char c);
+    // Notes the line break c that was stored at position.
+    void EndLine(char c, size_t position);
     void ShowPlain(std::string& piece, const char* bytes, size_t count);
     Text Slice(size_t from, size_t to) const;
     void ShowInView(std::string& piece);
@@ -73,6 +74,7 @@ private:
     size_t blockSize_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     size_t size_ = 0;
+    size_t lastBlockUsed_ = 0;            // bytes written into the last block
     std::deque<size_t> lineStarts_{0};  // start of every line, the open one last
     std::deque<size_t> lineEnds_;        // end of every finished line, before its break
     bool pendingCarriageReturn_ = false;  // a CR ended the text: an LF next belongs to it
