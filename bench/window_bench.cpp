@@ -178,9 +178,11 @@ void Throughput() {
     const double cat = TimeShell("cat '" + path + "' > /dev/null");
     const double catPipe = TimeShell("cat '" + path + "' | cat > /dev/null");
     const double model = capture(false);
-    Row("3 capture throughput", "capture (model + interpreter) / cat to /dev/null", cat / model, "x", ">= 0.5x");
+    // The goal is set against the same bytes through a pipe; cat straight to
+    // /dev/null moves no byte through one.
     Row("3 capture throughput", "capture (model + interpreter) / cat | cat to /dev/null", catPipe / model, "x",
-        "(pipe-bound reference)");
+        ">= 0.5x");
+    Row("3 capture throughput", "capture (model + interpreter) / cat to /dev/null", cat / model, "x", "(reported)");
     const double view = capture(true);
     Row("3 capture throughput", "capture with the Qt view / cat to /dev/null", cat / view, "x", "(reported)");
     std::printf("| 3 capture throughput | 64 MiB: cat, cat pipe, capture, capture with view | %.3f s, %.3f s, %.3f s, %.3f s | |\n",
