@@ -1,6 +1,9 @@
 #include "run/run_verdict.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <functional>
 #include <string>
 
 namespace zemt {
@@ -37,10 +40,20 @@ namespace {
 
 bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
+// The next "e" or "E" at or after from, or npos. Two memchr scans keep the
+// search at memory speed on long lines.
+size_t NextLetterE(std::string_view line, size_t from) {
+    const size_t left = line.size() - from;
+    const void* lower = std::memchr(line.data() + from, 'e', left);
+    const void* upper = std::memchr(line.data() + from, 'E', left);
+    const char* found = static_cast<const char*>(!lower ? upper : !upper ? lower : std::min(lower, upper));
+    return found ? static_cast<size_t>(found - line.data()) : std::string_view::npos;
+}
+
 bool HoldsWordError(std::string_view line) {
     static constexpr std::string_view word = "error";
-    for (size_t at = 0; at + word.size() <= line.size(); ++at) {
-        if ((line[at] | 0x20) != 'e') continue;  // most positions end here
+    for (size_t at = NextLetterE(line, 0); at != std::string_view::npos && at + word.size() <= line.size();
+         at = NextLetterE(line, at + 1)) {
         bool same = true;
         for (size_t k = 1; k < word.size() && same; ++k)
             same = std::tolower(static_cast<unsigned char>(line[at + k])) == word[k];
@@ -52,11 +65,15 @@ bool HoldsWordError(std::string_view line) {
     return false;
 }
 
-// The number right before " bytes of flash verified", or -1.
+// The number right before " bytes of flash verified", or -1. The search
+// skips ahead by the phrase's length: avrdude's lines are mostly blanks,
+// which a search keyed on the phrase's leading blank would stop at.
 long VerifiedBytesIn(std::string_view line) {
     static constexpr std::string_view words = " bytes of flash verified";
-    const size_t at = line.find(words);
-    if (at == std::string_view::npos) return -1;
+    static const std::boyer_moore_horspool_searcher search(words.begin(), words.end());
+    const auto found = std::search(line.begin(), line.end(), search);
+    if (found == line.end()) return -1;
+    const size_t at = static_cast<size_t>(found - line.begin());
     size_t from = at;
     while (from > 0 && std::isdigit(static_cast<unsigned char>(line[from - 1])) && at - from < 10) --from;
     return from < at ? std::stol(Text(line.substr(from, at - from))) : -1;

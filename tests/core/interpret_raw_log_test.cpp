@@ -203,6 +203,8 @@ TEST(RunVerdict, DoneNeedsACleanExitAndAVerifiedFlash) {
          {"Firmware update: Faild!", "avrdude do_op() error: verification mismatch"}, 40},
         {"verified yet failed", {verified}, {ExitStatus::Kind::Exited, 1},
          {"Firmware update: Faild!", "avrdude ended with exit status 1 and printed no error message."}, 40},
+        {"error in capitals, last on its line", {"Eerie EERROR. not it", "avrdude: device said ERROR"},
+         {ExitStatus::Kind::Exited, 1}, {"Firmware update: Faild!", "avrdude: device said ERROR"}, 40},
         {"no word error", {"terrors are not the word"}, {ExitStatus::Kind::Exited, 2},
          {"Firmware update: Faild!", "avrdude ended with exit status 2 and printed no error message."}, 40},
         {"signal", {verified}, {ExitStatus::Kind::Signalled, 9},
