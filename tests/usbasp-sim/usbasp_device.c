@@ -1,28 +1,16 @@
-/*
- * An emulated USBasp programmer with an ATmega2560 behind it, for the tests.
- * Loaded into the real avrdude with LD_PRELOAD, it stands in for the libusb
- * functions avrdude's usbasp driver calls and answers the USBasp requests as
- * the programmer and the part would.
- *
- *   ZEMT_USBASP_FLASH=file        the 256 KiB flash, kept in this file (made, erased, if missing)
- *   ZEMT_USBASP_FAULT=none        no USBasp on the bus
- *                    =noaccess    listed, but cannot be opened (no USB permission)
- *                    =notarget    the programmer answers, the target does not
- *                    =verify      the byte at 0x0010 is stored with its lowest set bit cleared
- *   ZEMT_USBASP_PAGE_DELAY_MS=n   time taken to program, or read back, each 256-byte page
- */
-#define _GNU_SOURCE
+/* The emulated USBasp and ATmega2560: the requests avrdude's usbasp driver
+ * sends, answered as the programmer and the part would. */
+#include "usbasp_device.h"
+
 #include <errno.h>
-#include <fcntl.h>
-#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <time.h>
-#include <unistd.h>
-#include <usb.h>
+#endif
 
 enum {
     FUNC_CONNECT = 1, FUNC_DISCONNECT = 2, FUNC_TRANSMIT = 3, FUNC_READFLASH = 4, FUNC_ENABLEPROG = 5,
@@ -35,12 +23,9 @@ enum {
 #define PAGE_SIZE 256u
 #define VERIFY_FAULT_ADDRESS 0x0010u
 
-static struct usb_bus bus;
-static struct usb_device device;
-static int handle_token;
-static const char *last_error = "no error";
-
-static uint8_t *flash;
+static uint8_t flash[FLASH_SIZE];
+static FILE *flash_file;
+static int opened;
 static uint8_t eeprom[EEPROM_SIZE];
 static uint8_t fuses[3] = {0x62, 0x99, 0xFF}; /* low, high, extended: the part's defaults */
 static uint8_t lock_bits = 0xFF;
@@ -48,39 +33,73 @@ static uint32_t long_address;
 static uint8_t extended_address;
 static int programming;
 
+/* Read once: every avrdude run is a process of its own. */
 static const char *fault(void) {
-    const char *value = getenv("ZEMT_USBASP_FAULT");
-    return value ? value : "";
+    static char value[32];
+    static int read;
+    if (!read) {
+        read = 1;
+        const char *variable = getenv("ZEMT_USBASP_FAULT");
+        const char *path = getenv("ZEMT_USBASP_FAULT_FILE");
+        if (variable) {
+            snprintf(value, sizeof value, "%s", variable);
+        } else if (path) {
+            FILE *file = fopen(path, "rb");
+            if (file) {
+                const size_t count = fread(value, 1, sizeof value - 1, file);
+                value[count] = 0;
+                value[strcspn(value, "\r\n")] = 0;
+                fclose(file);
+            }
+        }
+    }
+    return value;
 }
 
-static void map_flash(void) {
-    if (flash) return;
-    const char *path = getenv("ZEMT_USBASP_FLASH");
-    int fd = path ? open(path, O_RDWR | O_CREAT, 0644) : -1;
-    if (fd >= 0) {
-        struct stat status;
-        int fresh = fstat(fd, &status) == 0 && status.st_size < (off_t)FLASH_SIZE;
-        if (fresh && ftruncate(fd, FLASH_SIZE) == 0) {
-            uint8_t *erased = malloc(FLASH_SIZE);
-            memset(erased, 0xFF, FLASH_SIZE);
-            if (pwrite(fd, erased, FLASH_SIZE, 0) != (ssize_t)FLASH_SIZE) perror("usbasp-sim");
-            free(erased);
-        }
-        flash = mmap(NULL, FLASH_SIZE, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        close(fd);
-        if (flash == MAP_FAILED) flash = NULL;
-    }
-    if (!flash) { /* no file named: a flash that lives as long as the process */
-        flash = malloc(FLASH_SIZE);
-        memset(flash, 0xFF, FLASH_SIZE);
-    }
+int usbasp_present(void) { return strcmp(fault(), "none") != 0; }
+int usbasp_openable(void) { return strcmp(fault(), "noaccess") != 0; }
+
+/* Every change reaches the file at once, so a killed avrdude leaves what
+ * it wrote, as a real chip would keep it. */
+static void flash_changed(uint32_t from, uint32_t count) {
+    if (!flash_file || fseek(flash_file, (long)from, SEEK_SET) != 0) return;
+    if (fwrite(flash + from, 1, count, flash_file) != count || fflush(flash_file) != 0) perror("usbasp-sim");
+}
+
+void usbasp_open(void) {
+    if (opened) return;
+    opened = 1;
+    memset(flash, 0xFF, sizeof flash);
     memset(eeprom, 0xFF, sizeof eeprom);
+    const char *path = getenv("ZEMT_USBASP_FLASH");
+    if (!path) return; /* no file named: a flash that lives as long as the process */
+    flash_file = fopen(path, "r+b");
+    if (flash_file && fread(flash, 1, FLASH_SIZE, flash_file) == FLASH_SIZE) return;
+    /* missing or short: made, erased */
+    if (flash_file) fclose(flash_file);
+    memset(flash, 0xFF, sizeof flash);
+    flash_file = fopen(path, "w+b");
+    flash_changed(0, FLASH_SIZE);
+}
+
+void usbasp_close(void) {
+    if (flash_file) fclose(flash_file);
+    flash_file = NULL;
+    opened = 0;
+}
+
+const char *usbasp_string(int index) {
+    return index == USBASP_MANUFACTURER_INDEX ? "www.fischl.de" : index == USBASP_PRODUCT_INDEX ? "USBasp" : NULL;
 }
 
 static void sleep_ms(long ms) {
+#ifdef _WIN32
+    Sleep((DWORD)ms);
+#else
     struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
     while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
     }
+#endif
 }
 
 /* Real hardware takes its time over every page. */
@@ -109,6 +128,7 @@ static void isp_instruction(const uint8_t in[4], uint8_t out[4]) {
         if (in[1] == 0x53) programming = 1;
         else if (in[1] == 0x80) { /* chip erase */
             memset(flash, 0xFF, FLASH_SIZE);
+            flash_changed(0, FLASH_SIZE);
             memset(eeprom, 0xFF, sizeof eeprom);
             lock_bits = 0xFF;
         }
@@ -130,64 +150,7 @@ static void isp_instruction(const uint8_t in[4], uint8_t out[4]) {
     }
 }
 
-/* ---- the libusb-0.1 functions avrdude's usbasp driver uses ---- */
-
-void usb_init(void) {}
-
-int usb_find_busses(void) { return 1; }
-
-int usb_find_devices(void) {
-    memset(&bus, 0, sizeof bus);
-    memset(&device, 0, sizeof device);
-    strcpy(bus.dirname, "001");
-    if (strcmp(fault(), "none") == 0) return 0;
-    strcpy(device.filename, "002");
-    device.bus = &bus;
-    device.descriptor.bLength = sizeof device.descriptor;
-    device.descriptor.idVendor = 0x16c0;
-    device.descriptor.idProduct = 0x05dc;
-    device.descriptor.iManufacturer = 1;
-    device.descriptor.iProduct = 2;
-    bus.devices = &device;
-    return 1;
-}
-
-struct usb_bus *usb_get_busses(void) { return &bus; }
-
-usb_dev_handle *usb_open(struct usb_device *dev) {
-    if (dev != &device || strcmp(fault(), "noaccess") == 0) {
-        last_error = "could not open: Permission denied";
-        return NULL;
-    }
-    map_flash();
-    return (usb_dev_handle *)&handle_token;
-}
-
-int usb_close(usb_dev_handle *dev) {
-    (void)dev;
-    if (flash) msync(flash, FLASH_SIZE, MS_SYNC);
-    return 0;
-}
-
-int usb_get_string_simple(usb_dev_handle *dev, int index, char *buf, size_t buflen) {
-    (void)dev;
-    const char *text = index == 1 ? "www.fischl.de" : index == 2 ? "USBasp" : NULL;
-    if (!text || buflen == 0) {
-        last_error = "no such string";
-        return -1;
-    }
-    snprintf(buf, buflen, "%s", text);
-    return (int)strlen(buf);
-}
-
-char *usb_strerror(void) { return (char *)last_error; }
-
-int usb_control_msg(usb_dev_handle *dev, int requesttype, int request, int value, int index, char *bytes,
-                    int size, int timeout) {
-    (void)dev;
-    (void)requesttype;
-    (void)timeout;
-    uint8_t *data = (uint8_t *)bytes;
+int usbasp_request(int request, int value, int index, uint8_t *data, int size) {
     const uint8_t command[4] = {(uint8_t)value, (uint8_t)(value >> 8), (uint8_t)index, (uint8_t)(index >> 8)};
     switch (request) {
     case FUNC_GETCAPABILITIES:
@@ -210,7 +173,7 @@ int usb_control_msg(usb_dev_handle *dev, int requesttype, int request, int value
             memset(data, 0xFF, (size_t)(size < 4 ? size : 4));
             return size < 4 ? size : 4;
         }
-        if (size < 4) return -EIO;
+        if (size < 4) return -1;
         isp_instruction(command, data);
         return 4;
     case FUNC_SETLONGADDRESS:
@@ -222,12 +185,16 @@ int usb_control_msg(usb_dev_handle *dev, int requesttype, int request, int value
             page_done(long_address);
         }
         return size;
-    case FUNC_WRITEFLASH:
+    case FUNC_WRITEFLASH: {
+        const uint32_t from = long_address;
         for (int k = 0; k < size; ++k, ++long_address) {
             program_flash_byte(long_address, data[k]);
             page_done(long_address);
         }
+        if (from < FLASH_SIZE && size > 0)
+            flash_changed(from, (uint32_t)size < FLASH_SIZE - from ? (uint32_t)size : FLASH_SIZE - from);
         return size;
+    }
     case FUNC_READEEPROM:
         for (int k = 0; k < size; ++k, ++long_address) data[k] = eeprom[long_address % EEPROM_SIZE];
         return size;
@@ -235,7 +202,6 @@ int usb_control_msg(usb_dev_handle *dev, int requesttype, int request, int value
         for (int k = 0; k < size; ++k, ++long_address) eeprom[long_address % EEPROM_SIZE] = data[k];
         return size;
     default:
-        last_error = "unknown request";
-        return -EPIPE;
+        return -1;
     }
 }
