@@ -3,15 +3,19 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace zemt {
 
+// By message, not GetWindowText: for a window of another process that would
+// give the caption it was made with, not what an edit control holds now.
 Text WindowText(HWND window) {
-    const int length = GetWindowTextLengthA(window);
-    Text text(static_cast<size_t>(length) + 1, '\0');
-    const int copied = GetWindowTextA(window, text.data(), length + 1);
-    text.resize(static_cast<size_t>(copied));
+    const auto length = static_cast<size_t>(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0));
+    Text text(length + 1, '\0');
+    const auto copied = static_cast<size_t>(
+        SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(length + 1), reinterpret_cast<LPARAM>(text.data())));
+    text.resize(std::min(copied, length));
     return text;
 }
 

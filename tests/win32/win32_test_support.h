@@ -1,10 +1,11 @@
 #pragma once
-// A throwaway folder made the current directory, and the stand-in avrdude
-// first on PATH, for the Windows tests.
+// A throwaway folder made the current directory, the stand-in avrdude first
+// on PATH, and a control's lines, for the Windows tests.
 #include <windows.h>
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace zemt::testing {
 
@@ -53,6 +54,16 @@ inline void PutStandInFirstOnPath() {
     for (char& c : standIn) if (c == '/') c = '\\';
     // Wine sees the build folder through its Z: drive.
     SetEnvironmentVariableA("PATH", ("Z:" + standIn + ";" + path).c_str());
+}
+
+// A control's text, cut at its CR LF line ends.
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
 }
 
 inline std::string WindowsPath(std::string unixPath) {

@@ -26,14 +26,6 @@ RECT RectInParent(HWND control) {
     return rect;
 }
 
-std::vector<Text> Lines(const Text& text) {
-    std::vector<Text> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != Text::npos; start = end + 2) lines.push_back(text.substr(start, end - start));
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
-
 TEST(Win32Form1, HasTheFixedDialogLayout) {
     testing::CurrentFolder folder;
     folder.File("abcde.zemt");
@@ -92,7 +84,7 @@ TEST(Win32Form1, AClickRunsTheUpdateAndTheControlsShowTheOutcome) {
     SetEnvironmentVariableA("STAND_IN_ARGS", nullptr);
 
     // The whole output arrives in one read, and every stage line is there.
-    EXPECT_EQ(Lines(WindowText(form.Control(Form1::kMemo1))),
+    EXPECT_EQ(testing::Lines(WindowText(form.Control(Form1::kMemo1))),
               (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
                                  "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
     EXPECT_EQ(WindowText(form.Control(Form1::kEdit2)), "70");
@@ -123,7 +115,7 @@ TEST(Win32Form1, EveryVersionAtItsOwnPaceShowsTheFiveLinesAndAFullBar) {
         SendMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);
         for (const char* name : {"STAND_IN_FIXTURE", "STAND_IN_TIMING", "STAND_IN_PACE"})
             SetEnvironmentVariableA(name, nullptr);
-        EXPECT_EQ(Lines(WindowText(form.Control(Form1::kMemo1))),
+        EXPECT_EQ(testing::Lines(WindowText(form.Control(Form1::kMemo1))),
                   (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
                                      "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}))
             << version;

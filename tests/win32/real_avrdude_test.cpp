@@ -1,0 +1,200 @@
+// The Windows updater as its users get it: zemt3Project1.exe started in a
+// firmware folder, with the zip's own avrdude.exe and avrdude.conf beside it
+// and only libusb-1.0.dll swapped for the emulated USBasp. The test clicks
+// the real window from outside and reads its controls back, as a user sees
+// them, then compares the emulated chip's flash with the image.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/form_layout.h"
+#include "intel_hex.h"
+#include "win32/win32_controls.h"
+#include "win32_test_support.h"
+
+namespace zemt {
+namespace {
+
+using Lines = std::vector<Text>;
+using enum FormLayout::Id;
+
+constexpr size_t kImageBytes = 20480;
+const Text kDoNotDisconnect = "Plese do NOT disconnect ZEMT Riro!";
+const Text kStartUpdating = "Start updating...";
+const Text kFailed = "Firmware update: Faild!";
+
+// A firmware folder with two images, the emulated flash and its fault file.
+class FirmwareFolder {
+public:
+    FirmwareFolder() {
+        Write("abcde.zemt", testing::IntelHex(testing::FirmwareImage(kImageBytes, 1)));
+        Write("zz top.zemt", testing::IntelHex(testing::FirmwareImage(kImageBytes, 2)));
+        SetFault("");
+    }
+    Text Path(const Text& name) const { return folder_.Path() + "\\" + name; }
+    const Text& Path() const { return folder_.Path(); }
+    void SetFault(const Text& fault) const { Write("fault.txt", fault); }
+
+    // The emulated flash holds the image, and is erased behind it.
+    ::testing::AssertionResult FlashHolds(uint32_t seed) const {
+        std::ifstream in(Path("flash.bin"), std::ios::binary);
+        const std::vector<uint8_t> flash{std::istreambuf_iterator<char>(in), {}};
+        if (flash.size() != 256 * 1024) return ::testing::AssertionFailure() << "flash of " << flash.size() << " bytes";
+        const std::vector<uint8_t> image = testing::FirmwareImage(kImageBytes, seed);
+        if (!std::equal(image.begin(), image.end(), flash.begin()))
+            return ::testing::AssertionFailure() << "the flash differs from image " << seed;
+        if (std::find_if(flash.begin() + kImageBytes, flash.end(), [](uint8_t b) { return b != 0xFF; }) != flash.end())
+            return ::testing::AssertionFailure() << "bytes behind the image are programmed";
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    void Write(const Text& name, const Text& bytes) const { std::ofstream(Path(name), std::ios::binary) << bytes; }
+    testing::CurrentFolder folder_;
+};
+
+// zemt3Project1.exe from the test kit, running in the firmware folder.
+class Updater {
+public:
+    explicit Updater(const FirmwareFolder& folder) {
+        SetEnvironmentVariableA("ZEMT_USBASP_FLASH", folder.Path("flash.bin").c_str());
+        SetEnvironmentVariableA("ZEMT_USBASP_FAULT_FILE", folder.Path("fault.txt").c_str());
+        SetEnvironmentVariableA("ZEMT_USBASP_PAGE_DELAY_MS", "2");  // progress arrives in many chunks
+        Text commandLine = testing::WindowsPath(ZEMT_E2E_KIT_DIR "/zemt3Project1.exe");
+        commandLine.insert(commandLine.begin(), '"');
+        commandLine.push_back('"');
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        started_ = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  folder.Path().c_str(), &startup, &process_);
+        for (const char* name : {"ZEMT_USBASP_FLASH", "ZEMT_USBASP_FAULT_FILE", "ZEMT_USBASP_PAGE_DELAY_MS"})
+            SetEnvironmentVariableA(name, nullptr);
+        for (int tries = 0; started_ && !window_ && tries < 300; ++tries) {
+            EnumWindows(&Updater::TakeIfOurs, reinterpret_cast<LPARAM>(this));
+            if (!window_) Sleep(50);
+        }
+    }
+    ~Updater() {
+        if (!started_) return;
+        if (window_) PostMessageA(window_, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(process_.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(process_.hProcess, 1);
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+    }
+    Updater(const Updater&) = delete;
+    Updater& operator=(const Updater&) = delete;
+
+    bool Shown() const { return window_ != nullptr; }
+    HWND Control(FormLayout::Id id) const { return GetDlgItem(window_, id); }
+
+    // Picks the list's entry, clicks the button as a user does, and waits
+    // for the verdict with the button enabled again. The status log after it.
+    Lines Update(int entry) {
+        // A pick in the list: the selection, and the notice the list sends its window.
+        SendMessageA(Control(kComboBox1), CB_SETCURSEL, entry, 0);
+        SendMessageA(window_, WM_COMMAND, MAKEWPARAM(kComboBox1, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(Control(kComboBox1)));
+        const size_t before = testing::Lines(WindowText(Control(kMemo1))).size();
+        PostMessageA(Control(kButton1), BM_CLICK, 0, 0);
+        for (int tries = 0; tries < 1200; ++tries) {  // a minute
+            Sleep(50);
+            const Lines lines = testing::Lines(WindowText(Control(kMemo1)));
+            const bool verdict = lines.size() > before + 2 &&
+                                 std::find(lines.begin() + before, lines.end(), kFailed) != lines.end();
+            const bool done = !lines.empty() && lines.back() == "Done!";
+            if ((verdict || done) && IsWindowEnabled(Control(kButton1))) {
+                Sleep(200);  // a reason line after "Faild!" may follow in the same pass
+                const Lines now = testing::Lines(WindowText(Control(kMemo1)));
+                return Lines(now.begin() + static_cast<long>(before), now.end());
+            }
+        }
+        return {"(no verdict within a minute)"};
+    }
+    int BarPosition() const { return static_cast<int>(SendMessageA(Control(kProgressBar1), PBM_GETPOS, 0, 0)); }
+
+private:
+    static BOOL CALLBACK TakeIfOurs(HWND window, LPARAM self) {
+        auto* updater = reinterpret_cast<Updater*>(self);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process != updater->process_.dwProcessId || !GetDlgItem(window, kButton1)) return TRUE;
+        updater->window_ = window;
+        return FALSE;
+    }
+
+    PROCESS_INFORMATION process_{};
+    bool started_ = false;
+    HWND window_ = nullptr;
+};
+
+bool StartsWith(const Text& line, const Text& head) { return line.compare(0, head.size(), head) == 0; }
+
+TEST(Win32RealAvrdude, EachOutcomeReachesTheWindowAsAvrdudeReportsIt) {
+    struct Case { const char* fault; const char* reason; };
+    const Case failures[] = {
+        {"none", "avrdude usbasp_open() error: cannot find USB device"},
+        {"verify", "avrdude do_op() error: verification mismatch"},
+        {"notarget", "avrdude usbasp_spi_program_enable() error: program enable: target does not answer"},
+    };
+    {
+        FirmwareFolder folder;
+        Updater updater(folder);
+        ASSERT_TRUE(updater.Shown());
+        EXPECT_EQ(updater.Update(0), (Lines{kDoNotDisconnect, kStartUpdating, "Writing firmware (20480 bytes):",
+                                            "Verifying ...", "Done!"}));
+        EXPECT_EQ(updater.BarPosition(), 100);
+        EXPECT_TRUE(folder.FlashHolds(1));
+        // The whole output arrived through the pipe: nothing was held back or lost.
+        const Lines raw = testing::Lines(WindowText(updater.Control(kRichEdit1)));
+        EXPECT_NE(std::find(raw.begin(), raw.end(), "avrdude: 20480 bytes of flash verified"), raw.end());
+        EXPECT_NE(std::find(raw.begin(), raw.end(), "avrdude done.  Thank you."), raw.end());
+    }
+    for (const auto& [fault, reason] : failures) {
+        FirmwareFolder folder;
+        folder.SetFault(fault);
+        Updater updater(folder);
+        ASSERT_TRUE(updater.Shown()) << fault;
+        const Lines lines = updater.Update(0);
+        ASSERT_GE(lines.size(), 4u) << fault;
+        EXPECT_EQ(Lines(lines.begin(), lines.begin() + 2), (Lines{kDoNotDisconnect, kStartUpdating})) << fault;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), kFailed), 1) << fault;
+        EXPECT_EQ(lines[lines.size() - 2], kFailed) << fault;
+        EXPECT_PRED2(StartsWith, lines.back(), reason) << fault;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Done!"), 0) << fault;
+    }
+}
+
+// Fail, then the file whose name holds a blank, then fail: one window, and
+// every run its own verdict.
+TEST(Win32RealAvrdude, ThreeRunsInOneWindowEachGetTheirOwnVerdict) {
+    FirmwareFolder folder;
+    Updater updater(folder);
+    ASSERT_TRUE(updater.Shown());
+
+    folder.SetFault("none");
+    const Lines first = updater.Update(0);
+    ASSERT_FALSE(first.empty());
+    EXPECT_PRED2(StartsWith, first.back(), "avrdude usbasp_open() error: cannot find USB device");
+
+    folder.SetFault("");
+    EXPECT_EQ(updater.Update(1), (Lines{kDoNotDisconnect, kStartUpdating, "Writing firmware (20480 bytes):",
+                                        "Verifying ...", "Done!"}));
+    EXPECT_EQ(WindowText(updater.Control(kEdit5)), "zz top");
+    EXPECT_EQ(updater.BarPosition(), 100);
+    EXPECT_TRUE(folder.FlashHolds(2));  // "zz top.zemt" reached avrdude.exe as one argument
+
+    folder.SetFault("verify");
+    const Lines third = updater.Update(1);
+    ASSERT_FALSE(third.empty());
+    EXPECT_EQ(std::count(third.begin(), third.end(), "Done!"), 0);
+    EXPECT_PRED2(StartsWith, third.back(), "avrdude do_op() error: verification mismatch");
+}
+
+}  // namespace
+}  // namespace zemt
