@@ -58,12 +58,12 @@ Chunks CutAsTimed(const Text& text, const std::string& timingFixture) {
 
 struct Cut {
     std::string name;
-    std::function<Chunks(const Text&, const std::string& version)> apply;
+    std::function<Chunks(const Text&, const std::string& timing)> apply;
 };
 
 const Cut kCuts[] = {
     {"byte by byte", [](const Text& t, const std::string&) { return CutEvery(t, 1); }},
-    {"with its timing", [](const Text& t, const std::string& v) { return CutAsTimed(t, v + "-slow.timing"); }},
+    {"with its timing", [](const Text& t, const std::string& v) { return CutAsTimed(t, v + ".timing"); }},
     {"whole", [](const Text& t, const std::string&) { return Chunks{t}; }},
     {"2400 at a time", [](const Text& t, const std::string&) { return CutEvery(t, kChunkCapacity); }},
     {"random 1", [](const Text& t, const std::string&) { return CutAtRandom(t, 1); }},
@@ -89,7 +89,7 @@ Outcome RunChunks(const std::string& fixture, Chunks chunks) {
 
 struct Expected {
     std::string fixture;
-    std::string version;  // whose timing replays it
+    std::string timing;   // the recording whose .timing replays it
     Lines status;         // what the run adds to the status log, whatever the cut
 };
 
@@ -98,35 +98,43 @@ const Text kNoUsbBasp63 =
     "avrdude: error: could not find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' product='USBasp'";
 
 const Expected kFixtures[] = {
-    {"6.3-ok", "6.3", kSuccess},
-    {"6.3-slow", "6.3", kSuccess},
-    {"6.3-windows-ok", "6.3", kSuccess},
-    {"7.1-ok", "7.1", kSuccess},
-    {"7.1-slow", "7.1", kSuccess},
-    {"8.2-ok", "8.2", kSuccess},
-    {"8.2-slow", "8.2", kSuccess},
-    {"6.3-nodevice", "6.3", {"Firmware update: Faild!", kNoUsbBasp63}},
-    {"6.3-windows-nodevice", "6.3", {"Firmware update: Faild!", kNoUsbBasp63}},
-    {"7.1-nodevice", "7.1",
+    {"6.3-ok", "6.3-slow", kSuccess},
+    {"6.3-slow", "6.3-slow", kSuccess},
+    {"6.3-windows-ok", "6.3-slow", kSuccess},
+    {"7.1-ok", "7.1-slow", kSuccess},
+    {"7.1-slow", "7.1-slow", kSuccess},
+    {"8.2-ok", "8.2-slow", kSuccess},
+    {"8.2-slow", "8.2-slow", kSuccess},
+    {"6.3-nodevice", "6.3-slow", {"Firmware update: Faild!", kNoUsbBasp63}},
+    {"6.3-windows-nodevice", "6.3-slow", {"Firmware update: Faild!", kNoUsbBasp63}},
+    {"7.1-nodevice", "7.1-slow",
      {"Firmware update: Faild!",
       "avrdude usbasp_open() error: cannot find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' "
       "product='USBasp'"}},
-    {"7.1-verifyfail", "7.1",
+    {"7.1-verifyfail", "7.1-slow",
      {"Writing firmware (20480 bytes):", "Verifying ...", "Firmware update: Faild!",
       "avrdude do_op() error: verification mismatch"}},
-    {"8.2-nodevice", "8.2",
+    {"8.2-nodevice", "8.2-slow",
      {"Firmware update: Faild!",
       "Error: cannot find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' product='USBasp'"}},
-    {"8.2-verifyfail", "8.2",
+    {"8.2-verifyfail", "8.2-slow",
      {"Writing firmware (20480 bytes):", "Verifying ...", "Firmware update: Faild!",
       "Error: flash verification mismatch"}},
+    {"7.1-windows-ok", "7.1-windows-ok", kSuccess},
+    {"7.1-windows-nodevice", "7.1-windows-nodevice",
+     {"Firmware update: Faild!",
+      "avrdude usbasp_open() error: cannot find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' "
+      "product='USBasp'"}},
+    {"7.1-windows-verifyfail", "7.1-windows-verifyfail",
+     {"Writing firmware (20480 bytes):", "Verifying ...", "Firmware update: Faild!",
+      "avrdude do_op() error: verification mismatch"}},
 };
 
 TEST(FixtureRuns, EveryVersionEveryCutGivesTheSameStatusLinesAndAFullBarAfterDone) {
     for (const auto& e : kFixtures) {
         const Text output = ReadFixture(e.fixture + ".txt");
         for (const auto& cut : kCuts) {
-            const Outcome outcome = RunChunks(e.fixture, cut.apply(output, e.version));
+            const Outcome outcome = RunChunks(e.fixture, cut.apply(output, e.timing));
             EXPECT_EQ(outcome.status, e.status) << e.fixture << ", " << cut.name;
             if (e.status.back() == "Done!") {
                 EXPECT_EQ(outcome.bar, 100) << e.fixture << ", " << cut.name;
@@ -171,7 +179,8 @@ TEST(FixtureRuns, EveryRunInOneWindowGetsItsOwnVerdict) {
         return Lines{};
     };
     const std::vector<std::vector<std::string>> sequences = {
-        {"6.3-windows-nodevice", "6.3-windows-ok"},
+        {"6.3-windows-nodevice", "7.1-windows-ok"},
+        {"7.1-windows-nodevice", "7.1-windows-ok", "7.1-windows-verifyfail", "7.1-windows-ok"},
         {"7.1-ok", "6.3-windows-nodevice"},
         {"8.2-ok", "8.2-ok", "7.1-ok"},
         {"7.1-nodevice", "8.2-ok", "8.2-verifyfail", "6.3-ok"},

@@ -77,7 +77,7 @@ TEST(Win32Form1, AClickRunsTheUpdateAndTheControlsShowTheOutcome) {
     HWND combo = form.Control(Form1::kComboBox1);
     ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 2);
 
-    SetEnvironmentVariableA("STAND_IN_FIXTURE", testing::WindowsPath(ZEMT_FIXTURE_DIR "/6.3-windows-ok.txt").c_str());
+    SetEnvironmentVariableA("STAND_IN_FIXTURE", testing::WindowsPath(ZEMT_FIXTURE_DIR "/7.1-windows-ok.txt").c_str());
     SetEnvironmentVariableA("STAND_IN_ARGS", "args");
     SendMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);
     SetEnvironmentVariableA("STAND_IN_FIXTURE", nullptr);
@@ -87,7 +87,7 @@ TEST(Win32Form1, AClickRunsTheUpdateAndTheControlsShowTheOutcome) {
     EXPECT_EQ(testing::Lines(WindowText(form.Control(Form1::kMemo1))),
               (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
                                  "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
-    EXPECT_EQ(WindowText(form.Control(Form1::kEdit2)), "70");
+    EXPECT_EQ(WindowText(form.Control(Form1::kEdit2)), "63");
     EXPECT_EQ(SendMessageA(form.Control(Form1::kProgressBar1), PBM_GETPOS, 0, 0), 100);
     EXPECT_TRUE(IsWindowEnabled(form.Control(Form1::kButton1)));
     const Text raw = WindowText(form.Control(Form1::kRichEdit1));
