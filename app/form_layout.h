@@ -49,6 +49,15 @@ struct FormLayout {
     // Every design position and size is scaled by the actual text height over the design's.
     static int Scaled(int value, double scale) { return static_cast<int>(std::lround(value * scale)); }
     static double Scale(int actualTextHeight) { return actualTextHeight / static_cast<double>(kDesignTextHeight); }
+
+    // On Windows the design is for 96 dots per inch and an 8-point font, and
+    // scales, font included, by the window's DPI over 96: a substituted font
+    // of another height leaves the layout as designed.
+    static constexpr int kDesignDpi = 96;
+    static constexpr int kDesignFontPoints = 8;
+    static double ScaleForDpi(int dpi) { return dpi / static_cast<double>(kDesignDpi); }
+    // The font's height in pixels, negative: the character height, as Windows asks for it.
+    static int FontHeightForDpi(int dpi) { return -static_cast<int>(std::lround(kDesignFontPoints * dpi / 72.0)); }
 };
 
 }  // namespace zemt

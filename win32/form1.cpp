@@ -37,19 +37,39 @@ NativeKind NativeKindOf(ControlKind kind) {
     return {"STATIC", 0, 0};
 }
 
-HFONT MakeFont(int weight) {
-    return CreateFontA(-11, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+HFONT MakeFont(int dpi, int weight) {
+    return CreateFontA(FormLayout::FontHeightForDpi(dpi), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                       "MS Sans Serif");
 }
 
-int TextHeight(HFONT font) {
+// A function of a newer Windows than 7, looked up when it is there.
+template <typename Function>
+Function NewerUser32Function(const char* name) {
+    const FARPROC found = GetProcAddress(GetModuleHandleA("user32.dll"), name);
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+}
+
+// The DPI the window is shown at: its monitor's (Windows 10 and later), else the system's.
+int WindowDpi(HWND window) {
+    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = NewerUser32Function<GetDpiForWindowFunction>("GetDpiForWindow");
+    if (getDpiForWindow && window)
+        if (const UINT dpi = getDpiForWindow(window)) return static_cast<int>(dpi);
     HDC screen = GetDC(nullptr);
-    HGDIOBJ previous = SelectObject(screen, font);
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(screen, &metrics);
-    SelectObject(screen, previous);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    return metrics.tmHeight;
+    return dpi > 0 ? dpi : FormLayout::kDesignDpi;
+}
+
+// The outer size for a client area, with the frame drawn at the given DPI.
+SIZE FrameSizeFor(int clientWidth, int clientHeight, DWORD style, DWORD extendedStyle, int dpi) {
+    using AdjustForDpiFunction = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi = NewerUser32Function<AdjustForDpiFunction>("AdjustWindowRectExForDpi");
+    RECT frame{0, 0, clientWidth, clientHeight};
+    if (!adjustForDpi || !adjustForDpi(&frame, style, FALSE, extendedStyle, static_cast<UINT>(dpi)))
+        AdjustWindowRectEx(&frame, style, FALSE, extendedStyle);
+    return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
 SIZE TextExtent(HFONT font, const char* text) {
@@ -126,47 +146,80 @@ HWND CreateApplicationWindow(const Text& title) {
 }
 
 HWND Form1::MakeControl(const ControlLayout& layout) {
-    const auto scaled = [this](int value) { return FormLayout::Scaled(value, scale_); };
     const NativeKind native = NativeKindOf(layout.kind);
-    const bool bold = layout.kind == ControlKind::Label;
-    // The drop-down list's height is that of its opened list.
-    const int height = layout.kind == ControlKind::ComboBox
-                           ? layout.height + FormLayout::kComboRows * kComboItemHeight + 2
-                           : layout.height;
     const Text caption(layout.caption);
-    HWND control = CreateWindowExA(native.extendedStyle, native.className, caption.c_str(),
-                                   WS_CHILD | WS_VISIBLE | native.style | (layout.tabStop ? WS_TABSTOP : 0),
-                                   scaled(layout.left), scaled(layout.top), scaled(layout.width), scaled(height),
-                                   window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)),
-                                   GetModuleHandleA(nullptr), nullptr);
-    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(bold ? boldFont_ : font_), FALSE);
-    if (bold) {  // labels size themselves to their text
-        const SIZE size = TextExtent(boldFont_, caption.c_str());
-        SetWindowPos(control, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    // Placed and given its font by ApplyDpi.
+    return CreateWindowExA(native.extendedStyle, native.className, caption.c_str(),
+                           WS_CHILD | WS_VISIBLE | native.style | (layout.tabStop ? WS_TABSTOP : 0), 0, 0, 0, 0,
+                           window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)),
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+// Lays the window out for a DPI: the client area, every control and the font
+// scaled by DPI over 96. Where is the window's top-left corner, or null for
+// where it stands.
+void Form1::ApplyDpi(int dpi, const POINT* where) {
+    dpi_ = dpi;
+    scale_ = FormLayout::ScaleForDpi(dpi);
+    const auto scaled = [this](int value) { return FormLayout::Scaled(value, scale_); };
+    HFONT oldFont = font_, oldBoldFont = boldFont_;
+    font_ = MakeFont(dpi, FW_NORMAL);
+    boldFont_ = MakeFont(dpi, FW_BOLD);
+
+    const SIZE outer = FrameSizeFor(scaled(FormLayout::kClientWidth), scaled(FormLayout::kClientHeight),
+                                    static_cast<DWORD>(GetWindowLongPtrA(window_, GWL_STYLE)),
+                                    static_cast<DWORD>(GetWindowLongPtrA(window_, GWL_EXSTYLE)), dpi);
+    RECT now{};
+    GetWindowRect(window_, &now);
+    const POINT corner = where ? *where : POINT{now.left, now.top};
+    SetWindowPos(window_, nullptr, corner.x, corner.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The frame as it is really drawn may differ from the system's figures
+    // (a DPI change still on its way, another theme): the client area decides.
+    RECT client{};
+    GetClientRect(window_, &client);
+    const int wrongWidth = client.right - scaled(FormLayout::kClientWidth);
+    const int wrongHeight = client.bottom - scaled(FormLayout::kClientHeight);
+    if (wrongWidth != 0 || wrongHeight != 0)
+        SetWindowPos(window_, nullptr, 0, 0, outer.cx - wrongWidth, outer.cy - wrongHeight,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    for (const ControlLayout& layout : FormLayout::kControls) {
+        HWND control = Control(static_cast<ControlId>(layout.id));
+        const bool bold = layout.kind == ControlKind::Label;
+        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(bold ? boldFont_ : font_), TRUE);
+        // The drop-down list's height is that of its opened list.
+        int width = scaled(layout.width);
+        int height = layout.kind == ControlKind::ComboBox
+                         ? scaled(layout.height + FormLayout::kComboRows * kComboItemHeight + 2)
+                         : scaled(layout.height);
+        if (bold) {  // labels size themselves to their text
+            const Text caption(layout.caption);
+            const SIZE size = TextExtent(boldFont_, caption.c_str());
+            width = size.cx;
+            height = size.cy;
+        }
+        SetWindowPos(control, nullptr, scaled(layout.left), scaled(layout.top), width, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    return control;
+    if (oldFont) DeleteObject(oldFont);
+    if (oldBoldFont) DeleteObject(oldBoldFont);
 }
 
 Form1::Form1(HWND owner, ChildLauncher* launcher) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterFormClass(instance, &Form1::WindowProcedure);
-    font_ = MakeFont(FW_NORMAL);
-    boldFont_ = MakeFont(FW_BOLD);
-    scale_ = FormLayout::Scale(TextHeight(font_));
-    const auto scaled = [this](int value) { return FormLayout::Scaled(value, scale_); };
 
     // A fixed dialog frame: caption and close button, no icon, no resizing.
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     const DWORD extendedStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-    RECT frame{0, 0, scaled(FormLayout::kClientWidth), scaled(FormLayout::kClientHeight)};
-    AdjustWindowRectEx(&frame, style, FALSE, extendedStyle);
     window_ = CreateWindowExA(extendedStyle, kFormClass, kFormCaption.c_str(), style, FormLayout::kLeft,
-                              FormLayout::kTop, frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
-                              instance, this);
+                              FormLayout::kTop, 0, 0, owner, nullptr, instance, this);
     HMENU systemMenu = GetSystemMenu(window_, FALSE);
     for (UINT command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) DeleteMenu(systemMenu, command, MF_BYCOMMAND);
 
     for (const ControlLayout& layout : FormLayout::kControls) MakeControl(layout);
+    const POINT designCorner{FormLayout::kLeft, FormLayout::kTop};
+    ApplyDpi(WindowDpi(window_), &designCorner);
     HWND richEdit1 = Control(kRichEdit1), progressBar1 = Control(kProgressBar1), memo1 = Control(kMemo1);
     HWND button1 = Control(kButton1);
     SendMessageA(progressBar1, PBM_SETRANGE32, 0, 100);
@@ -241,6 +294,12 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_QUERYENDSESSION:
             return updateRunning_ ? FALSE : TRUE;
+        case WM_DPICHANGED: {  // moved to a monitor of another DPI, or its scale changed
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            const POINT corner{suggested->left, suggested->top};
+            ApplyDpi(LOWORD(wParam), &corner);
+            return 0;
+        }
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;

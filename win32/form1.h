@@ -51,12 +51,14 @@ public:
     HWND Handle() const { return window_; }
     HWND Control(ControlId id) const { return GetDlgItem(window_, id); }
     double Scale() const { return scale_; }
+    int Dpi() const { return dpi_; }
     TForm1& Behaviour() { return *form_; }
 
 private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     HWND MakeControl(const ControlLayout& layout);
+    void ApplyDpi(int dpi, const POINT* where);
     void Close() override { DestroyWindow(window_); }
     void UpdateRunning(bool running) override;
 
@@ -65,6 +67,7 @@ private:
     HFONT font_ = nullptr;
     HFONT boldFont_ = nullptr;
     double scale_ = 1.0;
+    int dpi_ = FormLayout::kDesignDpi;
 
     RawLog rawLog_;
     std::unique_ptr<Win32RawLogView> rawLogView_;

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "win32/form1.h"
 #include "win32_test_support.h"
@@ -30,10 +31,26 @@ TEST(Win32Form1, HasTheFixedDialogLayout) {
     testing::CurrentFolder folder;
     folder.File("abcde.zemt");
     Form1 form(nullptr);
-    const auto scaled = [&](int value) { return static_cast<LONG>(std::lround(value * form.Scale())); };
+    // The design at 96 DPI, and everything by DPI over 96 at another (the
+    // Windows run repeats this test in a prefix at 144 DPI).
+    const char* testDpi = std::getenv("ZEMT_TEST_DPI");
+    const int dpi = testDpi ? std::atoi(testDpi) : 96;
+    EXPECT_EQ(form.Dpi(), dpi);
+    const double scale = dpi / 96.0;
     const RECT client = ClientRectOf(form.Handle());
-    EXPECT_EQ(client.right, scaled(437));
-    EXPECT_EQ(client.bottom, scaled(245));
+    if (dpi == 96) {
+        EXPECT_EQ(client.right, 437);
+        EXPECT_EQ(client.bottom, 245);
+    }
+    EXPECT_NEAR(client.right, 437 * scale, 1);
+    EXPECT_NEAR(client.bottom, 245 * scale, 1);
+    // MS Sans Serif at 8 points: 11 pixels high at 96 DPI, 16 at 144.
+    for (const Form1::ControlId id : {Form1::kButton1, Form1::kMemo1, Form1::kLabel1, Form1::kComboBox1}) {
+        LOGFONTA font{};
+        GetObjectA(reinterpret_cast<HFONT>(SendMessageA(form.Control(id), WM_GETFONT, 0, 0)), sizeof font, &font);
+        EXPECT_EQ(font.lfHeight, -std::lround(8 * dpi / 72.0)) << id;
+        EXPECT_EQ(font.lfWeight, id == Form1::kLabel1 ? FW_BOLD : FW_NORMAL) << id;
+    }
     EXPECT_EQ(WindowText(form.Handle()), "ZEMT Riro Firmware Updater ver. 0.1 ");
     const LONG style = GetWindowLongA(form.Handle(), GWL_STYLE);
     EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
@@ -52,10 +69,10 @@ TEST(Win32Form1, HasTheFixedDialogLayout) {
     };
     for (const auto& c : controls) {
         const RECT rect = RectInParent(form.Control(c.id));
-        EXPECT_EQ(rect.left, scaled(c.left)) << c.id;
-        EXPECT_EQ(rect.top, scaled(c.top)) << c.id;
-        EXPECT_EQ(rect.right - rect.left, scaled(c.width)) << c.id;
-        EXPECT_EQ(rect.bottom - rect.top, scaled(c.height)) << c.id;
+        EXPECT_NEAR(rect.left, c.left * scale, 1) << c.id;
+        EXPECT_NEAR(rect.top, c.top * scale, 1) << c.id;
+        EXPECT_NEAR(rect.right - rect.left, c.width * scale, 1) << c.id;
+        EXPECT_NEAR(rect.bottom - rect.top, c.height * scale, 1) << c.id;
         EXPECT_EQ((GetWindowLongA(form.Control(c.id), GWL_STYLE) & WS_TABSTOP) != 0, c.tabStop) << c.id;
     }
     EXPECT_EQ(WindowText(form.Control(Form1::kButton1)), "Update ZEMT Riro");
@@ -66,6 +83,31 @@ TEST(Win32Form1, HasTheFixedDialogLayout) {
     EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 1);
     EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0);
     EXPECT_EQ(SendMessageA(form.Control(Form1::kProgressBar1), PBM_GETRANGE, FALSE, 0), 100);
+}
+
+// A move to a monitor of another DPI: Windows suggests the new frame, the
+// window lays itself out again at that DPI.
+TEST(Win32Form1, AMoveToAMonitorOfAnotherDpiScalesTheWindowAndItsFontAgain) {
+    testing::CurrentFolder folder;
+    Form1 form(nullptr);
+    const int from = form.Dpi();
+    const int to = from * 3 / 2;
+    RECT suggested{100, 80, 900, 700};
+    SendMessageA(form.Handle(), WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+    const double scale = to / 96.0;
+    const RECT client = ClientRectOf(form.Handle());
+    EXPECT_NEAR(client.right, 437 * scale, 1);
+    EXPECT_NEAR(client.bottom, 245 * scale, 1);
+    RECT outer{};
+    GetWindowRect(form.Handle(), &outer);
+    EXPECT_EQ(outer.left, 100);
+    EXPECT_EQ(outer.top, 80);
+    const RECT bar = RectInParent(form.Control(Form1::kProgressBar1));
+    EXPECT_NEAR(bar.top, 208 * scale, 1);
+    EXPECT_NEAR(bar.right - bar.left, 409 * scale, 1);
+    LOGFONTA font{};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(form.Control(Form1::kMemo1), WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, -std::lround(8 * to / 72.0));
 }
 
 TEST(Win32Form1, AClickRunsTheUpdateAndTheControlsShowTheOutcome) {
