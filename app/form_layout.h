@@ -43,12 +43,39 @@ struct FormLayout {
         {kComboBox1, "ComboBox1", ControlKind::ComboBox, "", 128, 25, 137, 21, true},
         {kEdit5, "Edit5", ControlKind::Edit, "Edit5", 24, 352, 121, 21, false},
     }};
+    static constexpr const ControlLayout& Layout(Id id) { return kControls[static_cast<size_t>(id) - 1]; }
+
+    // Controls outside the client area are never seen; a screen reader
+    // should not meet them either.
+    static constexpr bool IsOutsideClientArea(const ControlLayout& c) {
+        return c.left + c.width > kClientWidth || c.top + c.height > kClientHeight;
+    }
+
+    // What a screen reader says for a control: what a person reads there.
+    // The button and the labels say their own text; the log and the bar
+    // take their labels' words; the list says what it lists.
+    static constexpr std::string_view AccessibleName(Id id) {
+        switch (id) {
+            case kMemo1: return WithoutColon(Layout(kLabel1).caption);
+            case kProgressBar1: return WithoutColon(Layout(kLabel2).caption);
+            case kComboBox1: return "Firmware";
+            default: return Layout(id).caption;
+        }
+    }
+
     // Tab visits the visible controls only: the hidden ones take no focus.
     static constexpr std::array<Id, 3> kTabOrder{kButton1, kMemo1, kComboBox1};
 
     // Every design position and size is scaled by the actual text height over the design's.
     static int Scaled(int value, double scale) { return static_cast<int>(std::lround(value * scale)); }
     static double Scale(int actualTextHeight) { return actualTextHeight / static_cast<double>(kDesignTextHeight); }
+
+private:
+    static constexpr std::string_view WithoutColon(std::string_view text) {
+        return text.ends_with(':') ? text.substr(0, text.size() - 1) : text;
+    }
+
+public:
 
     // On Windows the design is for 96 dots per inch and an 8-point font, and
     // scales, font included, by the window's DPI over 96: a substituted font
@@ -59,5 +86,12 @@ struct FormLayout {
     // The font's height in pixels, negative: the character height, as Windows asks for it.
     static int FontHeightForDpi(int dpi) { return -static_cast<int>(std::lround(kDesignFontPoints * dpi / 72.0)); }
 };
+
+// Layout(id) and the front ends find a control at its number less one.
+static_assert([] {
+    for (size_t k = 0; k < FormLayout::kControls.size(); ++k)
+        if (FormLayout::kControls[k].id != static_cast<int>(k + 1)) return false;
+    return true;
+}());
 
 }  // namespace zemt

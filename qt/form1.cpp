@@ -10,6 +10,7 @@
 #include "app/application_title.h"
 #include "platform/posix/posix_signal_guard.h"
 #include "qt/block_progress_bar.h"
+#include "qt/form_accessible.h"
 
 namespace zemt {
 
@@ -92,7 +93,8 @@ QWidget* Form1::MakeControl(const ControlLayout& layout) {
     }
     const QString name = QString::fromLatin1(layout.name.data(), static_cast<int>(layout.name.size()));
     widget->setObjectName(name);
-    widget->setAccessibleName(name);
+    const std::string_view spoken = FormLayout::AccessibleName(static_cast<FormLayout::Id>(layout.id));
+    widget->setAccessibleName(QString::fromLatin1(spoken.data(), static_cast<int>(spoken.size())));
     widget->setFocusPolicy(layout.tabStop ? Qt::StrongFocus : Qt::NoFocus);
     widget->setGeometry(FormLayout::Scaled(layout.left, scale_), FormLayout::Scaled(layout.top, scale_),
                         FormLayout::Scaled(layout.width, scale_), FormLayout::Scaled(layout.height, scale_));
@@ -104,6 +106,7 @@ Form1::Form1(ChildLauncher* launcher, MessagePump* pump)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint) {
+    InstallFormAccessibility();
     setObjectName(QString::fromLatin1(FormLayout::kName.data()));
     setWindowTitle(ToDisplay(kFormCaption));
     setFont(WindowFont());

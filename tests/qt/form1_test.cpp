@@ -1,5 +1,6 @@
 // The window as a user meets it, offscreen: layout, focus, the firmware list,
 // and whole updates with a stand-in avrdude on PATH.
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +60,32 @@ private slots:
         for (const auto& name : QDir(folder_.path()).entryList(QDir::Files)) QFile::remove(folder_.filePath(name));
     }
 
+    // A screen reader meets the words a person reads, and nothing that lies
+    // outside the visible area.
+    void screenReaderMeetsWhatAPersonReads() {
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&form);
+        QVERIFY(window);
+        QStringList names, objects;
+        for (int k = 0; k < window->childCount(); ++k) {
+            QAccessibleInterface* child = window->child(k);
+            QVERIFY(child);
+            QCOMPARE(window->indexOfChild(child), k);
+            QCOMPARE(child->parent()->object(), &form);
+            names << child->text(QAccessible::Name);
+            objects << child->object()->objectName();
+        }
+        names.sort();
+        QCOMPARE(names, QStringList({"Firmware", "Log", "Log:", "Progress", "Progress:", "Update ZEMT Riro"}));
+        for (const char* hidden : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "RichEdit1"})
+            QVERIFY2(!objects.contains(QLatin1String(hidden)), hidden);
+        // The design names stay the objects' own.
+        QCOMPARE(Find<QWidget>(form, "Memo1")->accessibleName(), QStringLiteral("Log"));
+        QCOMPARE(Find<QWidget>(form, "ProgressBar1")->accessibleName(), QStringLiteral("Progress"));
+    }
+
     void windowHasTheFixedDialogLayout() {
         Form1 form;
         form.show();
@@ -82,7 +109,6 @@ private slots:
         for (const auto& c : controls) {
             QWidget* widget = Find<QWidget>(form, c.name);
             QCOMPARE(widget->geometry(), QRect(scaled(c.left), scaled(c.top), scaled(c.width), scaled(c.height)));
-            QCOMPARE(widget->accessibleName(), QString::fromLatin1(c.name));
             QCOMPARE(form.rect().contains(widget->geometry()), c.visible);
         }
         QCOMPARE(Find<QPushButton>(form, "Button1")->text(), QStringLiteral("Update ZEMT Riro"));
