@@ -7,6 +7,7 @@
 #include "common/controls.h"
 #include "run/child_process.h"
 #include "run/raw_log.h"
+#include "run/run_log.h"
 
 namespace zemt {
 
@@ -50,6 +51,7 @@ struct FormServices {
     ErrorBox& errorBox;
     FormWindow& window;
     Text applicationTitle;
+    RunLog* runLog = nullptr;  // each run recorded for support, if anywhere
 };
 
 }  // namespace zemt

@@ -87,7 +87,7 @@ void TForm1::Button1Click() {
         RunningScope scope(running_, controls_.button1, services_.window, services_.pump);
         RunAndCapture(UpdateCommand(fileName), {},
                       RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, controls_.progressBar1, controls_.memo1}, Text(),
-                      RunServices{services_.launcher, services_.pump});
+                      RunServices{services_.launcher, services_.pump, services_.runLog});
     }
     if (closeRequested_) services_.window.Close();
 }

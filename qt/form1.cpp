@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/application_title.h"
+#include "platform/posix/posix_run_log_folder.h"
 #include "platform/posix/posix_signal_guard.h"
 #include "qt/block_progress_bar.h"
 #include "qt/form_accessible.h"
@@ -140,12 +141,13 @@ Form1::Form1(ChildLauncher* launcher, MessagePump* pump)
     bar_ = std::make_unique<QtProgressBar>(Control<QProgressBar>(FormLayout::kProgressBar1));
     statusLog_ = std::make_unique<QtStatusLog>(Control<QPlainTextEdit>(FormLayout::kMemo1));
 
+    if (const auto folder = PosixRunLogFolder()) runLog_ = std::make_unique<FolderRunLog>(*folder);
     const Text title = ApplicationTitle(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
     form_ = std::make_unique<TForm1>(
         FormControls{*button_, *firmwareList_, rawLog_, *lineIndexField_, *barField_, *versionField_,
                      *bar_, *statusLog_},
         FormServices{directorySearch_, fileProbe_, launcher ? *launcher : platformLauncher_,
-                     pump ? *pump : platformPump_, errorBox_, *this, title});
+                     pump ? *pump : platformPump_, errorBox_, *this, title, runLog_.get()});
 
     // A hang-up, SIGTERM or Ctrl+C during an update is taken like a close.
     if (const int fd = PosixSignalGuard::Install(); fd >= 0) {

@@ -70,6 +70,7 @@ private:
     PosixDirectorySearch directorySearch_;
     PosixFileProbe fileProbe_;
     PosixChildLauncher platformLauncher_;
+    std::unique_ptr<FolderRunLog> runLog_;  // none when the system names no folder for it
     QtMessagePump platformPump_;
     QtErrorBox errorBox_{this};
     QSocketNotifier* heldSignals_ = nullptr;

@@ -2,6 +2,7 @@
 // The raw output log: every byte the programmer printed, in every run since
 // start-up, and an index of its lines kept as the bytes arrive, so the line
 // count and any line are answered without scanning the text.
+#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -57,6 +58,7 @@ public:
 
     // The whole text (for tests and checks: it copies the log).
     Text Bytes() const { return Slice(0, size_); }
+    Text BytesFrom(size_t offset) const { return Slice(std::min(offset, size_), size_); }
     size_t Size() const { return size_; }
 
     // Shows in the view everything it still holds back (the start of a UTF-8

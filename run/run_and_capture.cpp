@@ -34,10 +34,17 @@ void RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
 
     std::vector<Text> arguments = command;
     arguments.insert(arguments.end(), parameters.begin(), parameters.end());
+    const size_t outputStart = controls.rawLog.Size();
+    const auto started = std::chrono::system_clock::now();
+    const auto keepRecord = [&](const Text& outcome) {
+        if (services.runLog)
+            services.runLog->Keep({arguments, started, outcome, controls.rawLog.BytesFrom(outputStart)});
+    };
     Text failureReason;
     const auto child = services.launcher.Start(arguments, failureReason);
     if (!child) {
         verdict.ShowFailure(arguments.front() + " could not be started: " + failureReason);
+        keepRecord("not started: " + failureReason);
         return;
     }
 
@@ -66,7 +73,9 @@ void RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
 
     controls.rawLog.FlushView();
     FinishReading(lines, reading);
-    verdict.RunEnded(reading.report, waitResult == ChildProcess::WaitResult::Ended ? child->Status() : ExitStatus{});
+    const ExitStatus status = waitResult == ChildProcess::WaitResult::Ended ? child->Status() : ExitStatus{};
+    verdict.RunEnded(reading.report, status);
+    keepRecord(DescribeEnd(status));
 }
 
 }  // namespace zemt

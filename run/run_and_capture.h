@@ -6,6 +6,7 @@
 
 #include "run/child_process.h"
 #include "run/run_controls.h"
+#include "run/run_log.h"
 
 namespace zemt {
 
@@ -18,6 +19,7 @@ constexpr int kMaxReadsPerCycle = 64;
 struct RunServices {
     ChildLauncher& launcher;
     MessagePump& pump;
+    RunLog* runLog = nullptr;  // where each run is recorded for support, if anywhere
 };
 
 // command[0] is the program; the parameters follow the command's own

@@ -5,6 +5,7 @@
 
 
 #include "app/application_title.h"
+#include "platform/win32/win32_run_log_folder.h"
 
 namespace zemt {
 
@@ -237,13 +238,14 @@ Form1::Form1(HWND owner, ChildLauncher* launcher) {
     statusLog_ = std::make_unique<Win32StatusLog>(memo1);
     pump_ = std::make_unique<Win32MessagePump>(window_);
 
+    if (const auto folder = Win32RunLogFolder()) runLog_ = std::make_unique<FolderRunLog>(*folder);
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     form_ = std::make_unique<TForm1>(
         FormControls{*button_, *firmwareList_, rawLog_, *lineIndexField_, *barField_, *versionField_, *bar_,
                      *statusLog_},
         FormServices{directorySearch_, fileProbe_, launcher ? *launcher : platformLauncher_, *pump_, errorBox_,
-                     *this, ApplicationTitle(path)});
+                     *this, ApplicationTitle(path), runLog_.get()});
     SetFocus(button1);
     form_->OnCreate();
 }

@@ -80,6 +80,7 @@ private:
     Win32DirectorySearch directorySearch_;
     Win32FileProbe fileProbe_;
     Win32ChildLauncher platformLauncher_;
+    std::unique_ptr<FolderRunLog> runLog_;  // none when the system names no folder for it
     std::unique_ptr<Win32MessagePump> pump_;
     Win32ErrorBox errorBox_{window_};
     std::unique_ptr<TForm1> form_;

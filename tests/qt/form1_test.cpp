@@ -2,6 +2,8 @@
 // and whole updates with a stand-in avrdude on PATH.
 #include <QAccessible>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -221,7 +223,10 @@ private slots:
         qputenv("STAND_IN_FIXTURE", ZEMT_FIXTURE_DIR "/6.3-slow.txt");
         qputenv("STAND_IN_TIMING", ZEMT_FIXTURE_DIR "/6.3-slow.timing");
         qputenv("STAND_IN_PACE", "0.25");
+        QTemporaryDir state;  // where the window keeps its run logs
+        qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
         Form1 form;
+        qunsetenv("XDG_STATE_HOME");
         form.show();
         auto* bar = Find<QProgressBar>(form, "ProgressBar1");
         QList<int> positions;
@@ -237,6 +242,14 @@ private slots:
         QCOMPARE(positions.count(0), 1);
         QCOMPARE(bar->value(), 100);
         QCOMPARE(Find<QLineEdit>(form, "Edit2")->text(), QStringLiteral("72"));
+
+        // The run's log for support ends with avrdude's output, byte for byte.
+        const QDir logs(state.path() + "/zemt-riro-firmware-updater");
+        const QStringList files = logs.entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QFile log(logs.filePath(files.front())), fixture(ZEMT_FIXTURE_DIR "/6.3-slow.txt");
+        QVERIFY(log.open(QIODevice::ReadOnly) && fixture.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().endsWith("exactly as printed):\n\n" + fixture.readAll()));
     }
 
     void theStatusLogKeepsItsNewestLineInView() {

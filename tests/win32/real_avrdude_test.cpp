@@ -66,6 +66,9 @@ public:
         SetEnvironmentVariableA("ZEMT_USBASP_FLASH", folder.Path("flash.bin").c_str());
         SetEnvironmentVariableA("ZEMT_USBASP_FAULT_FILE", folder.Path("fault.txt").c_str());
         SetEnvironmentVariableA("ZEMT_USBASP_PAGE_DELAY_MS", "2");  // progress arrives in many chunks
+        char localAppData[MAX_PATH] = {};
+        const DWORD kept = GetEnvironmentVariableA("LOCALAPPDATA", localAppData, MAX_PATH);
+        SetEnvironmentVariableA("LOCALAPPDATA", folder.Path("state").c_str());  // the run logs, in the folder
         Text commandLine = testing::WindowsPath(ZEMT_E2E_KIT_DIR "/zemt3Project1.exe");
         commandLine.insert(commandLine.begin(), '"');
         commandLine.push_back('"');
@@ -75,6 +78,7 @@ public:
                                   folder.Path().c_str(), &startup, &process_);
         for (const char* name : {"ZEMT_USBASP_FLASH", "ZEMT_USBASP_FAULT_FILE", "ZEMT_USBASP_PAGE_DELAY_MS"})
             SetEnvironmentVariableA(name, nullptr);
+        SetEnvironmentVariableA("LOCALAPPDATA", kept > 0 && kept < MAX_PATH ? localAppData : nullptr);
         for (int tries = 0; started_ && !window_ && tries < 300; ++tries) {
             EnumWindows(&Updater::TakeIfOurs, reinterpret_cast<LPARAM>(this));
             if (!window_) Sleep(50);
@@ -194,6 +198,17 @@ TEST(Win32RealAvrdude, ThreeRunsInOneWindowEachGetTheirOwnVerdict) {
     ASSERT_FALSE(third.empty());
     EXPECT_EQ(std::count(third.begin(), third.end(), "Done!"), 0);
     EXPECT_PRED2(StartsWith, third.back(), "avrdude do_op() error: verification mismatch");
+
+    // One log for support per run, under the user's local application data.
+    int logs = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(folder.Path("state\\ZEMT Riro Firmware Updater\\run-*.log").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do ++logs;
+        while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    EXPECT_EQ(logs, 3);
 }
 
 }  // namespace

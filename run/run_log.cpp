@@ -1,0 +1,99 @@
+#include "run/run_log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <string>
+
+#include "run/windows_command_line.h"
+
+namespace zemt {
+
+namespace {
+
+constexpr char kFilePrefix[] = "run-";
+constexpr char kFileSuffix[] = ".log";
+
+std::tm LocalTime(std::chrono::system_clock::time_point when) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    return local;
+}
+
+Text Formatted(std::chrono::system_clock::time_point when, const char* format) {
+    const std::tm local = LocalTime(when);
+    char text[64];
+    return Text(text, std::strftime(text, sizeof text, format, &local));
+}
+
+// Names sort as the runs happened: the start time, to the millisecond.
+Text FileNameFor(std::chrono::system_clock::time_point when) {
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, "-%03d", static_cast<int>(milliseconds));
+    return kFilePrefix + Formatted(when, "%Y%m%d-%H%M%S") + fraction;
+}
+
+bool IsRunFile(const std::filesystem::directory_entry& entry) {
+    const Text name = entry.path().filename().string();
+    return entry.is_regular_file() && name.starts_with(kFilePrefix) && name.ends_with(kFileSuffix);
+}
+
+}  // namespace
+
+Text DescribeEnd(const ExitStatus& status) {
+    switch (status.kind) {
+        case ExitStatus::Kind::Exited: return "exit status " + std::to_string(status.code);
+        case ExitStatus::Kind::Signalled: return "ended by signal " + std::to_string(status.code);
+        case ExitStatus::Kind::Unknown: break;
+    }
+    return "end unknown";
+}
+
+Text FormatRunRecord(const RunRecord& record) {
+    Text header = "ZEMT Riro Firmware Updater: one run of avrdude\n";
+    header += "Command: " + WindowsCommandLine(record.arguments) + "\n";
+    header += "Started: " + Formatted(record.started, "%Y-%m-%d %H:%M:%S %z") + "\n";
+    header += "Ended: " + record.outcome + "\n";
+    header += "Output (" + std::to_string(record.output.size()) + " bytes, exactly as printed):\n\n";
+    return header + record.output;
+}
+
+void FolderRunLog::Keep(const RunRecord& record) noexcept {
+    try {
+        std::error_code error;
+        std::filesystem::create_directories(folder_, error);
+        if (error) return;
+        // Two runs in one millisecond: a sequence number keeps their order.
+        const Text stem = FileNameFor(record.started);
+        std::filesystem::path path;
+        for (int k = 0; k < 100; ++k) {
+            char sequence[8];
+            std::snprintf(sequence, sizeof sequence, "-%02d", k);
+            path = folder_ / (stem + sequence + kFileSuffix);
+            if (!std::filesystem::exists(path, error)) break;
+        }
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << FormatRunRecord(record);
+            if (!out) return;
+        }
+        std::vector<std::filesystem::path> runs;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_, error))
+            if (IsRunFile(entry)) runs.push_back(entry.path());
+        if (runs.size() <= kKeptRuns) return;
+        std::sort(runs.begin(), runs.end());
+        for (size_t k = 0; k + kKeptRuns < runs.size(); ++k) std::filesystem::remove(runs[k], error);
+    } catch (...) {
+        // A log is a help for support, never a reason for a run to change.
+    }
+}
+
+}  // namespace zemt
