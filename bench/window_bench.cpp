@@ -7,23 +7,30 @@
 //   overhead       a paced avrdude stand-in through the window against a shell pipe
 //   runaway        64 MiB of output and a 1 MB line through the window: memory,
 //                  time against a 10 KB line, and how long the window goes unanswered
+//   a11y           how long a screen reader's request waits for an answer, idle
+//                  and during an update whose avrdude is silent
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes.h"
@@ -218,6 +225,72 @@ void Overhead() {
     std::printf("| 5 overhead | tool alone, through the window | %.3f s, %.3f s | |\n", shell, through);
 }
 
+// A screen reader's requests reach the window from another thread, as
+// Qt's D-Bus connection delivers them: each is a queued call that walks the
+// window's accessibility tree. The time from its posting to its answer.
+class AccessibilityRequests {
+public:
+    explicit AccessibilityRequests(QWidget* window) : window_(window) {}
+    void Start() {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                const auto posted = Clock::now();
+                QMetaObject::invokeMethod(window_, [this, posted] {
+                    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(window_);
+                    for (int k = 0; tree && k < tree->childCount(); ++k) tree->child(k)->text(QAccessible::Name);
+                    std::lock_guard lock(mutex_);
+                    waits_.push_back(SecondsSince(posted) * 1000);
+                }, Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(23));  // out of step with any cycle
+            }
+        });
+    }
+    std::vector<double> Stop() {
+        stop_ = true;
+        thread_.join();
+        QCoreApplication::processEvents();
+        std::lock_guard lock(mutex_);
+        return waits_;
+    }
+
+private:
+    QWidget* window_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<double> waits_;
+};
+
+void Accessibility() {
+    QTemporaryDir scriptFolder;
+    const std::string script = (scriptFolder.path() + "/silent.script").toStdString();
+    std::ofstream(script) << "sleep 4000\nout avrdude done.  Thank you.\n";
+    WindowInFolder window;
+
+    AccessibilityRequests idle(window.form.get());
+    idle.Start();
+    QEventLoop loop;
+    QTimer::singleShot(4000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const std::vector<double> idleWaits = idle.Stop();
+
+    qputenv("STAND_IN_SCRIPT", QByteArray::fromStdString(script));
+    AccessibilityRequests running(window.form.get());
+    running.Start();
+    window.Run();
+    const std::vector<double> runWaits = running.Stop();
+    qunsetenv("STAND_IN_SCRIPT");
+
+    const double idleMedian = Median(idleWaits), runMedian = Median(runWaits);
+    const double runLongest = *std::max_element(runWaits.begin(), runWaits.end());
+    Row("7 accessibility", "answer to a request mid-run / idle (medians)", runMedian / std::max(idleMedian, 0.001), "x",
+        "(reported)");
+    std::printf("| 7 accessibility | answer idle: median, longest; mid-run: median, longest (%zu, %zu requests) | "
+                "%.2f ms, %.2f ms; %.2f ms, %.2f ms | mid-run <= 20 ms |\n",
+                idleWaits.size(), runWaits.size(), idleMedian,
+                *std::max_element(idleWaits.begin(), idleWaits.end()), runMedian, runLongest);
+}
+
 // A stand-in fixture of the given bytes, exit status 0.
 std::string WriteFixture(const QTemporaryDir& folder, const std::string& name, const std::string& bytes) {
     const std::string path = (folder.path() + "/" + QString::fromStdString(name)).toStdString();
@@ -287,8 +360,9 @@ int main(int argc, char* argv[]) {
     else if (what == "idle") zemt::Idle();
     else if (what == "overhead") zemt::Overhead();
     else if (what == "runaway") zemt::Runaway();
+    else if (what == "a11y") zemt::Accessibility();
     else {
-        std::fprintf(stderr, "usage: window_bench production [N] | throughput | idle | overhead | runaway\n");
+        std::fprintf(stderr, "usage: window_bench production [N] | throughput | idle | overhead | runaway | a11y\n");
         return 2;
     }
     return 0;

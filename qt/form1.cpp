@@ -1,9 +1,12 @@
 #include "qt/form1.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
 #include <QMessageBox>
+
+#include <dlfcn.h>
 
 #include <cmath>
 
@@ -27,6 +30,20 @@ QFont WindowFont() {
 }  // namespace
 
 void QtMessagePump::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+// Qt on Linux runs its events through GLib's main context, which can say
+// whether anything is ready (posted events such as a screen reader's
+// requests, input, due timers) without handling it. GLib is already loaded
+// with Qt, so it is looked up, not linked; without it nothing ends a wait early.
+bool QtMessagePump::EventsWaiting() {
+    using PendingFunction = int (*)(void*);
+    static const auto pending = [] {
+        const bool glib = QAbstractEventDispatcher::instance() &&
+                          QAbstractEventDispatcher::instance()->inherits("QEventDispatcherGlib");
+        return glib ? reinterpret_cast<PendingFunction>(dlsym(RTLD_DEFAULT, "g_main_context_pending")) : nullptr;
+    }();
+    return pending && pending(nullptr) != 0;
+}
 
 void QtErrorBox::Show(const Text& caption, const Text& message) {
     QMessageBox box(QMessageBox::Critical, ToDisplay(caption), ToDisplay(message), QMessageBox::Ok,

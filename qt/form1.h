@@ -25,6 +25,7 @@ namespace zemt {
 class QtMessagePump : public MessagePump {
 public:
     void ProcessMessages() override;
+    bool EventsWaiting() override;
 };
 
 class QtErrorBox : public ErrorBox {

@@ -11,6 +11,9 @@
 namespace zemt {
 
 constexpr int kWaitMilliseconds = 100;
+// The wait looks whether events wait for the window this often, and then
+// ends early, as it ends early when output arrives.
+constexpr int kEventCheckMilliseconds = 15;
 constexpr size_t kChunkCapacity = 2400;
 // Full chunks are read one after the other, but at most this many before the
 // window's events are passed over again.

@@ -134,6 +134,10 @@ void Win32MessagePump::ProcessMessages() {
     }
 }
 
+// Messages in the queue, or sent by another thread or program (a screen
+// reader's WM_GETOBJECT): the queue's state, which handles nothing.
+bool Win32MessagePump::EventsWaiting() { return HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0; }
+
 void Win32ErrorBox::Show(const Text& caption, const Text& message) {
     MessageBoxA(owner_, message.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }

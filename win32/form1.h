@@ -17,6 +17,7 @@ class Win32MessagePump : public MessagePump {
 public:
     explicit Win32MessagePump(HWND dialog) : dialog_(dialog) {}
     void ProcessMessages() override;
+    bool EventsWaiting() override;
     bool QuitNoted() const { return quitNoted_; }
     int QuitCode() const { return quitCode_; }
 

@@ -158,7 +158,7 @@ TEST(TForm1, AnErrorMidRunLetsTheFlashFinishThenShowsTheErrorBox) {
     f.launcher.throwOnRead = 1;  // in the second cycle
     f.form.OnButton1Click();
     // Waited for to its end, never left running: four waits, then its handles close.
-    EXPECT_EQ(std::count(trace.begin(), trace.end(), "wait 100"), 4);
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), [](const Text& step) { return step.starts_with("wait "); }), 4);
     EXPECT_EQ(trace.back(), "close");
     EXPECT_EQ(f.errors.shown, std::vector<Text>{"zemt3project1|Out of memory."});
     EXPECT_TRUE(f.button.enabled);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "fakes.h"
 #include "run/run_and_capture.h"
 
@@ -29,8 +32,8 @@ TEST_F(RunFixture, FullChunksAreReadAtOnceAndEveryReadIsFollowedByOnePass) {
     launcher.reads = {Text(2400, 'a'), Text(2399, 'b'), Text(2401, 'c'), "", "tail"};
     Run();
     const Trace expected = {
-        "wait 100", "pump", "read 2400", "pass", "read 2399", "pass",  // 2399 ends the cycle's reads
-        "wait 100", "pump", "read 2400", "pass", "read 1", "pass",     // 2401: two chunks, two passes
+        "wait 10", "pump", "read 2400", "pass", "read 2399", "pass",  // 2399 ends the cycle's reads
+        "wait 10", "pump", "read 2400", "pass", "read 1", "pass",     // 2401: two chunks, two passes
         "close"};
     EXPECT_EQ(trace, expected);
     EXPECT_EQ(launcher.started.front(), (std::vector<Text>{"avrdude", "-v", "extra"}));
@@ -41,7 +44,7 @@ TEST_F(RunFixture, TheCycleThatSeesTheEndStillPumpsAndReadsAndAnEmptyReadGetsIts
     launcher.waitsUntilEnd = 1;
     launcher.reads.clear();
     Run();
-    EXPECT_EQ(trace, (Trace{"wait 100", "pump", "read 0", "pass", "close"}));
+    EXPECT_EQ(trace, (Trace{"wait 10", "pump", "read 0", "pass", "close"}));
     EXPECT_EQ(status.lines.front(), "Firmware update: Faild!");  // exit 0, yet no flash verified
 }
 
@@ -61,6 +64,75 @@ TEST_F(RunFixture, ASecondRunAppendsBehindTheFirstAndCountsItsOwnLines) {
     Run();
     EXPECT_EQ(log.Bytes(), "one\r\ntwo\r\nthree\r\n");
     EXPECT_EQ(lineIndex.text, "0");  // the second run's last line is its line 0
+}
+
+
+// A child that is silent for its whole life, and takes every wait's full time.
+class SilentChild : public ChildProcess {
+public:
+    SilentChild(int waits, Trace& trace) : waitsLeft_(waits), trace_(trace) {}
+    WaitResult Wait(int milliseconds) override {
+        trace_.push_back("wait");
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        return --waitsLeft_ > 0 ? WaitResult::TimedOut : WaitResult::Ended;
+    }
+    size_t Read(char*, size_t) override { return 0; }
+    ExitStatus Status() const override { return {ExitStatus::Kind::Exited, 0}; }
+
+private:
+    int waitsLeft_;
+    Trace& trace_;
+};
+
+class SilentLauncher : public ChildLauncher {
+public:
+    SilentLauncher(int waits, Trace& trace) : waits_(waits), trace_(trace) {}
+    std::unique_ptr<ChildProcess> Start(const std::vector<Text>&, Text&) override {
+        return std::make_unique<SilentChild>(waits_, trace_);
+    }
+
+private:
+    int waits_;
+    Trace& trace_;
+};
+
+class EventsPump : public MessagePump {
+public:
+    EventsPump(bool waiting, Trace& trace) : waiting_(waiting), trace_(trace) {}
+    void ProcessMessages() override { trace_.push_back("pump"); }
+    bool EventsWaiting() override { return waiting_; }
+
+private:
+    bool waiting_;
+    Trace& trace_;
+};
+
+// While the child is silent, events that wait for the window end the cycle's
+// wait after one slice; without them the cycle waits its whole time, in slices.
+TEST(RunWait, EventsForTheWindowEndTheWaitAfterOneSliceAndSilenceWaitsTheWholeCycle) {
+    for (const bool eventsWaiting : {true, false}) {
+        Trace trace;
+        RawLog log;
+        testing::FakeField lineIndex{"Edit2"}, barField{"Edit4"};
+        testing::FakeBar bar;
+        testing::FakeStatusLog status;
+        SilentLauncher launcher(eventsWaiting ? 6 : 24, trace);
+        EventsPump pump(eventsWaiting, trace);
+        RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
+                      RunServices{launcher, pump});
+        // Each "pump" closes a cycle; count the waits before it.
+        std::vector<int> cycles;
+        int waits = 0;
+        for (const Text& step : trace) {
+            if (step == "wait") ++waits;
+            else cycles.push_back(waits), waits = 0;
+        }
+        ASSERT_GE(cycles.size(), 2u) << eventsWaiting << ::testing::PrintToString(trace);
+        for (size_t k = 0; k + 1 < cycles.size(); ++k) {  // the last cycle ends with the child
+            if (eventsWaiting) EXPECT_EQ(cycles[k], 1) << k;
+            else EXPECT_GE(cycles[k], kWaitMilliseconds / kEventCheckMilliseconds - 1) << k;
+        }
+    }
 }
 
 }  // namespace
