@@ -11,6 +11,9 @@ namespace {
 
 using testing::Trace;
 
+// A cycle's wait as the child sees it: its first slice (a fake child returns at once).
+const Text kWait = "wait " + std::to_string(kEventCheckMilliseconds);
+
 struct RunFixture : ::testing::Test {
     void Run(const Text& opening = {}) {
         launcher.trace = &trace;
@@ -32,8 +35,8 @@ TEST_F(RunFixture, FullChunksAreReadAtOnceAndEveryReadIsFollowedByOnePass) {
     launcher.reads = {Text(2400, 'a'), Text(2399, 'b'), Text(2401, 'c'), "", "tail"};
     Run();
     const Trace expected = {
-        "wait 10", "pump", "read 2400", "pass", "read 2399", "pass",  // 2399 ends the cycle's reads
-        "wait 10", "pump", "read 2400", "pass", "read 1", "pass",     // 2401: two chunks, two passes
+        kWait, "pump", "read 2400", "pass", "read 2399", "pass",  // 2399 ends the cycle's reads
+        kWait, "pump", "read 2400", "pass", "read 1", "pass",     // 2401: two chunks, two passes
         "close"};
     EXPECT_EQ(trace, expected);
     EXPECT_EQ(launcher.started.front(), (std::vector<Text>{"avrdude", "-v", "extra"}));
@@ -44,7 +47,7 @@ TEST_F(RunFixture, TheCycleThatSeesTheEndStillPumpsAndReadsAndAnEmptyReadGetsIts
     launcher.waitsUntilEnd = 1;
     launcher.reads.clear();
     Run();
-    EXPECT_EQ(trace, (Trace{"wait 10", "pump", "read 0", "pass", "close"}));
+    EXPECT_EQ(trace, (Trace{kWait, "pump", "read 0", "pass", "close"}));
     EXPECT_EQ(status.lines.front(), "Firmware update: Faild!");  // exit 0, yet no flash verified
 }
 
