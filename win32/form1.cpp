@@ -153,9 +153,11 @@ HWND CreateApplicationWindow(const Text& title) {
 HWND Form1::MakeControl(const ControlLayout& layout) {
     const NativeKind native = NativeKindOf(layout.kind);
     const Text caption(layout.caption);
-    // Placed and given its font by ApplyDpi.
+    // Placed and given its font by ApplyDpi. A control outside the client
+    // area is never seen: not visible, a screen reader passes it by too.
+    const DWORD visible = FormLayout::IsOutsideClientArea(layout) ? 0 : WS_VISIBLE;
     return CreateWindowExA(native.extendedStyle, native.className, caption.c_str(),
-                           WS_CHILD | WS_VISIBLE | native.style | (layout.tabStop ? WS_TABSTOP : 0), 0, 0, 0, 0,
+                           WS_CHILD | visible | native.style | (layout.tabStop ? WS_TABSTOP : 0), 0, 0, 0, 0,
                            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)),
                            GetModuleHandleA(nullptr), nullptr);
 }

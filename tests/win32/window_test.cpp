@@ -74,6 +74,9 @@ TEST(Win32Form1, HasTheFixedDialogLayout) {
         EXPECT_NEAR(rect.right - rect.left, c.width * scale, 1) << c.id;
         EXPECT_NEAR(rect.bottom - rect.top, c.height * scale, 1) << c.id;
         EXPECT_EQ((GetWindowLongA(form.Control(c.id), GWL_STYLE) & WS_TABSTOP) != 0, c.tabStop) << c.id;
+        // Outside the client area: not visible, so assistive technology passes it by.
+        const bool inside = c.left + c.width <= 437 && c.top + c.height <= 245;
+        EXPECT_EQ((GetWindowLongA(form.Control(c.id), GWL_STYLE) & WS_VISIBLE) != 0, inside) << c.id;
     }
     EXPECT_EQ(WindowText(form.Control(Form1::kButton1)), "Update ZEMT Riro");
     EXPECT_EQ(WindowText(form.Control(Form1::kLabel1)), "Log:");
