@@ -67,8 +67,10 @@ bool PosixChildProcess::Reap() {
 ChildProcess::WaitResult PosixChildProcess::Wait(int milliseconds) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    // With a process descriptor, waitpid is asked only once poll says the
+    // child has ended: a wait that times out costs one system call.
     for (;;) {
-        if (Reap()) return WaitResult::Ended;
+        if (reaped_ || (processFd_ < 0 && Reap())) return WaitResult::Ended;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return WaitResult::TimedOut;
 
@@ -81,7 +83,8 @@ ChildProcess::WaitResult PosixChildProcess::Wait(int milliseconds) {
                                                             kFallbackStepMilliseconds);
         const int ready = poll(fds, count, timeout);
         if (ready < 0 && errno != EINTR) return WaitResult::Failed;
-        if (Reap()) return WaitResult::Ended;
+        const bool mayHaveEnded = processFd_ < 0 || (ready > 0 && fds[0].revents != 0);
+        if (mayHaveEnded && Reap()) return WaitResult::Ended;
         // Output waits: end the wait early so it is read at once.
         if (!pipeEnded_ && ready > 0 && fds[count - 1].revents != 0) return WaitResult::TimedOut;
     }
