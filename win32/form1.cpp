@@ -5,6 +5,7 @@
 
 
 #include "app/application_title.h"
+#include "win32/accessible_names.h"
 #include "platform/win32/win32_run_log_folder.h"
 
 namespace zemt {
@@ -227,6 +228,7 @@ Form1::Form1(HWND owner, ChildLauncher* launcher) {
     for (const ControlLayout& layout : FormLayout::kControls) MakeControl(layout);
     const POINT designCorner{FormLayout::kLeft, FormLayout::kTop};
     ApplyDpi(WindowDpi(window_), &designCorner);
+    NameControlsForScreenReaders(window_);
     HWND richEdit1 = Control(kRichEdit1), progressBar1 = Control(kProgressBar1), memo1 = Control(kMemo1);
     HWND button1 = Control(kButton1);
     SendMessageA(progressBar1, PBM_SETRANGE32, 0, 100);

@@ -1,0 +1,29 @@
+#include "win32/accessible_names.h"
+
+#include <initguid.h>  // defines the GUIDs below, in this file only
+#include <oleacc.h>
+
+#include <string>
+
+#include "app/form_layout.h"
+
+namespace zemt {
+
+void NameControlsForScreenReaders(HWND form) {
+    const HRESULT com = CoInitialize(nullptr);
+    IAccPropServices* annotations = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                   reinterpret_cast<void**>(&annotations)))) {
+        for (const ControlLayout& layout : FormLayout::kControls) {
+            const std::string_view name = FormLayout::AccessibleName(static_cast<FormLayout::Id>(layout.id));
+            if (FormLayout::IsOutsideClientArea(layout) || name.empty()) continue;
+            const std::wstring wide(name.begin(), name.end());  // the names are plain ASCII
+            annotations->SetHwndPropStr(GetDlgItem(form, layout.id), static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                        PROPID_ACC_NAME, wide.c_str());
+        }
+        annotations->Release();
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+}
+
+}  // namespace zemt
