@@ -14,31 +14,38 @@ public:
     CurrentFolder() {
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
+        // Process numbers come back under Wine: the tick count keeps names apart.
         path_ = std::string(temp) + "zemt-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(next_++);
+                std::to_string(GetTickCount64()) + "-" + std::to_string(next_++);
         CreateDirectoryA(path_.c_str(), nullptr);
         GetCurrentDirectoryA(MAX_PATH, previous_);
         SetCurrentDirectoryA(path_.c_str());
     }
     ~CurrentFolder() {
-        SetCurrentDirectoryA(previous_);  // then remove what the test left, one level deep
-        WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileA((path_ + "\\*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                const std::string name = path_ + "\\" + found.cFileName;
-                SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_NORMAL);
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveDirectoryA(name.c_str());
-                else DeleteFileA(name.c_str());
-            } while (FindNextFileA(search, &found));
-            FindClose(search);
-        }
-        RemoveDirectoryA(path_.c_str());
+        SetCurrentDirectoryA(previous_);  // then remove what the test left, folders and all
+        RemoveTree(path_);
     }
     void File(const std::string& name) const { std::ofstream(path_ + "\\" + name) << ":00000001FF\n"; }
     const std::string& Path() const { return path_; }
 
 private:
+    static void RemoveTree(const std::string& folder) {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                const std::string leaf = found.cFileName;
+                if (leaf == "." || leaf == "..") continue;
+                const std::string name = folder + "\\" + leaf;
+                SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(name);
+                else DeleteFileA(name.c_str());
+            } while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+        RemoveDirectoryA(folder.c_str());
+    }
+
     static inline int next_ = 0;
     std::string path_;
     char previous_[MAX_PATH] = {};
