@@ -44,6 +44,11 @@ public:
 
     TForm1& Behaviour() { return *form_; }
     const RawLog& RawOutputLog() const { return rawLog_; }
+    // A control by its number in the layout.
+    template <typename Widget = QWidget>
+    Widget* Control(FormLayout::Id id) const {
+        return static_cast<Widget*>(controls_[static_cast<size_t>(id) - 1]);
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -52,10 +57,6 @@ private:
     void Close() override { close(); }
     void UpdateRunning(bool running) override;
     QWidget* MakeControl(const ControlLayout& layout);
-    template <typename Widget>
-    Widget* Control(FormLayout::Id id) const {
-        return static_cast<Widget*>(controls_[static_cast<size_t>(id) - 1]);
-    }
 
     double scale_ = 1.0;
     std::array<QWidget*, FormLayout::kControls.size()> controls_{};

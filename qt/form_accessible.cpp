@@ -1,7 +1,6 @@
 #include "qt/form_accessible.h"
 
 #include <QAccessibleWidget>
-#include <QWidget>
 
 #include "app/form_layout.h"
 #include "qt/form1.h"
@@ -13,7 +12,7 @@ namespace {
 // Form1's accessible children: its controls that lie inside the client area.
 class FormAccessible : public QAccessibleWidget {
 public:
-    explicit FormAccessible(QWidget* form) : QAccessibleWidget(form, QAccessible::Dialog) {}
+    explicit FormAccessible(Form1* form) : QAccessibleWidget(form, QAccessible::Dialog), form_(form) {}
 
     int childCount() const override { return static_cast<int>(Shown().size()); }
 
@@ -29,13 +28,13 @@ public:
 private:
     QList<QWidget*> Shown() const {
         QList<QWidget*> shown;
-        for (const ControlLayout& layout : FormLayout::kControls) {
-            if (FormLayout::IsOutsideClientArea(layout)) continue;
-            const QString name = QString::fromLatin1(layout.name.data(), static_cast<int>(layout.name.size()));
-            if (auto* control = widget()->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly)) shown.append(control);
-        }
+        for (const ControlLayout& layout : FormLayout::kControls)
+            if (!FormLayout::IsOutsideClientArea(layout))
+                if (QWidget* control = form_->Control(static_cast<FormLayout::Id>(layout.id))) shown.append(control);
         return shown;
     }
+
+    Form1* form_;
 };
 
 QAccessibleInterface* FormFactory(const QString&, QObject* object) {
