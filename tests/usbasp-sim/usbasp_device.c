@@ -36,9 +36,9 @@ static int programming;
 /* Read once: every avrdude run is a process of its own. */
 static const char *fault(void) {
     static char value[32];
-    static int read;
-    if (!read) {
-        read = 1;
+    static int looked;
+    if (!looked) {
+        looked = 1;
         const char *variable = getenv("ZEMT_USBASP_FAULT");
         const char *path = getenv("ZEMT_USBASP_FAULT_FILE");
         if (variable) {
