@@ -19,8 +19,13 @@ struct ControlLayout {
     bool tabStop;  // in the tab order, and so takes the focus
 };
 
+struct Colour {
+    unsigned char red, green, blue;
+};
+
 struct FormLayout {
     static constexpr std::string_view kName = "Form1";
+    static constexpr Colour kFailedBar{204, 0, 0};              // the progress bar after "Faild!"
     static constexpr int kLeft = 335, kTop = 220;               // outer top-left corner on the screen
     static constexpr int kClientWidth = 437, kClientHeight = 245;
     static constexpr int kDesignTextHeight = 13;                // geometry is given for this text height

@@ -6,6 +6,7 @@
 #include "catalogue/firmware_catalogue.h"
 #include "common/controls.h"
 #include "run/child_process.h"
+#include "run/failure_advice.h"
 #include "run/raw_log.h"
 #include "run/run_log.h"
 
@@ -52,6 +53,7 @@ struct FormServices {
     FormWindow& window;
     Text applicationTitle;
     RunLog* runLog = nullptr;  // each run recorded for support, if anywhere
+    HostSystem host = HostSystem::Posix;  // picks the next step a failure names
 };
 
 }  // namespace zemt

@@ -1,11 +1,14 @@
 #include "app/zemt3.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "app/application_title.h"
 #include "zemt_version.h"
 #include "run/avrdude_command.h"
+#include "run/failure_advice.h"
+#include "run/image_check.h"
 #include "run/run_and_capture.h"
 #include "run/run_verdict.h"
 
@@ -66,28 +69,43 @@ private:
 
 }  // namespace
 
+// Why the file must not reach avrdude, which erases the chip before it
+// reads the file: the reason and the next step, or nothing for a file that
+// may be flashed.
+std::optional<std::pair<Text, Text>> TForm1::Refusal(const Text& fileName) const {
+    if (controls_.comboBox1.SelectedFileName().empty())
+        return std::pair{Text("No firmware file is chosen: put a *.zemt file in this folder and start the updater "
+                              "again."),
+                         kNothingWrittenLine};
+    const Text named = "The firmware file " + fileName;
+    if (!services_.fileProbe.IsRegularFile(fileName))
+        return std::pair{named + " is not in this folder any more.", kNothingWrittenLine};
+    Text image;
+    if (!services_.fileProbe.ReadAtMost(fileName, kLargestImageFile + 1, image))
+        return std::pair{named + " cannot be read.", kAskForTheFileStep};
+    if (const ImageCheck check = CheckFirmwareImage(image); !check.Good())
+        return std::pair{named + " is damaged: " + check.fault + ".", kAskForTheFileStep};
+    return std::nullopt;
+}
+
 void TForm1::Button1Click() {
     if (running_) return;  // no nested runs
     controls_.memo1.AppendLine(kDoNotDisconnectLine);
     controls_.memo1.AppendLine(kStartUpdatingLine);
     const Text fileName = FirmwareFileName();
+    const std::vector<Text> command = UpdateCommand(fileName);
 
-    // avrdude erases the chip before it opens the file: never start it on a
-    // file that is not there.
-    if (!services_.fileProbe.IsRegularFile(fileName)) {
-        RunVerdict(controls_.memo1, controls_.progressBar1).ShowFailure(
-            controls_.comboBox1.SelectedFileName().empty()
-                ? Text("No firmware file is chosen: put a *.zemt file in this folder and start the "
-                       "updater again. Nothing was written.")
-                : "The firmware file " + fileName + " is not in this folder any more; nothing was written.");
+    if (const auto refusal = Refusal(fileName)) {
+        RunVerdict(controls_.memo1, controls_.progressBar1, services_.host).ShowFailure(refusal->first, refusal->second);
+        KeepNotStarted(services_.runLog, command, refusal->first);
         return;
     }
 
     {
         RunningScope scope(running_, controls_.button1, services_.window, services_.pump);
-        RunAndCapture(UpdateCommand(fileName), {},
+        RunAndCapture(command, {},
                       RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, controls_.progressBar1, controls_.memo1}, Text(),
-                      RunServices{services_.launcher, services_.pump, services_.runLog});
+                      RunServices{services_.launcher, services_.pump, services_.runLog, services_.host});
     }
     if (closeRequested_) services_.window.Close();
 }

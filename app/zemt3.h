@@ -2,6 +2,9 @@
 // The main window's behaviour: what happens at creation, on a change of the
 // firmware picked and on a click of "Update ZEMT Riro". Each front end builds
 // the controls and forwards the three events here.
+#include <optional>
+#include <utility>
+
 #include "app/form_parts.h"
 
 namespace zemt {
@@ -32,6 +35,7 @@ private:
 
     void Guarded(void (TForm1::*handler)());
     Text FirmwareFileName() const;
+    std::optional<std::pair<Text, Text>> Refusal(const Text& fileName) const;
 
     FormControls controls_;
     FormServices services_;

@@ -38,7 +38,7 @@ void InterpreterPass(benchmark::State& state) {
     NullField lineIndex, barField;
     HeldBar bar;
     NullStatusLog status;
-    RunVerdict verdict(status, bar);
+    RunVerdict verdict(status, bar, HostSystem::Posix);
     RunReading reading;
     RunControls controls{log, lineIndex, barField, bar, status};
     for (auto _ : state) InterpretRawLog(lines, controls, reading, verdict);

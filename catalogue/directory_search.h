@@ -1,5 +1,7 @@
 #pragma once
 // The system's wildcard directory search, as the catalogue uses it.
+#include <cstddef>
+
 #include "common/text.h"
 
 namespace zemt {
@@ -21,11 +23,14 @@ public:
     virtual void Close() = 0;
 };
 
-// Asks whether a name in the working directory is a firmware file that can be read now.
+// Asks whether a name in the working directory is a firmware file that can
+// be read now, and reads it.
 class FileProbe {
 public:
     virtual ~FileProbe() = default;
     virtual bool IsRegularFile(const Text& name) const = 0;
+    // The file's first bytes, at most limit of them; false when it cannot be read.
+    virtual bool ReadAtMost(const Text& name, size_t limit, Text& bytes) const = 0;
 };
 
 }  // namespace zemt

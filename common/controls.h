@@ -24,6 +24,8 @@ public:
     virtual ~ProgressBar() = default;
     virtual int Position() const = 0;
     virtual void SetPosition(int position) = 0;
+    // Drawn in the error colour (red) after a failure, in the normal one otherwise.
+    virtual void SetFailed(bool failed) = 0;
 };
 
 constexpr int kBarMinimum = 0;

@@ -164,7 +164,7 @@ Form1::Form1(ChildLauncher* launcher, MessagePump* pump)
         FormControls{*button_, *firmwareList_, rawLog_, *lineIndexField_, *barField_, *versionField_,
                      *bar_, *statusLog_},
         FormServices{directorySearch_, fileProbe_, launcher ? *launcher : platformLauncher_,
-                     pump ? *pump : platformPump_, errorBox_, *this, title, runLog_.get()});
+                     pump ? *pump : platformPump_, errorBox_, *this, title, runLog_.get(), HostSystem::Posix});
 
     // A hang-up, SIGTERM or Ctrl+C during an update is taken like a close.
     if (const int fd = PosixSignalGuard::Install(); fd >= 0) {

@@ -1,6 +1,9 @@
 #include "qt/qt_controls.h"
 
+#include <QApplication>
 #include <QScrollBar>
+
+#include "app/form_layout.h"
 
 namespace zemt {
 
@@ -15,6 +18,16 @@ void QtStatusLog::AppendLine(const Text& line) {
     memo_->appendPlainText(ToDisplay(line));
     // The log has no scroll bar: keep its newest line in view.
     memo_->verticalScrollBar()->setValue(memo_->verticalScrollBar()->maximum());
+}
+
+void QtProgressBar::SetFailed(bool failed) {
+    QPalette palette = bar_->palette();
+    if (failed)
+        palette.setColor(QPalette::Highlight, QColor(FormLayout::kFailedBar.red, FormLayout::kFailedBar.green,
+                                                      FormLayout::kFailedBar.blue));
+    else
+        palette.setColor(QPalette::Highlight, QApplication::palette(bar_).color(QPalette::Highlight));
+    bar_->setPalette(palette);
 }
 
 QtRawLogView::QtRawLogView(QPlainTextEdit* edit) : edit_(edit) {

@@ -42,6 +42,7 @@ public:
     explicit QtProgressBar(QProgressBar* bar) : bar_(bar) {}
     int Position() const override { return bar_->value(); }
     void SetPosition(int position) override { bar_->setValue(position); }
+    void SetFailed(bool failed) override;
 
 private:
     QProgressBar* bar_;

@@ -22,19 +22,32 @@ constexpr int kResetAbove = 98;
 // Exact, byte for byte; a line shorter than the word never matches.
 bool StartsWith(std::string_view line, std::string_view word) { return line.substr(0, word.size()) == word; }
 
+// The marks right after the head. Only they count: a bar that an error cut
+// short ("###-----" or "###avrdude: error") shows how far the stage got.
+long MarksOf(std::string_view line) {
+    long marks = 0;
+    for (size_t at = kProgressHeadLength; at < line.size() && line[at] == '#'; ++at) ++marks;
+    return marks;
+}
+
 // The bar field shows the line after its head; the bar counts its marks.
 // The write's end leaves the bar at 0 for the reading stage.
 void FollowProgressLine(std::string_view line, bool resetWhenFull, RunControls& controls) {
     const long length = static_cast<long>(line.size());
     controls.barField.SetText(Copy(Text(line), kProgressHeadLength + 1, length));
-    const long position = (length - kProgressHeadLength) * kPercentPerMark;
+    const long position = MarksOf(line) * kPercentPerMark;
     SetBarPosition(controls.bar, resetWhenFull && position > kResetAbove ? 0 : static_cast<int>(position));
 }
 
 // A progress line moves its stage on; a stage's first line adds its status
-// line. Any other line changes nothing.
-void ReadProgress(std::string_view line, RunControls& controls, RunReading& reading) {
+// line. Any other line changes nothing. Once a failure has been seen, no new
+// stage begins: avrdude 6.3 and 7.1 go on to verify a write that failed.
+void ReadProgress(std::string_view line, bool failureSeen, RunControls& controls, RunReading& reading) {
     using Stage = RunReading::Stage;
+    if (failureSeen && (reading.stage == Stage::BeforeWriting ? StartsWith(line, kWritingHead)
+                                                              : reading.stage == Stage::Writing &&
+                                                                    StartsWith(line, kReadingHead)))
+        return;
     if (StartsWith(line, kWritingHead)) {
         if (reading.stage == Stage::BeforeWriting) controls.statusLog.AppendLine(WritingLine(reading.announcedBytes));
         if (reading.stage != Stage::Reading) reading.stage = Stage::Writing;
@@ -105,7 +118,8 @@ void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& r
                 if (announced >= 0) reading.announcedBytes = announced;
             }
         }
-        ReadProgress(line, controls, reading);
+        ReadProgress(line, reading.report.cause != FailureCause::Unknown || verdict.FailureShown(), controls,
+                     reading);
     }
 
     // A full bar left by an earlier run starts this one at 0; the reading

@@ -49,7 +49,7 @@ void RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
                    RunControls controls, const Text& openingText, RunServices services) {
     controls.rawLog.Append(openingText);
     const RunLines lines(controls.rawLog);
-    RunVerdict verdict(controls.statusLog, controls.bar);
+    RunVerdict verdict(controls.statusLog, controls.bar, services.host);
     RunReading reading;
 
     std::vector<Text> arguments = command;
@@ -63,8 +63,8 @@ void RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
     Text failureReason;
     const auto child = services.launcher.Start(arguments, failureReason);
     if (!child) {
-        verdict.ShowFailure(arguments.front() + " could not be started: " + failureReason);
-        keepRecord("not started: " + failureReason);
+        verdict.ShowFailure(arguments.front() + " could not be started: " + failureReason, kToolNotStartedStep);
+        KeepNotStarted(services.runLog, arguments, failureReason);
         return;
     }
 

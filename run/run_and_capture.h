@@ -6,6 +6,7 @@
 
 #include "run/child_process.h"
 #include "run/run_controls.h"
+#include "run/failure_advice.h"
 #include "run/run_log.h"
 
 namespace zemt {
@@ -23,6 +24,7 @@ struct RunServices {
     ChildLauncher& launcher;
     MessagePump& pump;
     RunLog* runLog = nullptr;  // where each run is recorded for support, if anywhere
+    HostSystem host = HostSystem::Posix;  // picks the next step a failure names
 };
 
 // command[0] is the program; the parameters follow the command's own

@@ -96,4 +96,8 @@ void FolderRunLog::Keep(const RunRecord& record) noexcept {
     }
 }
 
+void KeepNotStarted(RunLog* log, const std::vector<Text>& arguments, const Text& reason) {
+    if (log) log->Keep({arguments, std::chrono::system_clock::now(), "not started: " + reason, {}});
+}
+
 }  // namespace zemt

@@ -26,6 +26,11 @@ Text DescribeEnd(const ExitStatus& status);
 // the output exactly as avrdude printed it.
 Text FormatRunRecord(const RunRecord& record);
 
+class RunLog;
+
+// A run that never started: its record holds the reason and no output.
+void KeepNotStarted(RunLog* log, const std::vector<Text>& arguments, const Text& reason);
+
 class RunLog {
 public:
     virtual ~RunLog() = default;

@@ -11,9 +11,15 @@ namespace zemt {
 const Text kFailedLine = "Firmware update: Faild!";
 const Text kDoneLine = "Done!";
 
+RunVerdict::RunVerdict(StatusLog& statusLog, ProgressBar& bar, HostSystem host)
+    : statusLog_(statusLog), bar_(bar), host_(host) {
+    bar_.SetFailed(false);
+}
+
 void RunVerdict::ToolReportedFailure(const ToolReport& report) {
     if (failureShown_) return;
-    ShowFailure(report.firstErrorLine.empty() ? Text("avrdude reported an error.") : report.firstErrorLine);
+    ShowFailure(report.firstErrorLine.empty() ? Text("avrdude reported an error.") : report.firstErrorLine,
+                NextStep(report.cause, host_));
 }
 
 void RunVerdict::RunEnded(const ToolReport& report, const ExitStatus& status) {
@@ -26,14 +32,17 @@ void RunVerdict::RunEnded(const ToolReport& report, const ExitStatus& status) {
         return;
     }
     ShowFailure(report.firstErrorLine.empty() ? PlainFailureReason(status, report.verifiedBytes)
-                                              : report.firstErrorLine);
+                                              : report.firstErrorLine,
+                NextStep(report.cause, host_));
 }
 
-void RunVerdict::ShowFailure(const Text& reason) {
+void RunVerdict::ShowFailure(const Text& reason, const Text& nextStep) {
     if (failureShown_) return;
     failureShown_ = true;
     statusLog_.AppendLine(kFailedLine);
     statusLog_.AppendLine(reason);
+    statusLog_.AppendLine(nextStep);
+    bar_.SetFailed(true);
 }
 
 namespace {
@@ -83,7 +92,8 @@ long VerifiedBytesIn(std::string_view line) {
 
 void ToolReport::Read(std::string_view line) {
     if (firstErrorLine.empty() && !line.empty() && line[0] != ' ' && line[0] != '\t' && HoldsWordError(line))
-        firstErrorLine = Text(line);
+        firstErrorLine = Text(WithoutProgressMarks(line));
+    if (cause == FailureCause::Unknown) cause = FailureCauseOf(line);
     if (const long bytes = VerifiedBytesIn(line); bytes >= 0) verifiedBytes = bytes;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // The verdict of one run: "Done!" or "Firmware update: Faild!" followed by
 // the reason, each at most once per run.
-#include "common/controls.h"
-#include "run/child_process.h"
 #include <string_view>
 
+#include "common/controls.h"
 #include "common/text.h"
+#include "run/child_process.h"
+#include "run/failure_advice.h"
 
 namespace zemt {
 
@@ -16,8 +17,12 @@ extern const Text kDoneLine;    // "Done!"
 // line as the output arrives.
 struct ToolReport {
     // The tool's own error message: the first line that does not begin with
-    // a blank and holds the word "error" in any letter case; empty if none.
+    // a blank and holds the word "error" in any letter case, without progress
+    // marks glued in front of it; empty if none.
     Text firstErrorLine;
+    // The first cause of failure that a line names. Once known, a failure
+    // has been seen, whatever the tool prints after it.
+    FailureCause cause = FailureCause::Unknown;
     // The size of the flash reported as verified ("N bytes of flash
     // verified", also behind a progress bar on the same line); -1 if none.
     long verifiedBytes = -1;
@@ -25,21 +30,27 @@ struct ToolReport {
     void Read(std::string_view line);
 };
 
+// A verdict is made once per run. Making it takes the bar out of the failure
+// colour that the previous run may have left.
 class RunVerdict {
 public:
-    RunVerdict(StatusLog& statusLog, ProgressBar& bar) : statusLog_(statusLog), bar_(bar) {}
+    RunVerdict(StatusLog& statusLog, ProgressBar& bar, HostSystem host);
 
     // The tool's output reported a failure while the run goes on.
     void ToolReportedFailure(const ToolReport& report);
     // The run is over. "Done!" needs both a clean exit and the tool's report
     // of a verified flash of more than 0 bytes; it fills the bar.
     void RunEnded(const ToolReport& report, const ExitStatus& status);
-    // The failure line, then the reason, unless a failure was shown already.
-    void ShowFailure(const Text& reason);
+    // The failure line, the reason and the next step, unless a failure was
+    // shown already. The bar keeps its place, in the failure colour.
+    void ShowFailure(const Text& reason, const Text& nextStep);
+    bool FailureShown() const { return failureShown_; }
+    HostSystem Host() const { return host_; }
 
 private:
     StatusLog& statusLog_;
     ProgressBar& bar_;
+    HostSystem host_;
     bool failureShown_ = false;
 };
 

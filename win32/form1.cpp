@@ -253,7 +253,7 @@ Form1::Form1(HWND owner, ChildLauncher* launcher) {
         FormControls{*button_, *firmwareList_, rawLog_, *lineIndexField_, *barField_, *versionField_, *bar_,
                      *statusLog_},
         FormServices{directorySearch_, fileProbe_, launcher ? *launcher : platformLauncher_, *pump_, errorBox_,
-                     *this, ApplicationTitle(path), runLog_.get()});
+                     *this, ApplicationTitle(path), runLog_.get(), HostSystem::Windows});
     SetFocus(button1);
     form_->OnCreate();
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/form_layout.h"
+
 namespace zemt {
 
 // By message, not GetWindowText: for a window of another process that would
@@ -55,6 +57,13 @@ int Win32ProgressBar::Position() const { return static_cast<int>(SendMessageA(ba
 
 void Win32ProgressBar::SetPosition(int position) {
     SendMessageA(bar_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+}
+
+// The visual style's error state, and the bar colour for the classic look,
+// where the state is not drawn.
+void Win32ProgressBar::SetFailed(bool failed) {
+    SendMessageA(bar_, PBM_SETSTATE, failed ? PBST_ERROR : PBST_NORMAL, 0);
+    SendMessageA(bar_, PBM_SETBARCOLOR, 0, failed ? RGB(FormLayout::kFailedBar.red, FormLayout::kFailedBar.green, FormLayout::kFailedBar.blue) : CLR_DEFAULT);
 }
 
 void Win32FirmwareList::AddItem(const Text& entry) {

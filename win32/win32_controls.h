@@ -34,6 +34,7 @@ public:
     explicit Win32ProgressBar(HWND bar) : bar_(bar) {}
     int Position() const override;
     void SetPosition(int position) override;
+    void SetFailed(bool failed) override;
 
 private:
     HWND bar_;

@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 
 namespace zemt {
 
@@ -72,6 +75,26 @@ void PosixDirectorySearch::Close() {
 bool PosixFileProbe::IsRegularFile(const Text& name) const {
     struct stat status {};
     return !name.empty() && stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Non-blocking, so that a FIFO put in the file's place cannot hang the window.
+bool PosixFileProbe::ReadAtMost(const Text& name, size_t limit, Text& bytes) const {
+    const int file = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) return false;
+    bytes.clear();
+    char buffer[64 * 1024];
+    bool complete = true;
+    while (bytes.size() < limit) {
+        const ssize_t got = read(file, buffer, std::min(sizeof buffer, limit - bytes.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            complete = got == 0;
+            break;
+        }
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    close(file);
+    return complete;
 }
 
 }  // namespace zemt

@@ -24,6 +24,7 @@ private:
 class PosixFileProbe : public FileProbe {
 public:
     bool IsRegularFile(const Text& name) const override;
+    bool ReadAtMost(const Text& name, size_t limit, Text& bytes) const override;
 };
 
 }  // namespace zemt

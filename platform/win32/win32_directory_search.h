@@ -20,6 +20,7 @@ private:
 class Win32FileProbe : public FileProbe {
 public:
     bool IsRegularFile(const Text& name) const override;
+    bool ReadAtMost(const Text& name, size_t limit, Text& bytes) const override;
 };
 
 }  // namespace zemt

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -71,7 +72,11 @@ const Cut kCuts[] = {
     {"random 3", [](const Text& t, const std::string&) { return CutAtRandom(t, 3); }},
 };
 
-struct Outcome { Lines status; int bar; };
+struct Outcome { Lines status; int bar; bool barFailed; };
+
+HostSystem HostOf(const std::string& fixture) {
+    return fixture.find("windows") != std::string::npos ? HostSystem::Windows : HostSystem::Posix;
+}
 
 Outcome RunChunks(const std::string& fixture, Chunks chunks) {
     RawLog log;
@@ -83,19 +88,45 @@ Outcome RunChunks(const std::string& fixture, Chunks chunks) {
     launcher.waitsUntilEnd = static_cast<int>(chunks.size()) + 1;
     launcher.reads = std::move(chunks);
     launcher.status = {ExitStatus::Kind::Exited, std::stoi(ReadFixture(fixture + ".exit"))};
-    RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {}, RunServices{launcher, pump});
-    return {status.lines, bar.position};
+    RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
+                  RunServices{launcher, pump, nullptr, HostOf(fixture)});
+    return {status.lines, bar.position, bar.failed};
 }
 
 struct Expected {
     std::string fixture;
     std::string timing;   // the recording whose .timing replays it
     Lines status;         // what the run adds to the status log, whatever the cut
+    int bar = 100;        // where the bar ends
 };
 
 const Lines kSuccess = {"Writing firmware (20480 bytes):", "Verifying ...", "Done!"};
+const Text kWriting = "Writing firmware (20480 bytes):";
+const Text kVerifying = "Verifying ...";
 const Text kNoUsbBasp63 =
     "avrdude: error: could not find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' product='USBasp'";
+const Text kNoUsbBasp71 =
+    "avrdude usbasp_open() error: cannot find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' "
+    "product='USBasp'";
+const Text kNotFound = "The USBasp programmer was not found: check that it is plugged in.";
+const Text kNotFoundOnWindows =
+    "The USBasp programmer was not found: check that it is plugged in and that it has the WinUSB driver "
+    "(README-windows.txt tells how).";
+const Text kReadBackWrong =
+    "The firmware did not read back as written: run the update again, and do not use the device until it says "
+    "\"Done!\".";
+const Text kConnectionLost =
+    "The connection to the programmer was lost: plug the programmer in again and run the update again. The device "
+    "will not start until an update says \"Done!\".";
+const Text kRetry =
+    "Run the update again. If it fails again, send the newest support log to support (the README tells where it "
+    "is).";
+
+// The status lines before the verdict, then "Faild!", the reason and the next step.
+Lines Failure(Lines stages, const Text& reason, const Text& nextStep) {
+    stages.insert(stages.end(), {"Firmware update: Faild!", reason, nextStep});
+    return stages;
+}
 
 const Expected kFixtures[] = {
     {"6.3-ok", "6.3-slow", kSuccess},
@@ -105,47 +136,58 @@ const Expected kFixtures[] = {
     {"7.1-slow", "7.1-slow", kSuccess},
     {"8.2-ok", "8.2-slow", kSuccess},
     {"8.2-slow", "8.2-slow", kSuccess},
-    {"6.3-nodevice", "6.3-slow", {"Firmware update: Faild!", kNoUsbBasp63}},
-    {"6.3-windows-nodevice", "6.3-slow", {"Firmware update: Faild!", kNoUsbBasp63}},
-    {"7.1-nodevice", "7.1-slow",
-     {"Firmware update: Faild!",
-      "avrdude usbasp_open() error: cannot find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' "
-      "product='USBasp'"}},
+    {"6.3-nodevice", "6.3-slow", Failure({}, kNoUsbBasp63, kNotFound), 0},
+    {"6.3-windows-nodevice", "6.3-slow", Failure({}, kNoUsbBasp63, kNotFoundOnWindows), 0},
+    {"7.1-nodevice", "7.1-slow", Failure({}, kNoUsbBasp71, kNotFound), 0},
     {"7.1-verifyfail", "7.1-slow",
-     {"Writing firmware (20480 bytes):", "Verifying ...", "Firmware update: Faild!",
-      "avrdude do_op() error: verification mismatch"}},
+     Failure({kWriting, kVerifying}, "avrdude do_op() error: verification mismatch", kReadBackWrong)},
     {"8.2-nodevice", "8.2-slow",
-     {"Firmware update: Faild!",
-      "Error: cannot find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' product='USBasp'"}},
-    {"8.2-verifyfail", "8.2-slow",
-     {"Writing firmware (20480 bytes):", "Verifying ...", "Firmware update: Faild!",
-      "Error: flash verification mismatch"}},
+     Failure({}, "Error: cannot find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' product='USBasp'",
+             kNotFound),
+     0},
+    {"8.2-verifyfail", "8.2-slow", Failure({kWriting, kVerifying}, "Error: flash verification mismatch", kReadBackWrong)},
     {"7.1-windows-ok", "7.1-windows-ok", kSuccess},
-    {"7.1-windows-nodevice", "7.1-windows-nodevice",
-     {"Firmware update: Faild!",
-      "avrdude usbasp_open() error: cannot find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' "
-      "product='USBasp'"}},
+    {"7.1-windows-nodevice", "7.1-windows-nodevice", Failure({}, kNoUsbBasp71, kNotFoundOnWindows), 0},
     {"7.1-windows-verifyfail", "7.1-windows-verifyfail",
-     {"Writing firmware (20480 bytes):", "Verifying ...", "Firmware update: Faild!",
-      "avrdude do_op() error: verification mismatch"}},
+     Failure({kWriting, kVerifying}, "avrdude do_op() error: verification mismatch", kReadBackWrong)},
+    // Pulled out after 30 of 80 pages: the bar stays where the write stopped,
+    // and 7.1's read-back after it is no verification.
+    {"7.1-unplug", "7.1-slow", Failure({kWriting}, "avrdude usbasp_transmit() error: No such device", kConnectionLost),
+     36},
+    {"8.2-unplug", "8.2-slow", Failure({kWriting}, "OS error: No such device or address", kConnectionLost), 36},
+    {"7.1-unplug-verify", "7.1-slow",
+     Failure({kWriting, kVerifying}, "avrdude usbasp_transmit() error: No such device", kConnectionLost), 6},
+    {"8.2-unplug-verify", "8.2-slow",
+     Failure({kWriting, kVerifying}, "OS error: No such device or address", kConnectionLost), 6},
+    // The image is refused before avrdude starts; should an avrdude see it, its words are the reason.
+    {"7.1-badimage", "7.1-slow",
+     Failure({}, "avrdude ihex2b() error: checksum mismatch at line 11 of abcde.zemt", kRetry), 0},
+    {"8.2-badimage", "8.2-slow", Failure({}, "Error: checksum mismatch at line 11 of abcde.zemt", kRetry), 0},
 };
 
-TEST(FixtureRuns, EveryVersionEveryCutGivesTheSameStatusLinesAndAFullBarAfterDone) {
-    for (const auto& e : kFixtures) {
-        const Text output = ReadFixture(e.fixture + ".txt");
-        for (const auto& cut : kCuts) {
-            const Outcome outcome = RunChunks(e.fixture, cut.apply(output, e.timing));
-            EXPECT_EQ(outcome.status, e.status) << e.fixture << ", " << cut.name;
-            if (e.status.back() == "Done!") {
-                EXPECT_EQ(outcome.bar, 100) << e.fixture << ", " << cut.name;
-            }
-        }
+class FixtureRuns : public ::testing::TestWithParam<Expected> {};
+
+TEST_P(FixtureRuns, EveryCutGivesTheSameStatusLinesAndBar) {
+    const Expected& e = GetParam();
+    const Text output = ReadFixture(e.fixture + ".txt");
+    for (const auto& cut : kCuts) {
+        const Outcome outcome = RunChunks(e.fixture, cut.apply(output, e.timing));
+        EXPECT_EQ(outcome.status, e.status) << e.fixture << ", " << cut.name;
+        EXPECT_EQ(outcome.bar, e.bar) << e.fixture << ", " << cut.name;
+        EXPECT_EQ(outcome.barFailed, e.status.back() != "Done!") << e.fixture << ", " << cut.name;
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(EveryVersion, FixtureRuns, ::testing::ValuesIn(kFixtures),
+                         [](const ::testing::TestParamInfo<Expected>& info) {
+                             std::string name = info.param.fixture;
+                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             return name;
+                         });
+
 // The bar climbs through each stage: the writing stage ends at 0, then the
 // reading stage fills it.
-TEST(FixtureRuns, TheBarFollowsEachStageMarkByMark) {
+TEST(FixtureBar, FollowsEachStageMarkByMark) {
     for (const char* fixture : {"6.3-ok", "7.1-ok", "8.2-ok"}) {
         RawLog log;
         testing::FakeField lineIndex{"Edit2"}, barField{"Edit4"};
@@ -172,7 +214,7 @@ TEST(FixtureRuns, TheBarFollowsEachStageMarkByMark) {
 }
 
 // Several runs in one window: each run reads its own output only.
-TEST(FixtureRuns, EveryRunInOneWindowGetsItsOwnVerdict) {
+TEST(FixtureSequences, EveryRunInOneWindowGetsItsOwnVerdict) {
     const auto statusOf = [](const std::string& name) {
         for (const auto& e : kFixtures)
             if (e.fixture == name) return e.status;
@@ -184,6 +226,7 @@ TEST(FixtureRuns, EveryRunInOneWindowGetsItsOwnVerdict) {
         {"7.1-ok", "6.3-windows-nodevice"},
         {"8.2-ok", "8.2-ok", "7.1-ok"},
         {"7.1-nodevice", "8.2-ok", "8.2-verifyfail", "6.3-ok"},
+        {"8.2-unplug", "8.2-ok", "7.1-unplug-verify", "7.1-ok"},
     };
     for (const auto& sequence : sequences) {
         RawLog log;
@@ -199,7 +242,8 @@ TEST(FixtureRuns, EveryRunInOneWindowGetsItsOwnVerdict) {
             launcher.status = {ExitStatus::Kind::Exited, std::stoi(ReadFixture(name + ".exit"))};
             const size_t before = status.lines.size();
             RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
-                          RunServices{launcher, pump});
+                          RunServices{launcher, pump, nullptr, HostOf(name)});
+            EXPECT_EQ(bar.failed, statusOf(name).back() != "Done!") << name;
             EXPECT_EQ(Lines(status.lines.begin() + static_cast<long>(before), status.lines.end()), statusOf(name))
                 << name;
             // Edit2 counts the run's own lines: every fixture ends with a line break.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <stdexcept>
 
@@ -25,12 +26,18 @@ struct Errors : ErrorBox {
     std::vector<Text> shown;
 };
 
+// Records what the window keeps for support.
+struct KeptRuns : RunLog {
+    void Keep(const RunRecord& record) noexcept override { records.push_back(record); }
+    std::vector<RunRecord> records;
+};
+
 template <typename List = testing::FakeFirmwareList>
 struct BasicFormFixture {
-    explicit BasicFormFixture(std::vector<Text> files)
+    explicit BasicFormFixture(std::vector<Text> files, RunLog* runLog = nullptr)
         : folder(std::move(files)),
           form(FormControls{button, list, rawLog, edit2, edit4, edit5, bar, memo},
-               FormServices{folder, folder, launcher, pump, errors, window, "zemt3project1"}) {}
+               FormServices{folder, folder, launcher, pump, errors, window, "zemt3project1", runLog}) {}
 
     std::vector<Text> FlashedFile() const {
         const auto& arguments = launcher.started.back();
@@ -88,7 +95,48 @@ TEST(TForm1, TwoFilesWithTheSameFirstFiveCharactersEachFlashTheirOwn) {
     EXPECT_EQ(f.FlashedFile(), std::vector<Text>{"flash:w:abcde2.zemt"});
 }
 
-TEST(TForm1, NeverStartsAvrdudeWithoutTheFirmwareFile) {
+// avrdude erases the chip before it reads the file: a file that is missing,
+// unreadable or damaged never reaches it, and the failure says so.
+TEST(TForm1, NeverStartsAvrdudeOnAFileThatIsMissingUnreadableOrDamaged) {
+    struct Case {
+        const char* name;
+        std::function<void(FormFixture&)> spoil;
+        Text reason;
+        Text nextStep;
+    };
+    const Text kept = "Nothing was written: the device still holds its old firmware.";
+    const Text askAgain = kept + " Ask for the file again.";
+    const Case cases[] = {
+        {"gone since the listing", [](FormFixture& f) { f.folder.removed.insert("abc.zemt"); },
+         "The firmware file abc.zemt is not in this folder any more.", kept},
+        {"unreadable", [](FormFixture& f) { f.folder.unreadable.insert("abc.zemt"); },
+         "The firmware file abc.zemt cannot be read.", askAgain},
+        {"damaged", [](FormFixture& f) { f.folder.contents["abc.zemt"] = ":0400000001020304F3\n:00000001FF\n"; },
+         "The firmware file abc.zemt is damaged: line 1 has a wrong checksum.", askAgain},
+        {"cut off", [](FormFixture& f) { f.folder.contents["abc.zemt"] = ":0400000001020304F2\n"; },
+         "The firmware file abc.zemt is damaged: it has no end record: the file was cut off, as by a broken "
+         "download.", askAgain},
+    };
+    for (const auto& c : cases) {
+        KeptRuns runs;
+        FormFixture f({"abc.zemt"}, &runs);
+        f.form.OnCreate();
+        c.spoil(f);
+        f.bar.position = 40;
+        f.form.OnButton1Click();
+        EXPECT_TRUE(f.launcher.started.empty()) << c.name;
+        EXPECT_EQ(f.memo.lines, (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
+                                                   "Firmware update: Faild!", c.reason, c.nextStep}))
+            << c.name;
+        EXPECT_TRUE(f.bar.failed) << c.name;
+        EXPECT_EQ(f.bar.position, 40) << c.name;
+        EXPECT_EQ(f.rawLog.Size(), 0u) << c.name;
+        ASSERT_EQ(runs.records.size(), 1u) << c.name;
+        EXPECT_EQ(runs.records[0].outcome, "not started: " + c.reason) << c.name;
+        EXPECT_EQ(runs.records[0].arguments.back(), "flash:w:abc.zemt") << c.name;
+        EXPECT_TRUE(runs.records[0].output.empty()) << c.name;
+    }
+
     FormFixture empty({});
     empty.form.OnCreate();
     EXPECT_EQ(empty.edit5.text, "");
@@ -98,14 +146,27 @@ TEST(TForm1, NeverStartsAvrdudeWithoutTheFirmwareFile) {
     EXPECT_EQ(empty.memo.lines,
               (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Firmware update: Faild!",
                                  "No firmware file is chosen: put a *.zemt file in this folder and start the "
-                                 "updater again. Nothing was written."}));
+                                 "updater again.",
+                                 kept}));
+}
 
-    FormFixture gone({"abc.zemt"});
-    gone.form.OnCreate();
-    gone.folder.removed.insert("abc.zemt");
-    gone.form.OnButton1Click();
-    EXPECT_TRUE(gone.launcher.started.empty());
-    EXPECT_EQ(gone.memo.lines.back(), "The firmware file abc.zemt is not in this folder any more; nothing was written.");
+// The next run starts with the bar in its normal colour, and a good file is
+// read once, whole, before avrdude starts.
+TEST(TForm1, AFailureColoursTheBarUntilTheNextRun) {
+    FormFixture f({"abc.zemt"});
+    f.form.OnCreate();
+    f.folder.contents["abc.zemt"] = "<html>Not found</html>\n";
+    f.form.OnButton1Click();
+    EXPECT_TRUE(f.bar.failed);
+    f.folder.contents.erase("abc.zemt");
+    bool failedDuringRun = true;
+    f.pump.onPump = [&] { failedDuringRun = f.bar.failed; };
+    f.form.OnButton1Click();
+    EXPECT_FALSE(failedDuringRun);
+    EXPECT_EQ(f.memo.lines.back(), "Done!");
+    EXPECT_FALSE(f.bar.failed);
+    EXPECT_EQ(f.launcher.started.size(), 1u);
+    EXPECT_EQ(f.folder.reads, 2);
 }
 
 TEST(TForm1, DuringARunTheButtonIsOffAClickIsRefusedAndACloseWaits) {

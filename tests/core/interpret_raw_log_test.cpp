@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
+#include "run/failure_advice.h"
 #include "run/interpret_raw_log.h"
 
 namespace zemt {
@@ -10,7 +11,7 @@ using Lines = std::vector<Text>;
 
 // A raw log, the run's controls, and one run's memory, for passes by hand.
 struct Passes {
-    Passes() : lines(log), verdict(status, bar) {}
+    Passes() : lines(log), verdict(status, bar, HostSystem::Posix) {}
     void Pass() { InterpretRawLog(lines, controls, reading, verdict); }
     // Appends whole lines, then an unfinished last line.
     void Fill(const Lines& whole, const Text& last = {}) {
@@ -103,7 +104,8 @@ TEST(InterpretRawLog, OneLineAtATime) {
         {"empty log", {}, "", 99, {}, "Edit4", 0, "-1"},
         {"error before line 9 only", Filler(5), "avrdude: error", 0, {}, "Edit4", 0, "5"},
         {"error on line 9", errorOnLine9, "", 0,
-         {"Firmware update: Faild!", "avrdude: error: could not find USB device"}, "Edit4", 0, "11"},
+         {"Firmware update: Faild!", "avrdude: error: could not find USB device",
+          "The USBasp programmer was not found: check that it is plugged in."}, "Edit4", 0, "11"},
         {"error on another line", errorLate, "", 0, {}, "Edit4", 0, "11"},
         {"error on line 9 still arriving", Filler(9), "avrdude: error: could not f", 0, {}, "Edit4", 0, "9"},
         {"error in other case", capitalError, "", 0, {}, "Edit4", 0, "11"},
@@ -118,6 +120,10 @@ TEST(InterpretRawLog, OneLineAtATime) {
         {"writing of 59", Filler(12), "Writing | " + Text(49, '#'), 0, {unannounced}, Text(49, '#'), 98, "12"},
         {"writing of 60 resets", Filler(12), kFullWrite.substr(0, 60), 0, {unannounced}, Text(50, '#'), 0, "12"},
         {"writing of 61 resets", Filler(12), kFullWrite.substr(0, 61), 0, {unannounced}, Text(50, '#') + " ", 0, "12"},
+        {"writing cut short: only the marks count", Filler(12), "Writing | ###----------- | 6% 0.00s", 0,
+         {unannounced}, "###----------- | 6% 0.00s", 6, "12"},
+        {"writing with an error glued to its marks", Filler(12), "Writing | ####avrdude: error: usbasp_transmit",
+         0, {unannounced}, "####avrdude: error: usbasp_transmit", 8, "12"},
         {"writing names the announced size", AnnouncedWrite(), "Writing | ##", 2,
          {"Writing firmware (20480 bytes):"}, "##", 4, "20"},
         {"reading before the write (6.3's signature)", Filler(3), "Reading | " + Text(50, '#'), 40, {}, "Edit4", 40,
@@ -141,22 +147,37 @@ TEST(InterpretRawLog, OneLineAtATime) {
     }
 }
 
-TEST(InterpretRawLog, EachStageLineOncePerRunAndAFailureOnce) {
-    Passes p;
-    Lines lines = AnnouncedWrite();
-    lines[9] = "avrdude: error: no device";
-    p.Fill(lines, "Writing | #");
-    for (int k = 0; k < 3; ++k) p.Pass();
-    p.log.Append("####\r\nWriting | ##");  // a second writing line: still the same stage
-    p.Pass();
-    p.log.Append("\r\nReading | #");
-    p.Pass();
-    p.log.Append("##");
-    p.Pass();
-    FinishReading(p.lines, p.reading);
-    p.verdict.RunEnded(p.reading.report, ExitStatus{ExitStatus::Kind::Exited, 1});
-    EXPECT_EQ(p.status.lines, (Lines{"Firmware update: Faild!", "avrdude: error: no device",
-                                     "Writing firmware (20480 bytes):", "Verifying ..."}));
+// Each stage line once per run; and once a failure has been seen, whether
+// on line 9 or as a cause in any line, no stage begins after it.
+TEST(InterpretRawLog, EachStageLineOncePerRunAndNoStageAfterAFailure) {
+    struct Case { const char* name; int failingLine; Text failure; Lines expected; int bar; };
+    const Case cases[] = {
+        {"no failure", -1, "", {"Writing firmware (20480 bytes):", "Verifying ..."}, 6},
+        {"error on line 9", 9, "avrdude: error: no device",
+         {"Firmware update: Faild!", "avrdude: error: no device",
+          "Run the update again. If it fails again, send the newest support log to support (the README tells "
+          "where it is)."},
+         0},
+        {"connection lost during the write", 19, "avrdude usbasp_transmit() error: No such device",
+         {"Writing firmware (20480 bytes):"}, 10},
+        {"an error that names no cause", 19, "avrdude: error: cannot set sck period",
+         {"Writing firmware (20480 bytes):", "Verifying ..."}, 6},
+    };
+    for (const auto& c : cases) {
+        Passes p;
+        Lines lines = AnnouncedWrite();
+        if (c.failingLine == 9) lines[9] = c.failure;
+        p.Fill(lines, "Writing | #");
+        for (int k = 0; k < 3; ++k) p.Pass();
+        p.log.Append("####\r\nWriting | ##");  // a second writing line: still the same stage
+        p.Pass();
+        p.log.Append("###\r\n" + (c.failingLine == 19 ? c.failure + "\r\n" : Text()) + "Reading | #");
+        p.Pass();
+        p.log.Append("##");
+        p.Pass();
+        EXPECT_EQ(p.status.lines, c.expected) << c.name;
+        EXPECT_EQ(p.bar.position, c.bar) << c.name;
+    }
 }
 
 TEST(InterpretRawLog, TheWriteIsAnnouncedInEachVersionsOwnWords) {
@@ -183,6 +204,8 @@ TEST(RunVerdict, DoneNeedsACleanExitAndAVerifiedFlash) {
     const Lines verifyFailure = {"avrdude avr_verify() warning: verification mismatch",
                                  "        device 0x00 != input 0x01 at addr 0x0010 (error)",
                                  "avrdude do_op() error: verification mismatch", "", "avrdude done.  Thank you."};
+    const Text failed = "Firmware update: Faild!";
+    const Text retry = NextStep(FailureCause::Unknown, HostSystem::Posix);
     const ExitStatus ok{ExitStatus::Kind::Exited, 0};
     const Case cases[] = {
         {"verified", {verified, "", "avrdude done.  Thank you."}, ok, {"Done!"}, 100},
@@ -192,24 +215,30 @@ TEST(RunVerdict, DoneNeedsACleanExitAndAVerifiedFlash) {
          {"Done!"}, 100},
         {"ELF file: nothing written",
          {"avrdude: elf2b() error: ELF file has no flash data", "Reading | ## | 100% 0.00savrdude: 0 bytes of flash verified"},
-         ok, {"Firmware update: Faild!", "avrdude: elf2b() error: ELF file has no flash data"}, 40},
+         ok, {failed, "avrdude: elf2b() error: ELF file has no flash data", retry}, 40},
         {"zero-length write", {"avrdude: 0 bytes of flash verified"}, ok,
-         {"Firmware update: Faild!",
-          "avrdude wrote and verified 0 bytes: the firmware file holds no data for the flash"}, 40},
+         {failed, "avrdude wrote and verified 0 bytes: the firmware file holds no data for the flash", retry}, 40},
         {"exit 0 without proof", {"avrdude done.  Thank you."}, ok,
-         {"Firmware update: Faild!",
-          "avrdude ended without reporting a verified flash; the device may not hold the firmware."}, 40},
+         {failed, "avrdude ended without reporting a verified flash; the device may not hold the firmware.", retry},
+         40},
         {"verification mismatch", verifyFailure, {ExitStatus::Kind::Exited, 1},
-         {"Firmware update: Faild!", "avrdude do_op() error: verification mismatch"}, 40},
+         {failed, "avrdude do_op() error: verification mismatch",
+          NextStep(FailureCause::VerificationMismatch, HostSystem::Posix)},
+         40},
         {"verified yet failed", {verified}, {ExitStatus::Kind::Exited, 1},
-         {"Firmware update: Faild!", "avrdude ended with exit status 1 and printed no error message."}, 40},
+         {failed, "avrdude ended with exit status 1 and printed no error message.", retry}, 40},
         {"error in capitals, last on its line", {"Eerie EERROR. not it", "avrdude: device said ERROR"},
-         {ExitStatus::Kind::Exited, 1}, {"Firmware update: Faild!", "avrdude: device said ERROR"}, 40},
+         {ExitStatus::Kind::Exited, 1}, {failed, "avrdude: device said ERROR", retry}, 40},
         {"no word error", {"terrors are not the word"}, {ExitStatus::Kind::Exited, 2},
-         {"Firmware update: Faild!", "avrdude ended with exit status 2 and printed no error message."}, 40},
-        {"signal", {verified}, {ExitStatus::Kind::Signalled, 9},
-         {"Firmware update: Faild!", "avrdude was ended by signal 9."}, 40},
-        {"unknown end", {}, {}, {"Firmware update: Faild!", "The updater could not learn how avrdude ended."}, 40},
+         {failed, "avrdude ended with exit status 2 and printed no error message.", retry}, 40},
+        {"6.3's marks glued to the error",
+         {"Writing | ##################avrdude: error: usbasp_transmit: No such device or address"},
+         {ExitStatus::Kind::Exited, 1},
+         {failed, "avrdude: error: usbasp_transmit: No such device or address",
+          NextStep(FailureCause::ConnectionLost, HostSystem::Posix)},
+         40},
+        {"signal", {verified}, {ExitStatus::Kind::Signalled, 9}, {failed, "avrdude was ended by signal 9.", retry}, 40},
+        {"unknown end", {}, {}, {failed, "The updater could not learn how avrdude ended.", retry}, 40},
     };
     for (const auto& c : cases) {
         Passes p;
@@ -220,7 +249,69 @@ TEST(RunVerdict, DoneNeedsACleanExitAndAVerifiedFlash) {
         p.verdict.RunEnded(p.reading.report, c.status);
         EXPECT_EQ(p.status.lines, c.expected) << c.name;
         EXPECT_EQ(p.bar.position, c.bar) << c.name;
+        EXPECT_EQ(p.bar.failed, c.expected.front() == failed) << c.name;
     }
+}
+
+// Each cause in the words of each version; the first line that names one
+// counts, so 7.1's permission warning wins over the "cannot find" after it.
+TEST(FailureAdvice, EachCauseInEachVersionsWords) {
+    const std::pair<const char*, FailureCause> lines[] = {
+        {"avrdude: error: could not find USB device with vid=0x16c0 pid=0x5dc", FailureCause::ProgrammerNotFound},
+        {"avrdude usbasp_open() error: cannot find USB device with vid=0x16c0", FailureCause::ProgrammerNotFound},
+        {"Error: cannot find USB device with vid=0x16c0 pid=0x5dc", FailureCause::ProgrammerNotFound},
+        {"avrdude: Warning: cannot open USB device: Permission denied", FailureCause::NoPermission},
+        {"avrdude usbOpenDevice() warning: cannot open USB device: could not open: Permission denied",
+         FailureCause::NoPermission},
+        {"avrdude: error: programm enable: target doesn't answer. 1", FailureCause::TargetSilent},
+        {"avrdude usbasp_spi_program_enable() error: program enable: target does not answer (0x01)",
+         FailureCause::TargetSilent},
+        {"avrdude main() error: Yikes!  Invalid device signature.", FailureCause::TargetSilent},
+        {"avrdude: Expected signature for ATmega2560 is 1E 98 01", FailureCause::WrongSignature},
+        {"Error: expected signature for ATmega2560 is 1E 98 01", FailureCause::WrongSignature},
+        {"avrdude: verification error, first mismatch at byte 0x0010", FailureCause::VerificationMismatch},
+        {"Error: flash verification mismatch", FailureCause::VerificationMismatch},
+        {"avrdude: error: usbasp_transmit: No such device or address", FailureCause::ConnectionLost},
+        {"avrdude usbasp_transmit() error: No such device", FailureCause::ConnectionLost},
+        {"OS error: No such device or address", FailureCause::ConnectionLost},
+        {"avrdude: error: cannot set sck period. please check for usbasp firmware update.", FailureCause::Unknown},
+        {"avrdude: 20480 bytes of flash verified", FailureCause::Unknown},
+    };
+    for (const auto& [line, cause] : lines) EXPECT_EQ(FailureCauseOf(line), cause) << line;
+
+    ToolReport report;
+    for (const char* line : {"avrdude usbOpenDevice() warning: cannot open USB device: Permission denied",
+                             "avrdude usbasp_open() error: cannot find USB device with vid=0x16c0"})
+        report.Read(line);
+    EXPECT_EQ(report.cause, FailureCause::NoPermission);
+    EXPECT_EQ(report.firstErrorLine, "avrdude usbasp_open() error: cannot find USB device with vid=0x16c0");
+}
+
+TEST(FailureAdvice, TheNextStepFitsTheSystem) {
+    EXPECT_EQ(NextStep(FailureCause::ProgrammerNotFound, HostSystem::Posix),
+              "The USBasp programmer was not found: check that it is plugged in.");
+    EXPECT_EQ(NextStep(FailureCause::ProgrammerNotFound, HostSystem::Windows),
+              "The USBasp programmer was not found: check that it is plugged in and that it has the WinUSB driver "
+              "(README-windows.txt tells how).");
+    // On Windows the driver, not a permission, decides who may open the USBasp.
+    EXPECT_EQ(NextStep(FailureCause::NoPermission, HostSystem::Windows),
+              NextStep(FailureCause::ProgrammerNotFound, HostSystem::Windows));
+    EXPECT_NE(NextStep(FailureCause::NoPermission, HostSystem::Posix).find("unplug it, plug it in again"),
+              Text::npos);
+    EXPECT_NE(NextStep(FailureCause::ConnectionLost, HostSystem::Posix).find("until an update says \"Done!\""),
+              Text::npos);
+}
+
+TEST(FailureAdvice, TheReasonLosesTheProgressMarksBeforeIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Writing | ##################avrdude: error: usbasp_transmit: No such device",
+         "avrdude: error: usbasp_transmit: No such device"},
+        {"Reading | ## | 100% 0.00savrdude: error: x", "avrdude: error: x"},
+        {"Writing | ###-------avrdude: error: x", "avrdude: error: x"},
+        {"avrdude: error: Writing | ##", "avrdude: error: Writing | ##"},
+        {"Writing 20480 bytes to flash", "Writing 20480 bytes to flash"},
+    };
+    for (const auto& [line, reason] : cases) EXPECT_EQ(WithoutProgressMarks(line), reason) << line;
 }
 
 }  // namespace

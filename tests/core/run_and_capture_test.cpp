@@ -57,7 +57,9 @@ TEST_F(RunFixture, AStartFailureSaysWhyAndTouchesNothingElse) {
     EXPECT_EQ(log.Bytes(), "opening ");
     EXPECT_EQ(lineIndex.text, "Edit2");  // no pass
     EXPECT_EQ(status.lines, (std::vector<Text>{"Firmware update: Faild!",
-                                               "avrdude could not be started: No such file or directory"}));
+                                               "avrdude could not be started: No such file or directory",
+                                               "Nothing was written. The updater needs avrdude: install it as the "
+                                               "README explains, then run the update again."}));
 }
 
 TEST_F(RunFixture, ASecondRunAppendsBehindTheFirstAndCountsItsOwnLines) {

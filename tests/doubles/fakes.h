@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -41,7 +42,9 @@ class FakeBar : public ProgressBar {
 public:
     int Position() const override { return position; }
     void SetPosition(int value) override { position = value; }
+    void SetFailed(bool value) override { failed = value; }
     int position = 0;
+    bool failed = false;
 };
 
 class FakeButton : public PushButton {
@@ -61,9 +64,13 @@ protected:
     void SetCurrentIndex(int index) override { selected = index; }
 };
 
+// A small good firmware image: one Intel HEX data record and the end record.
+inline const Text kGoodImage = ":0400000001020304F2\n:00000001FF\n";
+
 // A folder of names: the directory search yields them in their order and
 // records the pattern asked for and each close; the probe finds each name
-// not removed since.
+// not removed since, and reads it as its contents, a good image unless a
+// test set others.
 class FakeFolder : public DirectorySearch, public FileProbe {
 public:
     explicit FakeFolder(std::vector<DirectoryEntry> entries) : entries_(std::move(entries)) {}
@@ -85,9 +92,19 @@ public:
         return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e.name == name; }) &&
                !removed.count(name);
     }
+    bool ReadAtMost(const Text& name, size_t limit, Text& bytes) const override {
+        ++reads;
+        if (!IsRegularFile(name) || unreadable.count(name)) return false;
+        const auto found = contents.find(name);
+        bytes = (found == contents.end() ? kGoodImage : found->second).substr(0, limit);
+        return true;
+    }
     Text pattern;
     int closes = 0;
     std::set<Text> removed;
+    std::set<Text> unreadable;
+    std::map<Text, Text> contents;
+    mutable int reads = 0;
 
 private:
     std::vector<DirectoryEntry> entries_;

@@ -1,0 +1,38 @@
+#pragma once
+// Why an update failed, recognised in avrdude's own words (6.3, 7.x and 8.x
+// on both systems), and the next step that the device owner should take.
+#include <string_view>
+
+#include "common/text.h"
+
+namespace zemt {
+
+enum class FailureCause {
+    Unknown,
+    ProgrammerNotFound,
+    NoPermission,
+    TargetSilent,
+    WrongSignature,
+    VerificationMismatch,
+    ConnectionLost,
+};
+
+// The system the updater runs on: some causes have a next step of their own there.
+enum class HostSystem { Posix, Windows };
+
+// The cause that one line of avrdude's output tells, or Unknown.
+FailureCause FailureCauseOf(std::string_view line);
+
+// The line after the reason: what to do next, in plain words.
+Text NextStep(FailureCause cause, HostSystem host);
+
+// Before avrdude started, nothing touched the device.
+extern const Text kNothingWrittenLine;   // "Nothing was written: the device still holds its old firmware."
+extern const Text kAskForTheFileStep;    // the same, then "Ask for the file again."
+extern const Text kToolNotStartedStep;   // avrdude missing or not startable
+
+// avrdude's error line without the progress marks that 6.3 glues in front
+// of it ("Writing | ####avrdude: error: ...").
+std::string_view WithoutProgressMarks(std::string_view line);
+
+}  // namespace zemt
