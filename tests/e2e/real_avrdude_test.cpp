@@ -100,36 +100,123 @@ private slots:
         QCOMPARE(bar->value(), 100);
     }
 
-    void everyFaultSaysWhyAndNeverDone_data() {
+    static bool BarIsRed(Form1& form) {
+        return Find<QProgressBar>(form, "ProgressBar1")->palette().color(QPalette::Highlight) == QColor(204, 0, 0);
+    }
+    // Flashes a first image, so that the part holds working firmware.
+    Bytes FlashAWorkingFirmware() {
+        const Bytes old = MakeFirmware("abcde.zemt", 7);
+        Form1 before;
+        [&] { QCOMPARE(Update(before).last(), QStringLiteral("Done!")); }();
+        return old;
+    }
+
+    void everyFaultSaysWhyWhatToDoAndNeverDone_data() {
         QTest::addColumn<QByteArray>("fault");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("nextStep");
         QTest::addColumn<bool>("flashChanged");
-        QTest::newRow("no device") << QByteArray("none") << "avrdude usbasp_open() error: cannot find USB device" << false;
-        QTest::newRow("no USB permission") << QByteArray("noaccess") << "avrdude usbasp_open() error: cannot find USB device" << false;
+        QTest::newRow("no device") << QByteArray("none") << "avrdude usbasp_open() error: cannot find USB device"
+            << "The USBasp programmer was not found: check that it is plugged in." << false;
+        QTest::newRow("no USB permission") << QByteArray("noaccess") << "avrdude usbasp_open() error: cannot find USB device"
+            << "The updater may not use the USBasp yet: unplug it, plug it in again and run the update again, as the "
+               "README explains." << false;
         QTest::newRow("target does not answer") << QByteArray("notarget")
-            << "avrdude usbasp_spi_program_enable() error: program enable: target does not answer (0x01)" << false;
-        QTest::newRow("verify failure") << QByteArray("verify") << "avrdude do_op() error: verification mismatch" << true;
+            << "avrdude usbasp_spi_program_enable() error: program enable: target does not answer (0x01)"
+            << "The ZEMT Riro does not answer: check its power and the cable to the programmer, then run the update "
+               "again." << false;
+        QTest::newRow("verify failure") << QByteArray("verify") << "avrdude do_op() error: verification mismatch"
+            << "The firmware did not read back as written: run the update again, and do not use the device until it "
+               "says \"Done!\"." << true;
     }
-    void everyFaultSaysWhyAndNeverDone() {
+    void everyFaultSaysWhyWhatToDoAndNeverDone() {
         QFETCH(QByteArray, fault);
         QFETCH(QString, reason);
+        QFETCH(QString, nextStep);
         QFETCH(bool, flashChanged);
-        const Bytes old = MakeFirmware("abcde.zemt", 7);
-        {
-            Form1 before;
-            QCOMPARE(Update(before).last(), QStringLiteral("Done!"));  // the part holds the old image
-        }
+        const Bytes old = FlashAWorkingFirmware();
         const Bytes image = MakeFirmware("abcde.zemt", 8);
         Form1 form;
         const QStringList lines = Update(form, fault.constData());
         QVERIFY2(!lines.contains("Done!"), qPrintable(lines.join(" | ")));
         const int failed = int(lines.indexOf("Firmware update: Faild!"));
-        QVERIFY2(failed >= 0 && failed + 1 < lines.size(), qPrintable(lines.join(" | ")));
+        QVERIFY2(failed >= 0 && failed + 2 == lines.size() - 1, qPrintable(lines.join(" | ")));
         QVERIFY2(lines[failed + 1].startsWith(reason), qPrintable(lines[failed + 1]));
+        QCOMPARE(lines[failed + 2], nextStep);
         QCOMPARE(lines.count("Firmware update: Faild!"), 1);
+        QVERIFY(BarIsRed(form));
         Bytes expected = Flashed(flashChanged ? image : old);
         if (fault == "verify") expected[0x10] &= uint8_t(expected[0x10] - 1);
         QCOMPARE(Flash(), expected);
+    }
+
+    // The programmer pulled out halfway: the bar stays red where the stage
+    // stopped, and 7.1's read-back after a failed write is no verification.
+    void aPullOutSaysTheConnectionWasLost_data() {
+        QTest::addColumn<QByteArray>("fault");
+        QTest::addColumn<QStringList>("stages");
+        QTest::newRow("while writing") << QByteArray("unplug-write:30") << QStringList{"Writing firmware (20480 bytes):"};
+        QTest::newRow("while verifying") << QByteArray("unplug-read:10")
+                                         << QStringList{"Writing firmware (20480 bytes):", "Verifying ..."};
+    }
+    void aPullOutSaysTheConnectionWasLost() {
+        QFETCH(QByteArray, fault);
+        QFETCH(QStringList, stages);
+        qputenv("ZEMT_USBASP_PAGE_DELAY_MS", "0");  // 7.1 prints 41,000 lines after a pull-out mid-write
+        MakeFirmware("abcde.zemt", 9);
+        Form1 form;
+        const QStringList lines = Update(form, fault.constData());
+        qputenv("ZEMT_USBASP_PAGE_DELAY_MS", "8");
+        const QStringList expected = QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating..."} + stages +
+                                     QStringList{"Firmware update: Faild!",
+                                                 "avrdude usbasp_transmit() error: No such device",
+                                                 "The connection to the programmer was lost: plug the programmer in "
+                                                 "again and run the update again. The device will not start until an "
+                                                 "update says \"Done!\"."};
+        QCOMPARE(lines, expected);
+        QVERIFY(BarIsRed(form));
+        const int bar = Find<QProgressBar>(form, "ProgressBar1")->value();
+        QVERIFY2(bar > 0 && bar < 100, qPrintable(QString::number(bar)));
+    }
+
+    // avrdude erases the chip before it reads the file: a damaged file never
+    // reaches it, and the part keeps its working firmware to the last byte.
+    void aDamagedImageLeavesTheFlashAsItWas_data() {
+        QTest::addColumn<QByteArray>("damage");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("a wrong checksum") << QByteArray("checksum") << "line 11 has a wrong checksum";
+        QTest::newRow("a download cut off halfway") << QByteArray("cut")
+            << "it has no end record: the file was cut off, as by a broken download";
+        QTest::newRow("a record beyond the flash") << QByteArray("beyond")
+            << "line 2 puts data at 0x4000F, beyond the 256 KiB flash";
+        QTest::newRow("a saved web page") << QByteArray("html")
+            << "it is a text file, not firmware (a saved web page or a message from a download, perhaps)";
+        QTest::newRow("a program for another processor") << QByteArray("elf")
+            << "it is a program for another kind of processor, not firmware for the ZEMT Riro";
+    }
+    void aDamagedImageLeavesTheFlashAsItWas() {
+        QFETCH(QByteArray, damage);
+        QFETCH(QString, fault);
+        const Bytes old = FlashAWorkingFirmware();
+        const QString file = folder_.filePath("abcde.zemt");
+        std::string hex = zemt::testing::IntelHex(zemt::testing::FirmwareImage(20480, 8));
+        if (damage == "checksum") hex[10 * 44 + 42] = hex[10 * 44 + 42] == '0' ? '1' : '0';
+        if (damage == "cut") hex.resize(hex.size() / 2 / 44 * 44);
+        if (damage == "beyond") hex = ":020000040004F6\n" + hex;
+        if (damage == "html") hex = "<!DOCTYPE html>\n<html><body>Your download will begin shortly</body></html>\n";
+        QFile::remove(file);
+        if (damage == "elf")
+            QVERIFY(QFile::link("/bin/true", file));
+        else
+            std::ofstream(file.toLocal8Bit().toStdString()) << hex;
+        Form1 form;
+        QCOMPARE(Update(form), (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
+                                            "Firmware update: Faild!",
+                                            "The firmware file abcde.zemt is damaged: " + fault + ".",
+                                            "Nothing was written: the device still holds its old firmware. Ask for "
+                                            "the file again."}));
+        QVERIFY(BarIsRed(form));
+        QCOMPARE(Flash(), Flashed(old));
     }
 
     void avrdudeMissingFromPathSaysWhereItLooked() {
@@ -140,19 +227,10 @@ private slots:
         qputenv("PATH", QByteArray(ZEMT_USBASP_BIN_DIR) + ":" + previousPath_);
         QCOMPARE(lines, (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Firmware update: Faild!",
                                      "avrdude could not be started: it is in none of the folders of PATH "
-                                     "(/nonexistent/bin)"}));
+                                     "(/nonexistent/bin)",
+                                     "Nothing was written. The updater needs avrdude: install it as the README "
+                                     "explains, then run the update again."}));
         QVERIFY(Flash().empty());  // the programmer was never opened
-    }
-
-    // An ELF file (here a link to a program) gives avrdude no flash data: it
-    // erases the chip, "writes" 0 bytes and exits with 0.
-    void aFileWithNoFlashDataIsNoSuccess() {
-        QVERIFY(QFile::link("/bin/true", folder_.filePath("abcde.zemt")));
-        Form1 form;
-        const QStringList lines = Update(form);
-        QVERIFY2(!lines.contains("Done!"), qPrintable(lines.join(" | ")));
-        QCOMPARE(lines.count("Firmware update: Faild!"), 1);
-        QVERIFY2(lines.last().startsWith("avrdude elf2b() error: ELF file abcde.zemt"), qPrintable(lines.last()));
     }
 
     // The updater started as from a terminal, in a process group of its own;
@@ -201,7 +279,7 @@ private slots:
         QCOMPARE(Flash(), Flashed(image));
         const QStringList third = Update(form, "verify");
         QVERIFY(!third.contains("Done!"));
-        QCOMPARE(third.last(), QStringLiteral("avrdude do_op() error: verification mismatch"));
+        QVERIFY(third.contains("avrdude do_op() error: verification mismatch"));
     }
 
     void theFilePickedIsTheFileFlashed_data() {

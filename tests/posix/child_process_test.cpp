@@ -51,23 +51,24 @@ TEST(PosixChild, ExitStatusAndSignalDecideTheVerdict) {
     RealRun exited;
     exited.Run({kStandIn}, "out working\\n\nexit 3\n");
     EXPECT_EQ(exited.status.lines, (std::vector<Text>{"Firmware update: Faild!",
-                                                      "avrdude ended with exit status 3 and printed no error message."}));
+                                                      "avrdude ended with exit status 3 and printed no error message.",
+                                                      NextStep(FailureCause::Unknown, HostSystem::Posix)}));
     RealRun killed;
     killed.Run({kStandIn}, "signal 9\n");
-    EXPECT_EQ(killed.status.lines.back(), "avrdude was ended by signal 9.");
+    EXPECT_EQ(killed.status.lines.at(1), "avrdude was ended by signal 9.");
 }
 
 TEST(PosixChild, AProgramThatCannotStartSaysWhy) {
     RealRun run;
     run.Run({"zemt-no-such-program-anywhere"});
-    ASSERT_EQ(run.status.lines.size(), 2u);
+    ASSERT_EQ(run.status.lines.size(), 3u);
     EXPECT_EQ(run.status.lines[0], "Firmware update: Faild!");
     EXPECT_EQ(run.status.lines[1].rfind("zemt-no-such-program-anywhere could not be started: it is in none of the "
                                         "folders of PATH (", 0), 0u) << run.status.lines[1];
     EXPECT_EQ(run.pumps, 0);
     RealRun gone;
     gone.Run({"/nonexistent/avrdude"});
-    EXPECT_EQ(gone.status.lines.back(), "/nonexistent/avrdude could not be started: No such file or directory");
+    EXPECT_EQ(gone.status.lines.at(1), "/nonexistent/avrdude could not be started: No such file or directory");
 }
 
 // An avrdude planted in the firmware folder, the current one, is never run,
@@ -97,7 +98,7 @@ TEST(PosixChild, NeverRunsAProgramFromTheFirmwareFolder) {
         setenv("PATH", searchPath, 1);
         RealRun run;
         run.Run({"avrdude"});
-        EXPECT_EQ(run.status.lines.back(), std::string("avrdude could not be started: ") + reason) << searchPath;
+        EXPECT_EQ(run.status.lines.at(1), std::string("avrdude could not be started: ") + reason) << searchPath;
     }
     setenv("PATH", path.c_str(), 1);
     ASSERT_EQ(chdir(previous), 0);

@@ -27,7 +27,7 @@ public:
         path = mkdtemp(name);
     }
     ~TemporaryFolder() { fs::remove_all(path); }
-    void File(const std::string& name) { std::ofstream(path / name) << ":00000001FF\n"; }
+    void File(const std::string& name) { std::ofstream(path / name) << testing::kGoodImage; }
     fs::path path;
 };
 
@@ -108,6 +108,22 @@ TEST(PosixFileProbe, AcceptsRegularFilesAndLinksToThemOnly) {
     EXPECT_FALSE(probe.IsRegularFile((folder.path / "d.zemt").string()));
     EXPECT_FALSE(probe.IsRegularFile((folder.path / "none.zemt").string()));
     EXPECT_FALSE(probe.IsRegularFile(""));
+}
+
+// Reads at most the limit, and never waits on a FIFO put in a file's place.
+TEST(PosixFileProbe, ReadsAFileUpToTheLimit) {
+    TemporaryFolder folder;
+    folder.File("a.zemt");
+    ASSERT_EQ(mkfifo((folder.path / "f.zemt").c_str(), 0600), 0);
+    PosixFileProbe probe;
+    Text bytes;
+    EXPECT_TRUE(probe.ReadAtMost((folder.path / "a.zemt").string(), 1000, bytes));
+    EXPECT_EQ(bytes, testing::kGoodImage);
+    EXPECT_TRUE(probe.ReadAtMost((folder.path / "a.zemt").string(), 5, bytes));
+    EXPECT_EQ(bytes, testing::kGoodImage.substr(0, 5));
+    EXPECT_TRUE(probe.ReadAtMost((folder.path / "f.zemt").string(), 1000, bytes));
+    EXPECT_EQ(bytes, "");
+    EXPECT_FALSE(probe.ReadAtMost((folder.path / "none.zemt").string(), 1000, bytes));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <fstream>
 
+#include "fakes.h"
 #include "qt/form1.h"
 
 using zemt::Form1;
@@ -28,7 +29,7 @@ private:
     QString previousFolder_;
 
     void MakeFiles(const QStringList& names) {
-        for (const auto& name : names) std::ofstream((folder_.path() + "/" + name).toStdString()) << ":00000001FF\n";
+        for (const auto& name : names) std::ofstream((folder_.path() + "/" + name).toStdString()) << zemt::testing::kGoodImage;
     }
     template <typename T>
     static T* Find(Form1& form, const char* name) {
@@ -252,12 +253,36 @@ private slots:
         QVERIFY(log.readAll().endsWith("exactly as printed):\n\n" + fixture.readAll()));
     }
 
+    // 8.2 with the programmer pulled out during the read-back: the bar stays
+    // where the reading stopped, in red, until the next run starts.
+    void aFailureTurnsTheBarRedUntilTheNextRun() {
+        MakeFiles({"abcde.zemt"});
+        Form1 form;
+        auto* bar = Find<QProgressBar>(form, "ProgressBar1");
+        const QColor normal = bar->palette().color(QPalette::Highlight);
+        qputenv("STAND_IN_FIXTURE", ZEMT_FIXTURE_DIR "/8.2-unplug-verify.txt");
+        Click(form);
+        QCOMPARE(StatusLines(form).mid(2), (QStringList{"Writing firmware (20480 bytes):", "Verifying ...",
+                                                        "Firmware update: Faild!", "OS error: No such device or address",
+                                                        "The connection to the programmer was lost: plug the programmer "
+                                                        "in again and run the update again. The device will not start "
+                                                        "until an update says \"Done!\"."}));
+        QCOMPARE(bar->value(), 6);
+        QCOMPARE(bar->palette().color(QPalette::Highlight), QColor(204, 0, 0));
+        QVERIFY(normal != QColor(204, 0, 0));
+
+        qputenv("STAND_IN_FIXTURE", ZEMT_FIXTURE_DIR "/8.2-ok.txt");
+        Click(form);
+        QCOMPARE(StatusLines(form).last(), QStringLiteral("Done!"));
+        QCOMPARE(bar->palette().color(QPalette::Highlight), normal);
+    }
+
     void theStatusLogKeepsItsNewestLineInView() {
         Form1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         auto* memo = Find<QPlainTextEdit>(form, "Memo1");
-        for (int k = 0; k < 12; ++k) Click(form);  // an empty folder: four lines a click
+        for (int k = 0; k < 12; ++k) Click(form);  // an empty folder: five lines a click
         QVERIFY(memo->verticalScrollBar()->maximum() > 0);
         memo->verticalScrollBar()->setValue(0);  // the user looked back at the first lines
         Click(form);

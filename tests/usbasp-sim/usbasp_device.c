@@ -56,6 +56,17 @@ static const char *fault(void) {
     return value;
 }
 
+/* N of a fault "name:N", or -1 when the fault is another. */
+static long fault_count(const char *name) {
+    const size_t length = strlen(name);
+    return strncmp(fault(), name, length) == 0 && fault()[length] == ':' ? atol(fault() + length + 1) : -1;
+}
+
+/* Pulled out: counted over the whole process, as the programmer is one. */
+static int gone;
+static uint32_t flash_bytes_written;
+static long flash_reads;
+
 int usbasp_present(void) { return strcmp(fault(), "none") != 0; }
 int usbasp_openable(void) { return strcmp(fault(), "noaccess") != 0; }
 
@@ -150,7 +161,20 @@ static void isp_instruction(const uint8_t in[4], uint8_t out[4]) {
     }
 }
 
+static int request_answered(int request, int value, int index, uint8_t *data, int size);
+
 int usbasp_request(int request, int value, int index, uint8_t *data, int size) {
+    if (gone) return USBASP_GONE;
+    const int count = request_answered(request, value, index, data, size);
+    const long pages = fault_count("unplug-write"), reads = fault_count("unplug-read");
+    if (request == FUNC_WRITEFLASH && count > 0) flash_bytes_written += (uint32_t)count;
+    if (request == FUNC_READFLASH) ++flash_reads;
+    if ((pages >= 0 && flash_bytes_written >= (uint32_t)pages * PAGE_SIZE) || (reads >= 0 && flash_reads >= reads))
+        gone = 1;
+    return count;
+}
+
+static int request_answered(int request, int value, int index, uint8_t *data, int size) {
     const uint8_t command[4] = {(uint8_t)value, (uint8_t)(value >> 8), (uint8_t)index, (uint8_t)(index >> 8)};
     switch (request) {
     case FUNC_GETCAPABILITIES:
@@ -173,7 +197,7 @@ int usbasp_request(int request, int value, int index, uint8_t *data, int size) {
             memset(data, 0xFF, (size_t)(size < 4 ? size : 4));
             return size < 4 ? size : 4;
         }
-        if (size < 4) return -1;
+        if (size < 4) return USBASP_STALLED;
         isp_instruction(command, data);
         return 4;
     case FUNC_SETLONGADDRESS:
@@ -202,6 +226,6 @@ int usbasp_request(int request, int value, int index, uint8_t *data, int size) {
         for (int k = 0; k < size; ++k, ++long_address) eeprom[long_address % EEPROM_SIZE] = data[k];
         return size;
     default:
-        return -1;
+        return USBASP_STALLED;
     }
 }

@@ -7,6 +7,9 @@
  *                    =noaccess    listed, but cannot be opened (no USB permission)
  *                    =notarget    the programmer answers, the target does not
  *                    =verify      the byte at 0x0010 is stored with its lowest set bit cleared
+ *                    =unplug-write:N  pulled out once N flash pages have been written
+ *                    =unplug-read:N   pulled out after N flash reads
+ *                                 (from then on every request fails as for a removed device)
  *   ZEMT_USBASP_FAULT_FILE=file   the fault read from this file instead, when the variable is not
  *                                 set, so that one updater can meet a new fault at every run
  *   ZEMT_USBASP_PAGE_DELAY_MS=n   time taken to program, or read back, each 256-byte page
@@ -32,7 +35,10 @@ void usbasp_close(void);
 /* A string descriptor's text, or NULL. */
 const char *usbasp_string(int index);
 
-/* One vendor request: the bytes answered or taken, or -1 for a stalled request. */
+/* One vendor request: the bytes answered or taken, USBASP_STALLED, or
+ * USBASP_GONE once the programmer has been pulled out. */
+#define USBASP_STALLED (-1)
+#define USBASP_GONE (-2)
 int usbasp_request(int request, int value, int index, uint8_t *data, int size);
 
 #endif

@@ -68,6 +68,10 @@ int usb_control_msg(usb_dev_handle *dev, int requesttype, int request, int value
     (void)requesttype;
     (void)timeout;
     const int count = usbasp_request(request, value, index, (uint8_t *)bytes, size);
+    if (count == USBASP_GONE) {
+        last_error = "No such device";
+        return -ENODEV;
+    }
     if (count < 0) {
         last_error = "request stalled";
         return -EPIPE;

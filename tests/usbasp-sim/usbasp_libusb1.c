@@ -83,5 +83,5 @@ EXPORTED int LIBUSB_CALL libusb_control_transfer(libusb_device_handle *dev_handl
     (void)request_type;
     (void)timeout;
     const int count = usbasp_request(bRequest, wValue, wIndex, data, wLength);
-    return count < 0 ? LIBUSB_ERROR_PIPE : count;
+    return count == USBASP_GONE ? LIBUSB_ERROR_NO_DEVICE : count < 0 ? LIBUSB_ERROR_PIPE : count;
 }

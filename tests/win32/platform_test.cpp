@@ -57,6 +57,18 @@ TEST(Win32FileProbe, AcceptsFilesOnly) {
     EXPECT_FALSE(probe.IsRegularFile("none.zemt"));
 }
 
+TEST(Win32FileProbe, ReadsAFileUpToTheLimit) {
+    testing::CurrentFolder folder;
+    folder.File("a.zemt");
+    Win32FileProbe probe;
+    Text bytes;
+    EXPECT_TRUE(probe.ReadAtMost("a.zemt", 1000, bytes));
+    EXPECT_EQ(bytes, testing::kGoodImage);
+    EXPECT_TRUE(probe.ReadAtMost("a.zemt", 5, bytes));
+    EXPECT_EQ(bytes, testing::kGoodImage.substr(0, 5));
+    EXPECT_FALSE(probe.ReadAtMost("none.zemt", 1000, bytes));
+}
+
 struct ChildRun {
     void Start(const std::vector<Text>& command) {
         testing::PutStandInFirstOnPath();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "fakes.h"
+
 namespace zemt::testing {
 
 class CurrentFolder {
@@ -25,7 +27,7 @@ public:
         SetCurrentDirectoryA(previous_);  // then remove what the test left, folders and all
         RemoveTree(path_);
     }
-    void File(const std::string& name) const { std::ofstream(path_ + "\\" + name) << ":00000001FF\n"; }
+    void File(const std::string& name) const { std::ofstream(path_ + "\\" + name) << kGoodImage; }
     const std::string& Path() const { return path_; }
 
 private:
