@@ -59,7 +59,7 @@ TEST(Win32FileProbe, AcceptsFilesOnly) {
 
 TEST(Win32FileProbe, ReadsAFileUpToTheLimit) {
     testing::CurrentFolder folder;
-    folder.File("a.zemt");
+    std::ofstream("a.zemt", std::ios::binary) << testing::kGoodImage;
     Win32FileProbe probe;
     Text bytes;
     EXPECT_TRUE(probe.ReadAtMost("a.zemt", 1000, bytes));
@@ -106,7 +106,7 @@ TEST(Win32Child, NeverRunsAProgramFromTheCurrentFolder) {
     SetEnvironmentVariableA("STAND_IN_ARGS", nullptr);
     SetEnvironmentVariableA("PATH", path);
     EXPECT_EQ(GetFileAttributesA("ran"), INVALID_FILE_ATTRIBUTES);
-    ASSERT_EQ(status.lines.size(), 2u);
+    ASSERT_EQ(status.lines.size(), 3u);
     EXPECT_EQ(status.lines[1].rfind("avrdude could not be started: avrdude.exe is neither beside the updater nor in "
                                     "a folder of PATH (looked in ", 0), 0u)
         << status.lines[1];
@@ -128,7 +128,8 @@ TEST(Win32Child, ReplaysRecordedOutputIntoTheRawLogWithItsVerdict) {
     SetEnvironmentVariableA("STAND_IN_FIXTURE", nullptr);
     EXPECT_EQ(run.log.Bytes(), fixture);
     EXPECT_EQ(run.status.lines.front(), "Firmware update: Faild!");
-    EXPECT_EQ(run.status.lines.size(), 2u);
+    ASSERT_EQ(run.status.lines.size(), 3u);
+    EXPECT_EQ(run.status.lines[2], NextStep(FailureCause::ProgrammerNotFound, HostSystem::Posix));
     EXPECT_EQ(run.lineIndex.text, "12");
 }
 
@@ -162,10 +163,11 @@ TEST(Win32Child, ExitStatusAndAMissingProgramDecideTheVerdict) {
     ChildRun exited;
     exited.Script("out working\\n\nexit 3\n");
     EXPECT_EQ(exited.status.lines, (std::vector<Text>{"Firmware update: Faild!",
-                                                      "avrdude ended with exit status 3 and printed no error message."}));
+                                                      "avrdude ended with exit status 3 and printed no error message.",
+                                                      NextStep(FailureCause::Unknown, HostSystem::Posix)}));
     ChildRun missing;
     missing.Start({"zemt-no-such-program"});
-    ASSERT_EQ(missing.status.lines.size(), 2u);
+    ASSERT_EQ(missing.status.lines.size(), 3u);
     EXPECT_EQ(missing.status.lines[1].rfind("zemt-no-such-program could not be started: ", 0), 0u)
         << missing.status.lines[1];
 }

@@ -40,6 +40,13 @@ public:
     Text Path(const Text& name) const { return folder_.Path() + "\\" + name; }
     const Text& Path() const { return folder_.Path(); }
     void SetFault(const Text& fault) const { Write("fault.txt", fault); }
+    // One hex digit of a checksum changed, as a bad download changes it.
+    void DamageLine11(const Text& name) const {
+        Text hex = testing::IntelHex(testing::FirmwareImage(kImageBytes, 1));
+        hex[10 * 44 + 42] = hex[10 * 44 + 42] == '0' ? '1' : '0';
+        Write(name, hex);
+    }
+    bool FlashTouched() const { return GetFileAttributesA(Path("flash.bin").c_str()) != INVALID_FILE_ATTRIBUTES; }
 
     // The emulated flash holds the image, and is erased behind it.
     ::testing::AssertionResult FlashHolds(uint32_t seed) const {
@@ -109,14 +116,13 @@ public:
         for (int tries = 0; tries < 1200; ++tries) {  // a minute
             Sleep(50);
             const Lines lines = testing::Lines(WindowText(Control(kMemo1)));
-            const bool verdict = lines.size() > before + 2 &&
-                                 std::find(lines.begin() + before, lines.end(), kFailed) != lines.end();
+            // "Faild!" comes with its reason and its next step.
+            const auto failed = lines.size() > before ? std::find(lines.begin() + static_cast<long>(before), lines.end(), kFailed)
+                                                      : lines.end();
+            const bool verdict = failed != lines.end() && lines.end() - failed >= 3;
             const bool done = !lines.empty() && lines.back() == "Done!";
-            if ((verdict || done) && IsWindowEnabled(Control(kButton1))) {
-                Sleep(200);  // a reason line after "Faild!" may follow in the same pass
-                const Lines now = testing::Lines(WindowText(Control(kMemo1)));
-                return Lines(now.begin() + static_cast<long>(before), now.end());
-            }
+            if ((verdict || done) && IsWindowEnabled(Control(kButton1)))
+                return Lines(lines.begin() + static_cast<long>(before), lines.end());
         }
         return {"(no verdict within a minute)"};
     }
@@ -140,11 +146,20 @@ private:
 bool StartsWith(const Text& line, const Text& head) { return line.compare(0, head.size(), head) == 0; }
 
 TEST(Win32RealAvrdude, EachOutcomeReachesTheWindowAsAvrdudeReportsIt) {
-    struct Case { const char* fault; const char* reason; };
+    struct Case { const char* fault; const char* reason; Text nextStep; };
     const Case failures[] = {
-        {"none", "avrdude usbasp_open() error: cannot find USB device"},
-        {"verify", "avrdude do_op() error: verification mismatch"},
-        {"notarget", "avrdude usbasp_spi_program_enable() error: program enable: target does not answer"},
+        {"none", "avrdude usbasp_open() error: cannot find USB device",
+         "The USBasp programmer was not found: check that it is plugged in and that it has the WinUSB driver "
+         "(README-windows.txt tells how)."},
+        {"verify", "avrdude do_op() error: verification mismatch",
+         "The firmware did not read back as written: run the update again, and do not use the device until it says "
+         "\"Done!\"."},
+        {"notarget", "avrdude usbasp_spi_program_enable() error: program enable: target does not answer",
+         "The ZEMT Riro does not answer: check its power and the cable to the programmer, then run the update "
+         "again."},
+        {"unplug-read:10", "avrdude usbasp_transmit() OS error: No such device",
+         "The connection to the programmer was lost: plug the programmer in again and run the update again. The "
+         "device will not start until an update says \"Done!\"."},
     };
     {
         FirmwareFolder folder;
@@ -159,19 +174,38 @@ TEST(Win32RealAvrdude, EachOutcomeReachesTheWindowAsAvrdudeReportsIt) {
         EXPECT_NE(std::find(raw.begin(), raw.end(), "avrdude: 20480 bytes of flash verified"), raw.end());
         EXPECT_NE(std::find(raw.begin(), raw.end(), "avrdude done.  Thank you."), raw.end());
     }
-    for (const auto& [fault, reason] : failures) {
+    for (const auto& [fault, reason, nextStep] : failures) {
         FirmwareFolder folder;
         folder.SetFault(fault);
         Updater updater(folder);
         ASSERT_TRUE(updater.Shown()) << fault;
         const Lines lines = updater.Update(0);
-        ASSERT_GE(lines.size(), 4u) << fault;
+        ASSERT_GE(lines.size(), 5u) << fault;
         EXPECT_EQ(Lines(lines.begin(), lines.begin() + 2), (Lines{kDoNotDisconnect, kStartUpdating})) << fault;
         EXPECT_EQ(std::count(lines.begin(), lines.end(), kFailed), 1) << fault;
-        EXPECT_EQ(lines[lines.size() - 2], kFailed) << fault;
-        EXPECT_PRED2(StartsWith, lines.back(), reason) << fault;
+        EXPECT_EQ(lines[lines.size() - 3], kFailed) << fault;
+        EXPECT_PRED2(StartsWith, lines[lines.size() - 2], reason) << fault;
+        EXPECT_EQ(lines.back(), nextStep) << fault;
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "Done!"), 0) << fault;
+        EXPECT_EQ(static_cast<COLORREF>(SendMessageA(updater.Control(kProgressBar1), PBM_GETBARCOLOR, 0, 0)),
+                  RGB(204, 0, 0))
+            << fault;
     }
+}
+
+// avrdude.exe erases the chip before it reads the file: a damaged file is
+// refused before it starts, and the programmer is never opened.
+TEST(Win32RealAvrdude, ADamagedImageNeverReachesAvrdude) {
+    FirmwareFolder folder;
+    folder.DamageLine11("abcde.zemt");
+    Updater updater(folder);
+    ASSERT_TRUE(updater.Shown());
+    EXPECT_EQ(updater.Update(0), (Lines{kDoNotDisconnect, kStartUpdating, kFailed,
+                                        "The firmware file abcde.zemt is damaged: line 11 has a wrong checksum.",
+                                        "Nothing was written: the device still holds its old firmware. Ask for the "
+                                        "file again."}));
+    EXPECT_FALSE(folder.FlashTouched());
+    EXPECT_EQ(WindowText(updater.Control(kRichEdit1)), "");
 }
 
 // Fail, then the file whose name holds a blank, then fail: one window, and
@@ -184,7 +218,8 @@ TEST(Win32RealAvrdude, ThreeRunsInOneWindowEachGetTheirOwnVerdict) {
     folder.SetFault("none");
     const Lines first = updater.Update(0);
     ASSERT_FALSE(first.empty());
-    EXPECT_PRED2(StartsWith, first.back(), "avrdude usbasp_open() error: cannot find USB device");
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_PRED2(StartsWith, first[first.size() - 2], "avrdude usbasp_open() error: cannot find USB device");
 
     folder.SetFault("");
     EXPECT_EQ(updater.Update(1), (Lines{kDoNotDisconnect, kStartUpdating, "Writing firmware (20480 bytes):",
@@ -197,7 +232,8 @@ TEST(Win32RealAvrdude, ThreeRunsInOneWindowEachGetTheirOwnVerdict) {
     const Lines third = updater.Update(1);
     ASSERT_FALSE(third.empty());
     EXPECT_EQ(std::count(third.begin(), third.end(), "Done!"), 0);
-    EXPECT_PRED2(StartsWith, third.back(), "avrdude do_op() error: verification mismatch");
+    ASSERT_GE(third.size(), 2u);
+    EXPECT_PRED2(StartsWith, third[third.size() - 2], "avrdude do_op() error: verification mismatch");
 
     // One log for support per run, under the user's local application data.
     int logs = 0;

@@ -146,6 +146,32 @@ TEST(Win32Form1, AClickRunsTheUpdateAndTheControlsShowTheOutcome) {
     EXPECT_EQ(arguments.back(), "flash:w:" + picked + ".zemt");
 }
 
+// A failure leaves the bar where it stopped, in red (and in the visual
+// style's error state); the next run starts it in its normal colour again.
+TEST(Win32Form1, AFailureTurnsTheBarRedUntilTheNextRun) {
+    testing::CurrentFolder folder;
+    folder.File("abcde.zemt");
+    testing::PutStandInFirstOnPath();
+    Form1 form(nullptr);
+    HWND bar = form.Control(Form1::kProgressBar1);
+    for (const char* fixture : {"8.2-unplug-verify", "7.1-windows-ok"}) {
+        SetEnvironmentVariableA("STAND_IN_FIXTURE",
+                                testing::WindowsPath((Text(ZEMT_FIXTURE_DIR "/") + fixture + ".txt").c_str()).c_str());
+        SendMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);
+        SetEnvironmentVariableA("STAND_IN_FIXTURE", nullptr);
+        const bool failed = Text(fixture) != "7.1-windows-ok";
+        EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), failed ? 6 : 100) << fixture;
+        // Wine draws the classic bar only, and keeps no error state: the colour is what shows.
+        EXPECT_EQ(static_cast<COLORREF>(SendMessageA(bar, PBM_GETBARCOLOR, 0, 0)),
+                  failed ? RGB(204, 0, 0) : CLR_DEFAULT) << fixture;
+    }
+    const std::vector<Text> lines = testing::Lines(WindowText(form.Control(Form1::kMemo1)));
+    ASSERT_GE(lines.size(), 7u);
+    // Behind the reason, the next step.
+    EXPECT_EQ(lines[6], "The connection to the programmer was lost: plug the programmer in again and run the update "
+                        "again. The device will not start until an update says \"Done!\".");
+}
+
 // Recorded output of each version at real hardware's pace, sped up.
 TEST(Win32Form1, EveryVersionAtItsOwnPaceShowsTheFiveLinesAndAFullBar) {
     testing::CurrentFolder folder;
