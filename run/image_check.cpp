@@ -12,12 +12,17 @@ namespace {
 constexpr std::string_view kCutOff = "it has no end record: the file was cut off, as by a broken download";
 constexpr std::string_view kNoData = "it holds no data for the flash";
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+// The value of each hex digit, -1 for any other byte: one look-up a digit.
+struct HexDigits {
+    int8_t value[256];
+    constexpr HexDigits() : value() {
+        for (int c = 0; c < 256; ++c) value[c] = -1;
+        for (int c = '0'; c <= '9'; ++c) value[c] = static_cast<int8_t>(c - '0');
+        for (int c = 'A'; c <= 'F'; ++c) value[c] = static_cast<int8_t>(c - 'A' + 10);
+        for (int c = 'a'; c <= 'f'; ++c) value[c] = static_cast<int8_t>(c - 'a' + 10);
+    }
+};
+constexpr HexDigits kHexDigits;
 
 Text Hex(uint64_t value) {
     char text[24];
@@ -70,17 +75,19 @@ struct RecordBytes {
     }
 };
 
-// Empty when the digits decode; otherwise what is wrong with them.
-Text Decode(std::string_view digits, RecordBytes& record) {
+// Null when the digits decode; otherwise what is wrong with them.
+const char* Decode(std::string_view digits, RecordBytes& record) {
     if (digits.size() % 2 != 0) return "has an odd number of hex digits";
     if (digits.size() / 2 > sizeof record.bytes) return "is longer than any record can be";
     record.count = digits.size() / 2;
+    const auto* text = reinterpret_cast<const unsigned char*>(digits.data());
+    int invalid = 0;
     for (size_t k = 0; k < record.count; ++k) {
-        const int high = HexDigit(digits[2 * k]), low = HexDigit(digits[2 * k + 1]);
-        if (high < 0 || low < 0) return "holds a character that is not a hex digit";
-        record.bytes[k] = static_cast<uint8_t>(high << 4 | low);
+        const int high = kHexDigits.value[text[2 * k]], low = kHexDigits.value[text[2 * k + 1]];
+        invalid |= high | low;  // negative once any byte is no digit
+        record.bytes[k] = static_cast<uint8_t>((high & 0xF) << 4 | (low & 0xF));
     }
-    return {};
+    return invalid < 0 ? "holds a character that is not a hex digit" : nullptr;
 }
 
 Text OutsideFlash(long line, uint64_t address) {
@@ -97,7 +104,7 @@ Text CheckIntelHex(std::string_view text) {
         const long number = lines.Number();
         if (IsBlank(line)) continue;
         if (line[0] != ':') return AtLine(number, "is not an Intel HEX record");
-        if (const Text fault = Decode(line.substr(1), record); !fault.empty()) return AtLine(number, fault);
+        if (const char* fault = Decode(line.substr(1), record)) return AtLine(number, fault);
         if (record.count < 5 || record.count != 5u + record.bytes[0])
             return AtLine(number, "is not as long as its length byte says");
         if (record.Sum() != 0) return AtLine(number, "has a wrong checksum");
@@ -136,7 +143,7 @@ Text CheckSRecord(std::string_view text) {
         if (IsBlank(line)) continue;
         if (line.size() < 2 || line[0] != 'S' || line[1] < '0' || line[1] > '9')
             return AtLine(number, "is not an S-record");
-        if (const Text fault = Decode(line.substr(2), record); !fault.empty()) return AtLine(number, fault);
+        if (const char* fault = Decode(line.substr(2), record)) return AtLine(number, fault);
         if (record.count < 2 || record.count != 1u + record.bytes[0])
             return AtLine(number, "is not as long as its count byte says");
         if (record.Sum() != 0xFF) return AtLine(number, "has a wrong checksum");

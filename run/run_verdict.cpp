@@ -91,10 +91,12 @@ long VerifiedBytesIn(std::string_view line) {
 }  // namespace
 
 void ToolReport::Read(std::string_view line) {
-    if (firstErrorLine.empty() && !line.empty() && line[0] != ' ' && line[0] != '\t' && HoldsWordError(line))
-        firstErrorLine = Text(WithoutProgressMarks(line));
-    if (cause == FailureCause::Unknown) cause = FailureCauseOf(line);
     if (const long bytes = VerifiedBytesIn(line); bytes >= 0) verifiedBytes = bytes;
+    // avrdude's own messages begin at the line's start; the lines that begin
+    // with a blank only go on with one or list the part's details.
+    if (line.empty() || line[0] == ' ' || line[0] == '\t') return;
+    if (firstErrorLine.empty() && HoldsWordError(line)) firstErrorLine = Text(WithoutProgressMarks(line));
+    if (cause == FailureCause::Unknown) cause = FailureCauseOf(line);
 }
 
 Text PlainFailureReason(const ExitStatus& status, long verifiedBytes) {

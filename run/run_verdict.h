@@ -20,7 +20,8 @@ struct ToolReport {
     // a blank and holds the word "error" in any letter case, without progress
     // marks glued in front of it; empty if none.
     Text firstErrorLine;
-    // The first cause of failure that a line names. Once known, a failure
+    // The first cause of failure that a line not beginning with a blank
+    // names. Once known, a failure
     // has been seen, whatever the tool prints after it.
     FailureCause cause = FailureCause::Unknown;
     // The size of the flash reported as verified ("N bytes of flash
