@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <richedit.h>
+#include <uxtheme.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -59,11 +60,16 @@ void Win32ProgressBar::SetPosition(int position) {
     SendMessageA(bar_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
-// The visual style's error state, and the bar colour for the classic look,
-// where the state is not drawn.
+// The visual style's own error state where the system has one (it then
+// reads back). Elsewhere, Wine among them, the bar is drawn without the
+// style, which ignores a colour, in the classic look and in red.
 void Win32ProgressBar::SetFailed(bool failed) {
     SendMessageA(bar_, PBM_SETSTATE, failed ? PBST_ERROR : PBST_NORMAL, 0);
-    SendMessageA(bar_, PBM_SETBARCOLOR, 0, failed ? RGB(FormLayout::kFailedBar.red, FormLayout::kFailedBar.green, FormLayout::kFailedBar.blue) : CLR_DEFAULT);
+    const bool styled = SendMessageA(bar_, PBM_GETSTATE, 0, 0) == PBST_ERROR;
+    const bool classicRed = failed && !styled;
+    SetWindowTheme(bar_, classicRed ? L" " : nullptr, classicRed ? L" " : nullptr);
+    const Colour red = FormLayout::kFailedBar;
+    SendMessageA(bar_, PBM_SETBARCOLOR, 0, classicRed ? RGB(red.red, red.green, red.blue) : CLR_DEFAULT);
 }
 
 void Win32FirmwareList::AddItem(const Text& entry) {

@@ -22,6 +22,11 @@ Win32ChildProcess::~Win32ChildProcess() {
 }
 
 ChildProcess::WaitResult Win32ChildProcess::Wait(int milliseconds) {
+    // An anonymous pipe cannot be waited on: output that already waits ends
+    // the wait at once, or a chatty child would fill the pipe and stall
+    // until the wait ran out.
+    DWORD waiting = 0;
+    if (PeekNamedPipe(readEnd_, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0) milliseconds = 0;
     switch (WaitForSingleObject(process_, static_cast<DWORD>(milliseconds))) {
         case WAIT_TIMEOUT: return WaitResult::TimedOut;
         case WAIT_OBJECT_0: return WaitResult::Ended;

@@ -187,9 +187,7 @@ TEST(Win32RealAvrdude, EachOutcomeReachesTheWindowAsAvrdudeReportsIt) {
         EXPECT_PRED2(StartsWith, lines[lines.size() - 2], reason) << fault;
         EXPECT_EQ(lines.back(), nextStep) << fault;
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "Done!"), 0) << fault;
-        EXPECT_EQ(static_cast<COLORREF>(SendMessageA(updater.Control(kProgressBar1), PBM_GETBARCOLOR, 0, 0)),
-                  RGB(204, 0, 0))
-            << fault;
+        EXPECT_TRUE(testing::BarShowsFailure(updater.Control(kProgressBar1))) << fault;
     }
 }
 

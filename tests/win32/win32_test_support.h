@@ -3,6 +3,8 @@
 // on PATH, and a control's lines, for the Windows tests.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -78,6 +80,13 @@ inline std::vector<std::string> Lines(const std::string& text) {
 inline std::string WindowsPath(std::string unixPath) {
     for (char& c : unixPath) if (c == '/') c = '\\';
     return "Z:" + unixPath;
+}
+
+// The bar shows a failure: in the visual style's error state, or, where
+// there is none (Wine), drawn classic in the failure red.
+inline bool BarShowsFailure(HWND bar) {
+    return SendMessageA(bar, PBM_GETSTATE, 0, 0) == PBST_ERROR ||
+           static_cast<COLORREF>(SendMessageA(bar, PBM_GETBARCOLOR, 0, 0)) == RGB(204, 0, 0);
 }
 
 }  // namespace zemt::testing

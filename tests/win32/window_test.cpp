@@ -161,9 +161,7 @@ TEST(Win32Form1, AFailureTurnsTheBarRedUntilTheNextRun) {
         SetEnvironmentVariableA("STAND_IN_FIXTURE", nullptr);
         const bool failed = Text(fixture) != "7.1-windows-ok";
         EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), failed ? 6 : 100) << fixture;
-        // Wine draws the classic bar only, and keeps no error state: the colour is what shows.
-        EXPECT_EQ(static_cast<COLORREF>(SendMessageA(bar, PBM_GETBARCOLOR, 0, 0)),
-                  failed ? RGB(204, 0, 0) : CLR_DEFAULT) << fixture;
+        EXPECT_EQ(testing::BarShowsFailure(bar), failed) << fixture;
     }
     const std::vector<Text> lines = testing::Lines(WindowText(form.Control(Form1::kMemo1)));
     ASSERT_GE(lines.size(), 7u);
