@@ -96,7 +96,7 @@ using NullStatusLog = testing::FakeStatusLog;
 // A window in a folder with one firmware file, the stand-in avrdude first on PATH.
 struct WindowInFolder {
     WindowInFolder() {
-        std::ofstream((folder.path() + "/abcde.zemt").toStdString()) << ":00000001FF\n";
+        std::ofstream((folder.path() + "/abcde.zemt").toStdString()) << testing::kGoodImage;
         QDir::setCurrent(folder.path());
         qputenv("PATH", QByteArray(ZEMT_STAND_IN_DIR) + ":" + qgetenv("PATH"));
         form = std::make_unique<Form1>();
