@@ -110,12 +110,23 @@ std::unique_ptr<ChildProcess> Win32ChildLauncher::Start(const std::vector<Text>&
         failureReason = SystemErrorText(GetLastError());
         return nullptr;
     }
+    // Only the write end goes to the child. Its input is the null device: a
+    // child that read the pipe's read end would eat its own output, or hang.
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    const HANDLE nothing = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (nothing == INVALID_HANDLE_VALUE) {
+        failureReason = SystemErrorText(GetLastError());
+        CloseHandle(readEnd);
+        CloseHandle(writeEnd);
+        return nullptr;
+    }
 
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
-    startup.hStdInput = readEnd;
+    startup.hStdInput = nothing;
     startup.hStdOutput = writeEnd;
     startup.hStdError = writeEnd;
 
@@ -126,6 +137,7 @@ std::unique_ptr<ChildProcess> Win32ChildLauncher::Start(const std::vector<Text>&
     const DWORD error = GetLastError();
     // Only the child writes now: once it ends, the pipe reports its end.
     CloseHandle(writeEnd);
+    CloseHandle(nothing);
     if (!started) {
         CloseHandle(readEnd);
         failureReason = SystemErrorText(error);

@@ -3,7 +3,8 @@
 //
 //   STAND_IN_ARGS=file      write every argument to file, each ended by a NUL byte
 //   STAND_IN_SCRIPT=file    lines "out TEXT", "err TEXT" (escapes \n \r \t \\ \0 \xHH),
-//                           "sleep MS", "exit N", "signal N"
+//                           "sleep MS", "exit N", "signal N", and "stdin", which
+//                           reads standard input to its end and writes "stdin: N bytes"
 //   STAND_IN_FIXTURE=x.txt  write x.txt and exit with the status in x.exit;
 //   STAND_IN_TIMING=file    ... paced by a timing file ("seconds bytes-so-far" per line),
 //   STAND_IN_PACE=f         ... its pauses multiplied by f (default 1)
@@ -78,6 +79,12 @@ int RunScript(const std::string& path) {
         else if (verb == "err") WriteAll(2, Unescape(rest));
         else if (verb == "sleep") Sleep(std::stod(rest) / 1000.0);
         else if (verb == "exit") return std::stoi(rest);
+        else if (verb == "stdin") {
+            size_t total = 0;
+            char buffer[4096];
+            for (ssize_t got; (got = read(0, buffer, sizeof buffer)) > 0;) total += static_cast<size_t>(got);
+            WriteAll(1, "stdin: " + std::to_string(total) + " bytes\n");
+        }
 #ifndef _WIN32
         else if (verb == "signal") raise(std::stoi(rest));
 #endif

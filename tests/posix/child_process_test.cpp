@@ -47,6 +47,12 @@ TEST(PosixChild, TheRawLogHoldsStdoutAndStderrInTheOrderWritten) {
     EXPECT_EQ(run.log.Bytes(), "one\r\ntwo\r\nthree\nab\xE9\n");
 }
 
+TEST(PosixChild, AChildThatReadsItsInputGetsItsEndAtOnce) {
+    RealRun run;
+    run.Run({kStandIn}, "out before\\n\nstdin\nout after\\n\nexit 0\n");
+    EXPECT_EQ(run.log.Bytes(), "before\nstdin: 0 bytes\nafter\n");
+}
+
 TEST(PosixChild, ExitStatusAndSignalDecideTheVerdict) {
     RealRun exited;
     exited.Run({kStandIn}, "out working\\n\nexit 3\n");

@@ -158,6 +158,15 @@ TEST(Win32Child, ANameWithABlankArrivesAsOneArgument) {
               std::vector<Text>(command.begin() + 1, command.end()));
 }
 
+// The child's input is the null device: a child that reads it gets its end
+// at once, and its output arrives whole.
+TEST(Win32Child, AChildThatReadsItsInputGetsItsEndAtOnce) {
+    testing::CurrentFolder folder;
+    ChildRun run;
+    run.Script("out before\\n\nstdin\nout after\\n\nexit 0\n");
+    EXPECT_EQ(run.log.Bytes(), "before\nstdin: 0 bytes\nafter\n");
+}
+
 TEST(Win32Child, ExitStatusAndAMissingProgramDecideTheVerdict) {
     testing::CurrentFolder folder;
     ChildRun exited;
