@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "run/program_search.h"
+
 extern char** environ;
 
 namespace zemt {
@@ -128,17 +130,14 @@ bool IsExecutableFile(const Text& path) {
 
 Text FindProgram(const Text& name, const char* searchPath, Text& failureReason) {
     if (name.find('/') != Text::npos) return name;  // named by its path: no search
-    Text searched;
-    for (const Text& folder : SplitList(searchPath ? searchPath : "", ':')) {
-        // An empty or relative entry would name the current folder, which
-        // holds the firmware files: outside input, never a place for programs.
-        if (folder.empty() || folder[0] != '/') continue;
-        if (IsExecutableFile(folder + "/" + name)) return folder + "/" + name;
-        searched += (searched.empty() ? "" : ", ") + folder;
-    }
-    failureReason = searched.empty() ? "PATH names no folder to look in"
-                                     : "it is in none of the folders of PATH (" + searched + ")";
-    return Text();
+    const PathRules rules{[](const Text& folder) { return folder[0] == '/'; },
+                          [](const Text& folder, const Text& file) { return folder + "/" + file; }, IsExecutableFile};
+    const ProgramSearch search = SearchFolders(SplitList(searchPath ? searchPath : "", ':'), name, rules);
+    if (search.found.empty())
+        failureReason = search.searched.empty()
+                            ? "PATH names no folder to look in"
+                            : "it is in none of the folders of PATH (" + Joined(search.searched, ", ") + ")";
+    return search.found;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
-// Child processes on POSIX: started by posix_spawnp (program search on PATH,
-// an argument vector, no shell), standard output and standard error into one
-// non-blocking pipe, standard input from the null device.
+// Child processes on POSIX: found by the program search on PATH's absolute
+// folders, started by posix_spawn (an argument vector, no shell), standard
+// output and standard error into one non-blocking pipe, standard input from
+// the null device.
 #include <sys/types.h>
 
 #include "run/child_process.h"

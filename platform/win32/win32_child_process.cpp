@@ -1,5 +1,6 @@
 #include "platform/win32/win32_child_process.h"
 
+#include "run/program_search.h"
 #include "run/windows_command_line.h"
 
 namespace zemt {
@@ -76,22 +77,22 @@ Text OwnFolder() {
 Text FindProgram(const Text& name, Text& failureReason) {
     if (name.find_first_of("\\/:") != Text::npos) return name;  // named by its path: no search
     const Text file = name.find('.') == Text::npos ? name + ".exe" : name;
-    // The updater's own folder, then PATH; never the current folder, which
-    // holds the firmware files and may have come from anywhere.
+    // The updater's own folder, then PATH.
     std::vector<Text> folders{OwnFolder()};
     char path[32767];
     const DWORD length = GetEnvironmentVariableA("PATH", path, sizeof path);
-    const Text entries = length > 0 && length < sizeof path ? Text(path, length) : Text();
-    for (const Text& folder : SplitList(entries, ';'))
-        if (IsAbsoluteFolder(folder)) folders.push_back(folder);
-    Text searched;
-    for (const Text& folder : folders) {
-        const Text candidate = folder + (folder.back() == '\\' ? "" : "\\") + file;
-        if (IsFile(candidate)) return candidate;
-        searched += (searched.empty() ? "" : "; ") + folder;
-    }
-    failureReason = file + " is neither beside the updater nor in a folder of PATH (looked in " + searched + ")";
-    return Text();
+    for (const Text& folder : SplitList(length > 0 && length < sizeof path ? Text(path, length) : Text(), ';'))
+        folders.push_back(folder);
+    const PathRules rules{IsAbsoluteFolder,
+                          [](const Text& folder, const Text& program) {
+                              return folder + (folder.back() == '\\' ? "" : "\\") + program;
+                          },
+                          IsFile};
+    const ProgramSearch search = SearchFolders(folders, file, rules);
+    if (search.found.empty())
+        failureReason = file + " is neither beside the updater nor in a folder of PATH (looked in " +
+                        Joined(search.searched, "; ") + ")";
+    return search.found;
 }
 
 std::unique_ptr<ChildProcess> Win32ChildLauncher::Start(const std::vector<Text>& arguments,
