@@ -24,7 +24,7 @@ public:
     virtual void Close() = 0;  // closes the window for good, ending the program
     // An update starts or ends: the platform holds off whatever would end the
     // program meanwhile (signals, a log-off).
-    virtual void UpdateRunning(bool running) = 0;
+    virtual void SetUpdateRunning(bool running) = 0;
 };
 
 class ErrorBox {

@@ -37,34 +37,36 @@ Text TForm1::FirmwareFileName() const {
 
 namespace {
 
-// Keeps the button disabled for exactly the length of a run, errors included.
-class RunningScope {
+// The button is off for exactly the length of a run, errors included.
+class ButtonOffDuringRun {
 public:
-    RunningScope(bool& running, PushButton& button, FormWindow& window, MessagePump& pump)
-        : running_(running), button_(button), window_(window), pump_(pump) {
+    explicit ButtonOffDuringRun(PushButton& button) : button_(button) { button_.SetEnabled(false); }
+    ~ButtonOffDuringRun() { button_.SetEnabled(true); }
+    ButtonOffDuringRun(const ButtonOffDuringRun&) = delete;
+    ButtonOffDuringRun& operator=(const ButtonOffDuringRun&) = delete;
+
+private:
+    PushButton& button_;
+};
+
+// While a run goes on, a close is held (CloseQuery) and so is whatever else
+// would end the program: signals, a log-off.
+class EndingHeldOff {
+public:
+    EndingHeldOff(bool& running, FormWindow& window) : running_(running), window_(window) {
         running_ = true;
-        button_.SetEnabled(false);
-        window_.UpdateRunning(true);
+        window_.SetUpdateRunning(true);
     }
-    ~RunningScope() {
-        // A press that came in during the run's last cycle (a screen reader's,
-        // say) still finds the button disabled, and starts no second flash.
-        try {
-            pump_.ProcessMessages();
-        } catch (...) {
-        }
+    ~EndingHeldOff() {
         running_ = false;
-        button_.SetEnabled(true);
-        window_.UpdateRunning(false);
+        window_.SetUpdateRunning(false);
     }
-    RunningScope(const RunningScope&) = delete;
-    RunningScope& operator=(const RunningScope&) = delete;
+    EndingHeldOff(const EndingHeldOff&) = delete;
+    EndingHeldOff& operator=(const EndingHeldOff&) = delete;
 
 private:
     bool& running_;
-    PushButton& button_;
     FormWindow& window_;
-    MessagePump& pump_;
 };
 
 }  // namespace
@@ -102,10 +104,24 @@ void TForm1::Button1Click() {
     }
 
     {
-        RunningScope scope(running_, controls_.button1, services_.window, services_.pump);
-        RunAndCapture(command, {},
-                      RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, controls_.progressBar1, controls_.memo1}, Text(),
-                      RunServices{services_.launcher, services_.pump, services_.runLog, services_.host});
+        const EndingHeldOff held(running_, services_.window);
+        const ButtonOffDuringRun buttonOff(controls_.button1);
+        // A press that came in during the run's last cycle (a screen
+        // reader's, say) is passed over while the button is still off, and
+        // starts no second flash.
+        try {
+            RunAndCapture(command, {},
+                          RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, controls_.progressBar1,
+                                      controls_.memo1},
+                          Text(), RunServices{services_.launcher, services_.pump, services_.runLog, services_.host});
+        } catch (...) {
+            try {
+                services_.pump.ProcessMessages();
+            } catch (...) {
+            }  // the run's own error is the one to show
+            throw;
+        }
+        services_.pump.ProcessMessages();
     }
     if (closeRequested_) services_.window.Close();
 }

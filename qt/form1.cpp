@@ -180,7 +180,7 @@ Form1::Form1(ChildLauncher* launcher, MessagePump* pump)
     form_->OnCreate();
 }
 
-void Form1::UpdateRunning(bool running) { PosixSignalGuard::SetUpdateRunning(running); }
+void Form1::SetUpdateRunning(bool running) { PosixSignalGuard::SetUpdateRunning(running); }
 
 void Form1::closeEvent(QCloseEvent* event) {
     if (form_->CloseQuery())

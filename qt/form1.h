@@ -55,7 +55,7 @@ protected:
 
 private:
     void Close() override { close(); }
-    void UpdateRunning(bool running) override;
+    void SetUpdateRunning(bool running) override;
     QWidget* MakeControl(const ControlLayout& layout);
 
     double scale_ = 1.0;

@@ -18,8 +18,7 @@ public:
     bool IsFinished(long k) const {
         return k >= 0 && origin_ + static_cast<size_t>(k) < log_.FinishedLineCount();
     }
-    // Empty for a negative number and at or past the count.
-    Text Line(long k) const { return k < 0 ? Text() : log_.Line(origin_ + static_cast<size_t>(k)); }
+    // Line k in place (or in scratch); empty for a negative number and at or past the count.
     std::string_view LineView(long k, Text& scratch) const {
         return k < 0 ? std::string_view() : log_.LineView(origin_ + static_cast<size_t>(k), scratch);
     }

@@ -268,7 +268,7 @@ Form1::~Form1() {
 }
 
 // A log-off or shut-down waits while an update runs, and says why.
-void Form1::UpdateRunning(bool running) {
+void Form1::SetUpdateRunning(bool running) {
     updateRunning_ = running;
     if (running)
         ShutdownBlockReasonCreate(window_, L"A firmware update is running");

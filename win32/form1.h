@@ -51,7 +51,6 @@ public:
 
     HWND Handle() const { return window_; }
     HWND Control(ControlId id) const { return GetDlgItem(window_, id); }
-    double Scale() const { return scale_; }
     int Dpi() const { return dpi_; }
     TForm1& Behaviour() { return *form_; }
 
@@ -61,7 +60,7 @@ private:
     HWND MakeControl(const ControlLayout& layout);
     void ApplyDpi(int dpi, const POINT* where);
     void Close() override { DestroyWindow(window_); }
-    void UpdateRunning(bool running) override;
+    void SetUpdateRunning(bool running) override;
 
     HWND window_ = nullptr;
     bool updateRunning_ = false;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/posix_signal_guard.h"
 #include "run/program_search.h"
 
 extern char** environ;
@@ -165,13 +166,12 @@ std::unique_ptr<ChildProcess> PosixChildLauncher::Start(const std::vector<Text>&
     // with SIGPIPE ignored, so that even if the updater dies it finishes its
     // write and verify. An ignored signal passes to a child only by
     // inheritance, and the updater itself never needs SIGPIPE.
-    signal(SIGPIPE, SIG_IGN);
+    static const bool pipeSignalIgnored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)pipeSignalIgnored;
     sigset_t none, defaults;
     sigemptyset(&none);
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    sigaddset(&defaults, SIGHUP);
+    for (const int number : kUpdateHeldSignals) sigaddset(&defaults, number);
     posix_spawnattr_setsigmask(&settings.attributes, &none);
     posix_spawnattr_setsigdefault(&settings.attributes, &defaults);
     posix_spawnattr_setpgroup(&settings.attributes, 0);

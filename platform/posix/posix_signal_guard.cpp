@@ -14,8 +14,6 @@ namespace {
 std::atomic<bool> updateRunning{false};
 int notePipe[2] = {-1, -1};
 
-constexpr int kHeldSignals[] = {SIGHUP, SIGTERM, SIGINT};
-
 void OnSignal(int number) {
     if (!updateRunning.load()) {
         // No update runs: the signal does what it always does.
@@ -38,7 +36,7 @@ int PosixSignalGuard::Install() {
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int number : kHeldSignals) sigaction(number, &action, nullptr);
+    for (const int number : kUpdateHeldSignals) sigaction(number, &action, nullptr);
     return notePipe[0];
 }
 

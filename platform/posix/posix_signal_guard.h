@@ -3,7 +3,12 @@
 // signal is then noted and taken like a close of the window, so the flash
 // goes on to its verdict. Outside an update they end the program as always.
 
+#include <signal.h>
+
 namespace zemt {
+
+// The signals held off during an update; a child starts with them at their defaults.
+inline constexpr int kUpdateHeldSignals[] = {SIGHUP, SIGTERM, SIGINT};
 
 class PosixSignalGuard {
 public:

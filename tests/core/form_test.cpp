@@ -16,7 +16,7 @@ using FolderOf = testing::FakeFolder;
 
 struct Window : FormWindow {
     void Close() override { ++closes; }
-    void UpdateRunning(bool value) override { running.push_back(value); }
+    void SetUpdateRunning(bool value) override { running.push_back(value); }
     int closes = 0;
     std::vector<bool> running;
 };
