@@ -26,6 +26,8 @@ struct Colour {
 struct FormLayout {
     static constexpr std::string_view kName = "Form1";
     static constexpr Colour kFailedBar{204, 0, 0};              // the progress bar after "Faild!"
+    static constexpr Colour kRawLogText{0, 128, 0};             // the raw log's green, in regular type
+    static constexpr int kRawLogRefreshMilliseconds = 100;     // a view that gathers output shows it this often
     static constexpr int kLeft = 335, kTop = 220;               // outer top-left corner on the screen
     static constexpr int kClientWidth = 437, kClientHeight = 245;
     static constexpr int kDesignTextHeight = 13;                // geometry is given for this text height

@@ -33,7 +33,8 @@ void QtProgressBar::SetFailed(bool failed) {
 QtRawLogView::QtRawLogView(QPlainTextEdit* edit) : edit_(edit) {
     edit_->setUndoRedoEnabled(false);  // appended output is never undone
     QPalette green = edit_->palette();
-    green.setColor(QPalette::Text, QColor(0, 128, 0));
+    constexpr Colour colour = FormLayout::kRawLogText;
+    green.setColor(QPalette::Text, QColor(colour.red, colour.green, colour.blue));
     edit_->setPalette(green);
     QFont regular = edit_->font();
     regular.setBold(false);
@@ -53,7 +54,7 @@ void QtRawLogView::ShowAppended(const Text& text) {
     }
     while (lines_.size() > kViewLineCount + 1) lines_.pop_front();
     pending_ = true;
-    if (!sinceShown_.isValid() || sinceShown_.elapsed() >= 100) ShowPending();
+    if (!sinceShown_.isValid() || sinceShown_.elapsed() >= FormLayout::kRawLogRefreshMilliseconds) ShowPending();
 }
 
 void QtRawLogView::ShowPending() {

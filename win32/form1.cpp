@@ -231,7 +231,7 @@ Form1::Form1(HWND owner, ChildLauncher* launcher) {
     NameControlsForScreenReaders(window_);
     HWND richEdit1 = Control(kRichEdit1), progressBar1 = Control(kProgressBar1), memo1 = Control(kMemo1);
     HWND button1 = Control(kButton1);
-    SendMessageA(progressBar1, PBM_SETRANGE32, 0, 100);
+    SendMessageA(progressBar1, PBM_SETRANGE32, kBarMinimum, kBarMaximum);
     SendMessageA(progressBar1, PBM_SETPOS, 0, 0);
     SendMessageA(memo1, EM_SETLIMITTEXT, 0, 0);
 

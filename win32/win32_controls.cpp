@@ -89,7 +89,8 @@ void Win32RawLogView::ShowAppended(const Text& text) {
     green.cbSize = sizeof green;
     green.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_COLOR;
     green.dwEffects = 0;
-    green.crTextColor = RGB(0, 128, 0);
+    constexpr Colour colour = FormLayout::kRawLogText;
+    green.crTextColor = RGB(colour.red, colour.green, colour.blue);
     SendMessageA(richEdit_, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&green));
     const Text piece = WithWindowsLineBreaks(text);
     SendMessageA(richEdit_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
