@@ -129,10 +129,20 @@ void Win32MessagePump::ProcessMessages() {
             quitCode_ = static_cast<int>(message.wParam);
             continue;
         }
-        if (IsDialogMessageA(dialog_, &message)) continue;  // Tab between the controls
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageTo(dialog_, message);
     }
+}
+
+void DispatchMessageTo(HWND dialog, MSG& message) {
+    if (IsDialogMessageA(dialog, &message)) return;  // Tab between the controls
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+}
+
+Text RunningProgramTitle() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return ApplicationTitle(path);
 }
 
 // Messages in the queue, or sent by another thread or program (a screen
@@ -247,13 +257,11 @@ Form1::Form1(HWND owner, ChildLauncher* launcher) {
     pump_ = std::make_unique<Win32MessagePump>(window_);
 
     if (const auto folder = Win32RunLogFolder()) runLog_ = std::make_unique<FolderRunLog>(*folder);
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
     form_ = std::make_unique<TForm1>(
         FormControls{*button_, *firmwareList_, rawLog_, *lineIndexField_, *barField_, *versionField_, *bar_,
                      *statusLog_},
         FormServices{directorySearch_, fileProbe_, launcher ? *launcher : platformLauncher_, *pump_, errorBox_,
-                     *this, ApplicationTitle(path), runLog_.get(), HostSystem::Windows});
+                     *this, RunningProgramTitle(), runLog_.get(), HostSystem::Windows});
     SetFocus(button1);
     form_->OnCreate();
 }

@@ -90,4 +90,11 @@ private:
 // with the application title, and owns Form1.
 HWND CreateApplicationWindow(const Text& title);
 
+// The application title, from the running program's own file name.
+Text RunningProgramTitle();
+
+// Hands one message on, as the message loop and the run's pass both do:
+// Tab and the like to the dialog, everything else translated and dispatched.
+void DispatchMessageTo(HWND dialog, MSG& message);
+
 }  // namespace zemt
