@@ -33,7 +33,7 @@
 #include <thread>
 #include <vector>
 
-#include "fakes.h"
+#include "test_support.h"
 #include "qt/form1.h"
 #include "run/run_and_capture.h"
 
@@ -61,12 +61,7 @@ long ResidentKilobytes() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using testing::ReadAll;
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -162,7 +157,7 @@ void ProductionModelOnly(int runs) {
 void Throughput() {
     QTemporaryDir folder;
     const std::string path = (folder.path() + "/output.txt").toStdString();
-    const std::string fixture = ReadFile(ZEMT_FIXTURE_DIR "/7.1-ok.txt");
+    const std::string fixture = ReadAll(ZEMT_FIXTURE_DIR "/7.1-ok.txt");
     constexpr size_t kBytes = 64u << 20;
     {
         std::ofstream out(path, std::ios::binary);

@@ -8,7 +8,7 @@
 #include <random>
 #include <sstream>
 
-#include "fakes.h"
+#include "test_support.h"
 #include "run/run_and_capture.h"
 
 namespace zemt {
@@ -18,11 +18,9 @@ using Lines = std::vector<Text>;
 using Chunks = std::deque<std::string>;
 
 Text ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(ZEMT_FIXTURE_DIR) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const Text text = testing::ReadAll(std::string(ZEMT_FIXTURE_DIR) + "/" + name);
+    EXPECT_FALSE(text.empty()) << name;
+    return text;
 }
 
 Chunks CutEvery(const Text& text, size_t size) {

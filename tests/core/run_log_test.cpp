@@ -9,7 +9,7 @@
 #include <random>
 #include <sstream>
 
-#include "fakes.h"
+#include "test_support.h"
 #include "run/run_and_capture.h"
 
 namespace zemt {
@@ -17,34 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-        : path_(fs::temp_directory_path() / ("zemt-run-log-" + std::to_string(std::random_device{}()))) {
-        fs::create_directories(path_);
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testing::ReadAll;
+using testing::TemporaryFolder;
 
 std::vector<fs::path> RunFiles(const fs::path& folder) {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
-}
-
-Text ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 // One run through the core with the given output and end; the status log's lines.

@@ -13,23 +13,14 @@
 
 #include "catalogue/firmware_catalogue.h"
 #include "platform/posix/posix_directory_search.h"
-#include "fakes.h"
+#include "test_support.h"
 
 namespace zemt {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        char name[] = "/tmp/zemt-catalogue-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~TemporaryFolder() { fs::remove_all(path); }
-    void File(const std::string& name) { std::ofstream(path / name) << testing::kGoodImage; }
-    fs::path path;
-};
+using testing::TemporaryFolder;
 
 // The names a plain readdir yields, in its order, that match the pattern.
 std::vector<Text> ReaddirOrder(const fs::path& folder) {
@@ -48,24 +39,24 @@ TEST(PosixDirectorySearch, ListsOnlyFirmwareFilesInTheOrderOfTheSearch) {
     for (const auto& name : listed) if (name != "link.zemt") folder.File(name);
     folder.File("other.txt");
     folder.File("a.zemt.bak");
-    fs::create_directory(folder.path / "dir.zemt");
-    mkfifo((folder.path / "fifo.zemt").c_str(), 0600);
-    fs::create_symlink(folder.path / "abc.zemt", folder.path / "link.zemt");
-    fs::create_symlink(folder.path / "missing", folder.path / "dangling.zemt");
-    fs::create_directory_symlink(folder.path / "dir.zemt", folder.path / "dirlink.zemt");
+    fs::create_directory(folder.Path() / "dir.zemt");
+    mkfifo((folder.Path() / "fifo.zemt").c_str(), 0600);
+    fs::create_symlink(folder.Path() / "abc.zemt", folder.Path() / "link.zemt");
+    fs::create_symlink(folder.Path() / "missing", folder.Path() / "dangling.zemt");
+    fs::create_directory_symlink(folder.Path() / "dir.zemt", folder.Path() / "dirlink.zemt");
     const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string socketPath = (folder.path / "sock.zemt").string();
+    const std::string socketPath = (folder.Path() / "sock.zemt").string();
     socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
     ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     PosixDirectorySearch search;
     testing::FakeFirmwareList list;
-    FillFirmwareList(folder.path.string() + "/", list, search);
+    FillFirmwareList(folder.Path().string() + "/", list, search);
 
     std::vector<std::pair<Text, Text>> expected;
-    for (const auto& name : ReaddirOrder(folder.path))
+    for (const auto& name : ReaddirOrder(folder.Path()))
         if (std::find(listed.begin(), listed.end(), name) != listed.end())
             expected.push_back({"Firmware v. " + name.substr(0, name.size() - 5), name});
     EXPECT_EQ(list.Entries(), expected);
@@ -78,7 +69,7 @@ TEST(PosixDirectorySearch, APrefixWithoutASeparatorIsPartOfTheNamePattern) {
     folder.File("fw1.zemt");
     folder.File("other.zemt");
     const fs::path before = fs::current_path();
-    fs::current_path(folder.path);
+    fs::current_path(folder.Path());
     PosixDirectorySearch search;
     testing::FakeFirmwareList list;
     FillFirmwareList("fw", list, search);
@@ -100,13 +91,13 @@ TEST(WildcardMatches, MatchesAsTheWindowsSearchDoes) {
 TEST(PosixFileProbe, AcceptsRegularFilesAndLinksToThemOnly) {
     TemporaryFolder folder;
     folder.File("a.zemt");
-    fs::create_directory(folder.path / "d.zemt");
-    fs::create_symlink(folder.path / "a.zemt", folder.path / "l.zemt");
+    fs::create_directory(folder.Path() / "d.zemt");
+    fs::create_symlink(folder.Path() / "a.zemt", folder.Path() / "l.zemt");
     PosixFileProbe probe;
-    EXPECT_TRUE(probe.IsRegularFile((folder.path / "a.zemt").string()));
-    EXPECT_TRUE(probe.IsRegularFile((folder.path / "l.zemt").string()));
-    EXPECT_FALSE(probe.IsRegularFile((folder.path / "d.zemt").string()));
-    EXPECT_FALSE(probe.IsRegularFile((folder.path / "none.zemt").string()));
+    EXPECT_TRUE(probe.IsRegularFile((folder.Path() / "a.zemt").string()));
+    EXPECT_TRUE(probe.IsRegularFile((folder.Path() / "l.zemt").string()));
+    EXPECT_FALSE(probe.IsRegularFile((folder.Path() / "d.zemt").string()));
+    EXPECT_FALSE(probe.IsRegularFile((folder.Path() / "none.zemt").string()));
     EXPECT_FALSE(probe.IsRegularFile(""));
 }
 
@@ -114,16 +105,16 @@ TEST(PosixFileProbe, AcceptsRegularFilesAndLinksToThemOnly) {
 TEST(PosixFileProbe, ReadsAFileUpToTheLimit) {
     TemporaryFolder folder;
     folder.File("a.zemt");
-    ASSERT_EQ(mkfifo((folder.path / "f.zemt").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((folder.Path() / "f.zemt").c_str(), 0600), 0);
     PosixFileProbe probe;
     Text bytes;
-    EXPECT_TRUE(probe.ReadAtMost((folder.path / "a.zemt").string(), 1000, bytes));
+    EXPECT_TRUE(probe.ReadAtMost((folder.Path() / "a.zemt").string(), 1000, bytes));
     EXPECT_EQ(bytes, testing::kGoodImage);
-    EXPECT_TRUE(probe.ReadAtMost((folder.path / "a.zemt").string(), 5, bytes));
+    EXPECT_TRUE(probe.ReadAtMost((folder.Path() / "a.zemt").string(), 5, bytes));
     EXPECT_EQ(bytes, testing::kGoodImage.substr(0, 5));
-    EXPECT_TRUE(probe.ReadAtMost((folder.path / "f.zemt").string(), 1000, bytes));
+    EXPECT_TRUE(probe.ReadAtMost((folder.Path() / "f.zemt").string(), 1000, bytes));
     EXPECT_EQ(bytes, "");
-    EXPECT_FALSE(probe.ReadAtMost((folder.path / "none.zemt").string(), 1000, bytes));
+    EXPECT_FALSE(probe.ReadAtMost((folder.Path() / "none.zemt").string(), 1000, bytes));
 }
 
 }  // namespace

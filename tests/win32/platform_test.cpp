@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "fakes.h"
+#include "test_support.h"
 #include "catalogue/firmware_catalogue.h"
 #include "platform/win32/win32_child_process.h"
 #include "platform/win32/win32_directory_search.h"
@@ -113,15 +113,10 @@ TEST(Win32Child, NeverRunsAProgramFromTheCurrentFolder) {
     EXPECT_NE(status.lines[1].find("C:\\windows\\system32)"), Text::npos) << status.lines[1];
 }
 
-Text ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using testing::ReadAll;
 
 TEST(Win32Child, ReplaysRecordedOutputIntoTheRawLogWithItsVerdict) {
-    const Text fixture = ReadFile(ZEMT_FIXTURE_DIR "/6.3-windows-nodevice.txt");
+    const Text fixture = ReadAll(ZEMT_FIXTURE_DIR "/6.3-windows-nodevice.txt");
     SetEnvironmentVariableA("STAND_IN_FIXTURE", testing::WindowsPath(ZEMT_FIXTURE_DIR "/6.3-windows-nodevice.txt").c_str());
     ChildRun run;
     run.Start({"avrdude"});
@@ -150,7 +145,7 @@ TEST(Win32Child, ANameWithABlankArrivesAsOneArgument) {
     const std::vector<Text> command = {"avrdude", "-U", "flash:w:a b.zemt", "say \"hi\""};
     run.Start(command);
     SetEnvironmentVariableA("STAND_IN_ARGS", nullptr);
-    std::istringstream in(ReadFile("args"));
+    std::istringstream in(ReadAll("args"));
     std::vector<Text> received;
     for (Text argument; std::getline(in, argument, '\0');) received.push_back(argument);
     ASSERT_EQ(received.size(), command.size());
