@@ -74,19 +74,19 @@ private:
 // Why the file must not reach avrdude, which erases the chip before it
 // reads the file: the reason and the next step, or nothing for a file that
 // may be flashed.
-std::optional<std::pair<Text, Text>> TForm1::Refusal(const Text& fileName) const {
+std::optional<TForm1::Refused> TForm1::Refusal(const Text& fileName) const {
     if (controls_.comboBox1.SelectedFileName().empty())
-        return std::pair{Text("No firmware file is chosen: put a *.zemt file in this folder and start the updater "
-                              "again."),
-                         kNothingWrittenLine};
+        return Refused{"No firmware file is chosen: put a *.zemt file in this folder and start the updater "
+                       "again.",
+                       kNothingWrittenLine};
     const Text named = "The firmware file " + fileName;
     if (!services_.fileProbe.IsRegularFile(fileName))
-        return std::pair{named + " is not in this folder any more.", kNothingWrittenLine};
+        return Refused{named + " is not in this folder any more.", kNothingWrittenLine};
     Text image;
     if (!services_.fileProbe.ReadAtMost(fileName, kLargestImageFile + 1, image))
-        return std::pair{named + " cannot be read.", kAskForTheFileStep};
+        return Refused{named + " cannot be read.", kAskForTheFileStep};
     if (const ImageCheck check = CheckFirmwareImage(image); !check.Good())
-        return std::pair{named + " is damaged: " + check.fault + ".", kAskForTheFileStep};
+        return Refused{named + " is damaged: " + check.fault + ".", kAskForTheFileStep};
     return std::nullopt;
 }
 
@@ -98,8 +98,8 @@ void TForm1::Button1Click() {
     const std::vector<Text> command = UpdateCommand(fileName);
 
     if (const auto refusal = Refusal(fileName)) {
-        RunVerdict(controls_.memo1, controls_.progressBar1, services_.host).ShowFailure(refusal->first, refusal->second);
-        KeepNotStarted(services_.runLog, command, refusal->first);
+        RunVerdict(controls_.memo1, controls_.progressBar1, services_.host).ShowFailure(refusal->reason, refusal->nextStep);
+        KeepNotStarted(services_.runLog, command, refusal->reason);
         return;
     }
 

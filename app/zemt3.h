@@ -3,7 +3,6 @@
 // firmware picked and on a click of "Update ZEMT Riro". Each front end builds
 // the controls and forwards the three events here.
 #include <optional>
-#include <utility>
 
 #include "app/form_parts.h"
 
@@ -35,7 +34,11 @@ private:
 
     void Guarded(void (TForm1::*handler)());
     Text FirmwareFileName() const;
-    std::optional<std::pair<Text, Text>> Refusal(const Text& fileName) const;
+    struct Refused {
+        Text reason;
+        Text nextStep;
+    };
+    std::optional<Refused> Refusal(const Text& fileName) const;
 
     FormControls controls_;
     FormServices services_;

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "run/progress_line.h"
+
 namespace zemt {
 
 const Text kNothingWrittenLine = "Nothing was written: the device still holds its old firmware.";
@@ -29,9 +31,6 @@ constexpr CauseWords kCauseWords[] = {
     {"verification error", FailureCause::VerificationMismatch},              // 6.3
     {"verification mismatch", FailureCause::VerificationMismatch},           // 7.x, 8.x
 };
-
-constexpr std::string_view kWritingHead = "Writing |";
-constexpr std::string_view kReadingHead = "Reading |";
 
 size_t SkipWhile(std::string_view text, size_t at, bool (*keep)(char)) {
     while (at < text.size() && keep(text[at])) ++at;
@@ -78,8 +77,7 @@ Text NextStep(FailureCause cause, HostSystem host) {
 }
 
 std::string_view WithoutProgressMarks(std::string_view line) {
-    if (line.substr(0, kWritingHead.size()) != kWritingHead && line.substr(0, kReadingHead.size()) != kReadingHead)
-        return line;
+    if (!IsProgressLine(line)) return line;
     // The head, the marks, then 6.3's " | 100% 0.00s" where the bar was finished.
     size_t at = SkipWhile(line, kWritingHead.size(), [](char c) { return c == ' ' || c == '#' || c == '-'; });
     if (line.substr(at, 2) == "| ") {

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include "run/progress_line.h"
+
 namespace zemt {
 
 const Text kVerifyingLine = "Verifying ...";
@@ -11,16 +13,8 @@ namespace {
 
 constexpr long kErrorLine = 9;
 constexpr std::string_view kErrorWords = "avrdude: error";
-// A progress line: the stage word, a blank, then the bar.
-constexpr std::string_view kWritingHead = "Writing |";
-constexpr std::string_view kReadingHead = "Reading |";
-
-constexpr long kProgressHeadLength = 10;
 constexpr int kPercentPerMark = 2;
 constexpr int kResetAbove = 98;
-
-// Exact, byte for byte; a line shorter than the word never matches.
-bool StartsWith(std::string_view line, std::string_view word) { return line.substr(0, word.size()) == word; }
 
 // The marks right after the head. Only they count: a bar that an error cut
 // short ("###-----" or "###avrdude: error") shows how far the stage got.
@@ -44,15 +38,15 @@ void FollowProgressLine(std::string_view line, bool resetWhenFull, RunControls& 
 // stage begins: avrdude 6.3 and 7.1 go on to verify a write that failed.
 void ReadProgress(std::string_view line, bool failureSeen, RunControls& controls, RunReading& reading) {
     using Stage = RunReading::Stage;
-    if (failureSeen && (reading.stage == Stage::BeforeWriting ? StartsWith(line, kWritingHead)
-                                                              : reading.stage == Stage::Writing &&
-                                                                    StartsWith(line, kReadingHead)))
-        return;
-    if (StartsWith(line, kWritingHead)) {
+    const bool isWriting = StartsWith(line, kWritingHead), isReading = StartsWith(line, kReadingHead);
+    const bool beginsStage = (isWriting && reading.stage == Stage::BeforeWriting) ||
+                             (isReading && reading.stage == Stage::Writing);
+    if (failureSeen && beginsStage) return;
+    if (isWriting) {
         if (reading.stage == Stage::BeforeWriting) controls.statusLog.AppendLine(WritingLine(reading.announcedBytes));
         if (reading.stage != Stage::Reading) reading.stage = Stage::Writing;
         FollowProgressLine(line, true, controls);
-    } else if (StartsWith(line, kReadingHead) && reading.stage != Stage::BeforeWriting) {
+    } else if (isReading && reading.stage != Stage::BeforeWriting) {
         // A reading line before the write (6.3 reads the signature so) is no verification.
         if (reading.stage == Stage::Writing) controls.statusLog.AppendLine(kVerifyingLine);
         reading.stage = Stage::Reading;

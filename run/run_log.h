@@ -26,11 +26,6 @@ Text DescribeEnd(const ExitStatus& status);
 // the output exactly as avrdude printed it.
 Text FormatRunRecord(const RunRecord& record);
 
-class RunLog;
-
-// A run that never started: its record holds the reason and no output.
-void KeepNotStarted(RunLog* log, const std::vector<Text>& arguments, const Text& reason);
-
 class RunLog {
 public:
     virtual ~RunLog() = default;
@@ -38,6 +33,9 @@ public:
     // skipped, and the run and its verdict stay as they are.
     virtual void Keep(const RunRecord& record) noexcept = 0;
 };
+
+// A run that never started: its record holds the reason and no output.
+void KeepNotStarted(RunLog* log, const std::vector<Text>& arguments, const Text& reason);
 
 // One file per run in a folder, made when first needed; only the newest
 // files are kept.

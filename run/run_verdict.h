@@ -21,8 +21,8 @@ struct ToolReport {
     // marks glued in front of it; empty if none.
     Text firstErrorLine;
     // The first cause of failure that a line not beginning with a blank
-    // names. Once known, a failure
-    // has been seen, whatever the tool prints after it.
+    // names. Once known, a failure has been seen, whatever the tool prints
+    // after it.
     FailureCause cause = FailureCause::Unknown;
     // The size of the flash reported as verified ("N bytes of flash
     // verified", also behind a progress bar on the same line); -1 if none.
@@ -46,7 +46,6 @@ public:
     // shown already. The bar keeps its place, in the failure colour.
     void ShowFailure(const Text& reason, const Text& nextStep);
     bool FailureShown() const { return failureShown_; }
-    HostSystem Host() const { return host_; }
 
 private:
     StatusLog& statusLog_;
