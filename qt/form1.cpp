@@ -11,7 +11,6 @@
 #include <cmath>
 
 #include "app/application_title.h"
-#include "platform/posix/posix_run_log_folder.h"
 #include "platform/posix/posix_signal_guard.h"
 #include "qt/block_progress_bar.h"
 #include "qt/form_accessible.h"
@@ -26,6 +25,14 @@ QFont WindowFont() {
     font.setPixelSize(11);
     return font;
 }
+
+// A control of the layout, given to its adapter as the kind of widget the
+// layout made for it.
+struct FoundWidget {
+    QWidget* widget;
+    template <typename Widget>
+    operator Widget*() const { return static_cast<Widget*>(widget); }
+};
 
 }  // namespace
 
@@ -146,25 +153,10 @@ Form1::Form1(ChildLauncher* launcher, MessagePump* pump)
                  FormLayout::Scaled(FormLayout::kClientHeight, scale_));
     move(FormLayout::kLeft, FormLayout::kTop);
 
-    auto* button1 = Control<QPushButton>(FormLayout::kButton1);
-    auto* comboBox1 = Control<QComboBox>(FormLayout::kComboBox1);
-    rawLogView_ = std::make_unique<QtRawLogView>(Control<QPlainTextEdit>(FormLayout::kRichEdit1));
-    rawLog_.SetView(rawLogView_.get());
-    button_ = std::make_unique<QtPushButton>(button1);
-    firmwareList_ = std::make_unique<QtFirmwareList>(comboBox1);
-    lineIndexField_ = std::make_unique<QtLineField>(Control<QLineEdit>(FormLayout::kEdit2));
-    barField_ = std::make_unique<QtLineField>(Control<QLineEdit>(FormLayout::kEdit4));
-    versionField_ = std::make_unique<QtLineField>(Control<QLineEdit>(FormLayout::kEdit5));
-    bar_ = std::make_unique<QtProgressBar>(Control<QProgressBar>(FormLayout::kProgressBar1));
-    statusLog_ = std::make_unique<QtStatusLog>(Control<QPlainTextEdit>(FormLayout::kMemo1));
-
-    if (const auto folder = PosixRunLogFolder()) runLog_ = std::make_unique<FolderRunLog>(*folder);
     const Text title = ApplicationTitle(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
-    form_ = std::make_unique<TForm1>(
-        FormControls{*button_, *firmwareList_, rawLog_, *lineIndexField_, *barField_, *versionField_,
-                     *bar_, *statusLog_},
-        FormServices{directorySearch_, fileProbe_, launcher ? *launcher : platformLauncher_,
-                     pump ? *pump : platformPump_, errorBox_, *this, title, runLog_.get(), HostSystem::Posix});
+    parts_ = std::make_unique<FormAssembly<QtKit>>(
+        [this](FormLayout::Id id) { return FoundWidget{Control(id)}; },
+        FormFrontEnd{pump ? *pump : platformPump_, errorBox_, *this, title, launcher});
 
     // A hang-up, SIGTERM or Ctrl+C during an update is taken like a close.
     if (const int fd = PosixSignalGuard::Install(); fd >= 0) {
@@ -174,16 +166,18 @@ Form1::Form1(ChildLauncher* launcher, MessagePump* pump)
         });
     }
 
-    connect(button1, &QPushButton::clicked, this, [this] { form_->OnButton1Click(); });
-    connect(comboBox1, &QComboBox::activated, this, [this] { form_->OnComboBox1Change(); });
+    connect(Control<QPushButton>(FormLayout::kButton1), &QPushButton::clicked, this,
+            [this] { Behaviour().OnButton1Click(); });
+    connect(Control<QComboBox>(FormLayout::kComboBox1), &QComboBox::activated, this,
+            [this] { Behaviour().OnComboBox1Change(); });
 
-    form_->OnCreate();
+    Behaviour().OnCreate();
 }
 
 void Form1::SetUpdateRunning(bool running) { PosixSignalGuard::SetUpdateRunning(running); }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    if (form_->CloseQuery())
+    if (Behaviour().CloseQuery())
         event->accept();
     else
         event->ignore();

@@ -10,14 +10,13 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
-#include <array>
-
-#include "app/form_layout.h"
-#include "app/zemt3.h"
+#include "app/form_assembly.h"
 #include "platform/posix/posix_child_process.h"
 #include "platform/posix/posix_directory_search.h"
+#include "platform/posix/posix_run_log.h"
 #include "qt/qt_controls.h"
 
 namespace zemt {
@@ -37,13 +36,29 @@ private:
     QWidget* parent_;
 };
 
+// The Linux updater's parts: Qt's widgets over the POSIX platform.
+struct QtKit {
+    using RawLogView = QtRawLogView;
+    using PushButton = QtPushButton;
+    using FirmwareList = QtFirmwareList;
+    using LineField = QtLineField;
+    using ProgressBar = QtProgressBar;
+    using StatusLog = QtStatusLog;
+    using DirectorySearch = PosixDirectorySearch;
+    using FileProbe = PosixFileProbe;
+    using ChildLauncher = PosixChildLauncher;
+    static constexpr HostSystem kHost = HostSystem::Posix;
+    static std::optional<std::filesystem::path> RunLogFolder() { return PosixRunLogFolder(); }
+    static std::tm LocalTime(std::chrono::system_clock::time_point when) { return PosixLocalTime(when); }
+};
+
 class Form1 : public QWidget, private FormWindow {
 public:
     // Launcher and pump may be given by tests; by default the platform's.
     explicit Form1(ChildLauncher* launcher = nullptr, MessagePump* pump = nullptr);
 
-    TForm1& Behaviour() { return *form_; }
-    const RawLog& RawOutputLog() const { return rawLog_; }
+    TForm1& Behaviour() { return parts_->Behaviour(); }
+    const RawLog& RawOutputLog() const { return parts_->RawOutputLog(); }
     // A control by its number in the layout.
     template <typename Widget = QWidget>
     Widget* Control(FormLayout::Id id) const {
@@ -61,22 +76,10 @@ private:
     double scale_ = 1.0;
     std::array<QWidget*, FormLayout::kControls.size()> controls_{};
 
-    RawLog rawLog_;
-    std::unique_ptr<QtRawLogView> rawLogView_;
-    std::unique_ptr<QtPushButton> button_;
-    std::unique_ptr<QtFirmwareList> firmwareList_;
-    std::unique_ptr<QtLineField> lineIndexField_, barField_, versionField_;
-    std::unique_ptr<QtProgressBar> bar_;
-    std::unique_ptr<QtStatusLog> statusLog_;
-
-    PosixDirectorySearch directorySearch_;
-    PosixFileProbe fileProbe_;
-    PosixChildLauncher platformLauncher_;
-    std::unique_ptr<FolderRunLog> runLog_;  // none when the system names no folder for it
     QtMessagePump platformPump_;
     QtErrorBox errorBox_{this};
     QSocketNotifier* heldSignals_ = nullptr;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<FormAssembly<QtKit>> parts_;
 };
 
 }  // namespace zemt

@@ -15,38 +15,44 @@ namespace {
 constexpr char kFilePrefix[] = "run-";
 constexpr char kFileSuffix[] = ".log";
 
-std::tm LocalTime(std::chrono::system_clock::time_point when) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &seconds);
-#else
-    localtime_r(&seconds, &local);
-#endif
-    return local;
-}
-
-Text Formatted(std::chrono::system_clock::time_point when, const char* format) {
-    const std::tm local = LocalTime(when);
-    char text[64];
-    return Text(text, std::strftime(text, sizeof text, format, &local));
-}
-
-// Names sort as the runs happened: the start time, to the millisecond.
-Text FileNameFor(std::chrono::system_clock::time_point when) {
-    const auto milliseconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;
-    char fraction[8];
-    std::snprintf(fraction, sizeof fraction, "-%03d", static_cast<int>(milliseconds));
-    return kFilePrefix + Formatted(when, "%Y%m%d-%H%M%S") + fraction;
-}
-
 bool IsRunFile(const std::filesystem::directory_entry& entry) {
     const Text name = entry.path().filename().string();
     return entry.is_regular_file() && name.starts_with(kFilePrefix) && name.ends_with(kFileSuffix);
 }
 
 }  // namespace
+
+std::tm UtcCalendarTime(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    const auto day = floor<days>(when);
+    const year_month_day date{day};
+    const hh_mm_ss time{floor<seconds>(when - day)};
+    std::tm utc{};
+    utc.tm_year = static_cast<int>(date.year()) - 1900;
+    utc.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+    utc.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
+    utc.tm_hour = static_cast<int>(time.hours().count());
+    utc.tm_min = static_cast<int>(time.minutes().count());
+    utc.tm_sec = static_cast<int>(time.seconds().count());
+    utc.tm_wday = static_cast<int>(weekday{day}.c_encoding());
+    utc.tm_yday = static_cast<int>((day - sys_days{date.year() / January / 1}).count());
+    return utc;
+}
+
+Text FolderRunLog::Formatted(std::chrono::system_clock::time_point when, const char* format) const {
+    const std::tm calendar = calendar_(when);
+    char text[64];
+    return Text(text, std::strftime(text, sizeof text, format, &calendar));
+}
+
+// Names sort as the runs happened: the start time, to the millisecond.
+Text FolderRunLog::FileNameFor(std::chrono::system_clock::time_point when) const {
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, "-%03d", static_cast<int>(milliseconds));
+    return kFilePrefix + Formatted(when, "%Y%m%d-%H%M%S") + fraction;
+}
 
 Text DescribeEnd(const ExitStatus& status) {
     switch (status.kind) {
@@ -57,7 +63,7 @@ Text DescribeEnd(const ExitStatus& status) {
     return "end unknown";
 }
 
-Text FormatRunRecord(const RunRecord& record) {
+Text FolderRunLog::FormatRunRecord(const RunRecord& record) const {
     Text header = "ZEMT Riro Firmware Updater: one run of avrdude\n";
     header += "Command: " + WindowsCommandLine(record.arguments) + "\n";
     header += "Started: " + Formatted(record.started, "%Y-%m-%d %H:%M:%S %z") + "\n";

@@ -4,6 +4,7 @@
 // in a folder that keeps the newest ones only.
 #include <chrono>
 #include <cstddef>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -22,9 +23,12 @@ struct RunRecord {
 // How a run ended, for its record.
 Text DescribeEnd(const ExitStatus& status);
 
-// The record as its file holds it: a few header lines, a blank line, then
-// the output exactly as avrdude printed it.
-Text FormatRunRecord(const RunRecord& record);
+// A moment as the calendar of the user's clock shows it. Only the platform
+// knows the time zone.
+using CalendarTime = std::tm (*)(std::chrono::system_clock::time_point);
+
+// The same moment in UTC, on every system.
+std::tm UtcCalendarTime(std::chrono::system_clock::time_point when);
 
 class RunLog {
 public:
@@ -38,16 +42,23 @@ public:
 void KeepNotStarted(RunLog* log, const std::vector<Text>& arguments, const Text& reason);
 
 // One file per run in a folder, made when first needed; only the newest
-// files are kept.
+// files are kept. Each file holds a few header lines, a blank line, then the
+// output exactly as avrdude printed it.
 class FolderRunLog : public RunLog {
 public:
     static constexpr size_t kKeptRuns = 20;
-    explicit FolderRunLog(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    FolderRunLog(std::filesystem::path folder, CalendarTime calendar)
+        : folder_(std::move(folder)), calendar_(calendar) {}
     void Keep(const RunRecord& record) noexcept override;
     const std::filesystem::path& Folder() const { return folder_; }
 
 private:
+    Text Formatted(std::chrono::system_clock::time_point when, const char* format) const;
+    Text FileNameFor(std::chrono::system_clock::time_point when) const;
+    Text FormatRunRecord(const RunRecord& record) const;
+
     std::filesystem::path folder_;
+    CalendarTime calendar_;
 };
 
 }  // namespace zemt

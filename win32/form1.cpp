@@ -6,7 +6,6 @@
 
 #include "app/application_title.h"
 #include "win32/accessible_names.h"
-#include "platform/win32/win32_run_log_folder.h"
 
 namespace zemt {
 
@@ -239,31 +238,17 @@ Form1::Form1(HWND owner, ChildLauncher* launcher) {
     const POINT designCorner{FormLayout::kLeft, FormLayout::kTop};
     ApplyDpi(WindowDpi(window_), &designCorner);
     NameControlsForScreenReaders(window_);
-    HWND richEdit1 = Control(kRichEdit1), progressBar1 = Control(kProgressBar1), memo1 = Control(kMemo1);
-    HWND button1 = Control(kButton1);
+    HWND progressBar1 = Control(kProgressBar1);
     SendMessageA(progressBar1, PBM_SETRANGE32, kBarMinimum, kBarMaximum);
     SendMessageA(progressBar1, PBM_SETPOS, 0, 0);
-    SendMessageA(memo1, EM_SETLIMITTEXT, 0, 0);
+    SendMessageA(Control(kMemo1), EM_SETLIMITTEXT, 0, 0);
 
-    rawLogView_ = std::make_unique<Win32RawLogView>(richEdit1);
-    rawLog_.SetView(rawLogView_.get());
-    button_ = std::make_unique<Win32PushButton>(button1);
-    firmwareList_ = std::make_unique<Win32FirmwareList>(Control(kComboBox1));
-    lineIndexField_ = std::make_unique<Win32LineField>(Control(kEdit2));
-    barField_ = std::make_unique<Win32LineField>(Control(kEdit4));
-    versionField_ = std::make_unique<Win32LineField>(Control(kEdit5));
-    bar_ = std::make_unique<Win32ProgressBar>(progressBar1);
-    statusLog_ = std::make_unique<Win32StatusLog>(memo1);
     pump_ = std::make_unique<Win32MessagePump>(window_);
-
-    if (const auto folder = Win32RunLogFolder()) runLog_ = std::make_unique<FolderRunLog>(*folder);
-    form_ = std::make_unique<TForm1>(
-        FormControls{*button_, *firmwareList_, rawLog_, *lineIndexField_, *barField_, *versionField_, *bar_,
-                     *statusLog_},
-        FormServices{directorySearch_, fileProbe_, launcher ? *launcher : platformLauncher_, *pump_, errorBox_,
-                     *this, RunningProgramTitle(), runLog_.get(), HostSystem::Windows});
-    SetFocus(button1);
-    form_->OnCreate();
+    parts_ = std::make_unique<FormAssembly<Win32Kit>>([this](ControlId id) { return Control(id); },
+                                                      FormFrontEnd{*pump_, errorBox_, *this, RunningProgramTitle(),
+                                                                   launcher});
+    SetFocus(Control(kButton1));
+    Behaviour().OnCreate();
 }
 
 Form1::~Form1() {
@@ -295,20 +280,20 @@ LRESULT CALLBACK Form1::WindowProcedure(HWND window, UINT message, WPARAM wParam
 }
 
 LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!form_) return DefWindowProcA(window_, message, wParam, lParam);  // still being built
+    if (!parts_) return DefWindowProcA(window_, message, wParam, lParam);  // still being built
     switch (message) {
         case WM_COMMAND: {
             const int id = LOWORD(wParam), code = HIWORD(wParam);
             if (id == kButton1 && code == BN_CLICKED) {
-                form_->OnButton1Click();
+                Behaviour().OnButton1Click();
                 if (pump_->QuitNoted()) PostQuitMessage(pump_->QuitCode());  // hand it back to the main loop
             } else if (id == kComboBox1 && code == CBN_SELCHANGE) {
-                form_->OnComboBox1Change();
+                Behaviour().OnComboBox1Change();
             }
             return 0;
         }
         case WM_CLOSE:
-            if (form_->CloseQuery()) DestroyWindow(window_);
+            if (Behaviour().CloseQuery()) DestroyWindow(window_);
             return 0;
         case WM_QUERYENDSESSION:
             return updateRunning_ ? FALSE : TRUE;

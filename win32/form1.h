@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "app/form_layout.h"
-#include "app/zemt3.h"
+#include "app/form_assembly.h"
 #include "platform/win32/win32_child_process.h"
 #include "platform/win32/win32_directory_search.h"
+#include "platform/win32/win32_run_log.h"
 #include "win32/win32_controls.h"
 
 namespace zemt {
@@ -36,6 +36,22 @@ private:
     HWND& owner_;
 };
 
+// The Windows updater's parts: native controls over the Win32 platform.
+struct Win32Kit {
+    using RawLogView = Win32RawLogView;
+    using PushButton = Win32PushButton;
+    using FirmwareList = Win32FirmwareList;
+    using LineField = Win32LineField;
+    using ProgressBar = Win32ProgressBar;
+    using StatusLog = Win32StatusLog;
+    using DirectorySearch = Win32DirectorySearch;
+    using FileProbe = Win32FileProbe;
+    using ChildLauncher = Win32ChildLauncher;
+    static constexpr HostSystem kHost = HostSystem::Windows;
+    static std::optional<std::filesystem::path> RunLogFolder() { return Win32RunLogFolder(); }
+    static std::tm LocalTime(std::chrono::system_clock::time_point when) { return Win32LocalTime(when); }
+};
+
 class Form1 : private FormWindow {
 public:
     // The control IDs are the layout's own numbers.
@@ -52,7 +68,7 @@ public:
     HWND Handle() const { return window_; }
     HWND Control(ControlId id) const { return GetDlgItem(window_, id); }
     int Dpi() const { return dpi_; }
-    TForm1& Behaviour() { return *form_; }
+    TForm1& Behaviour() { return parts_->Behaviour(); }
 
 private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -69,21 +85,9 @@ private:
     double scale_ = 1.0;
     int dpi_ = FormLayout::kDesignDpi;
 
-    RawLog rawLog_;
-    std::unique_ptr<Win32RawLogView> rawLogView_;
-    std::unique_ptr<Win32PushButton> button_;
-    std::unique_ptr<Win32FirmwareList> firmwareList_;
-    std::unique_ptr<Win32LineField> lineIndexField_, barField_, versionField_;
-    std::unique_ptr<Win32ProgressBar> bar_;
-    std::unique_ptr<Win32StatusLog> statusLog_;
-
-    Win32DirectorySearch directorySearch_;
-    Win32FileProbe fileProbe_;
-    Win32ChildLauncher platformLauncher_;
-    std::unique_ptr<FolderRunLog> runLog_;  // none when the system names no folder for it
     std::unique_ptr<Win32MessagePump> pump_;
     Win32ErrorBox errorBox_{window_};
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<FormAssembly<Win32Kit>> parts_;
 };
 
 // The application's own window: zero-sized, it carries the taskbar button

@@ -48,7 +48,7 @@ struct OneRun {
 
 TEST(RunLog, EachRunGetsOneFileWithItsCommandItsEndAndExactlyItsBytes) {
     TemporaryFolder folder;
-    FolderRunLog runLog(folder.Path() / "logs");  // made when first needed
+    FolderRunLog runLog(folder.Path() / "logs", UtcCalendarTime);  // made when first needed
     const std::string first = "avrdude: Version 7.1\r\nWriting | ## | 100%\ravrdude: 20480 bytes of flash verified\r\n";
     const std::string second = "avrdude: error: program enable: target doesn't answer. 1 \n\xe4 tail without break";
     OneRun run;
@@ -71,9 +71,27 @@ TEST(RunLog, EachRunGetsOneFileWithItsCommandItsEndAndExactlyItsBytes) {
     }
 }
 
+// Names sort as the runs happened, on the calendar the platform gives; two
+// runs in one millisecond keep their order by a sequence number.
+TEST(RunLog, NamesEachFileAfterItsStartOnTheGivenCalendar) {
+    using namespace std::chrono;
+    TemporaryFolder folder;
+    FolderRunLog runLog(folder.Path(), UtcCalendarTime);
+    const auto when = sys_days{year{2024} / February / 29} + hours{23} + minutes{59} + seconds{58} + milliseconds{7};
+    runLog.Keep({{"avrdude"}, when, "exit status 0", "first\n"});
+    runLog.Keep({{"avrdude"}, when, "exit status 1", "second\n"});
+
+    const auto files = RunFiles(folder.Path());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].filename(), "run-20240229-235958-007-00.log");
+    EXPECT_EQ(files[1].filename(), "run-20240229-235958-007-01.log");
+    EXPECT_NE(ReadAll(files[0]).find("Started: 2024-02-29 23:59:58"), Text::npos);
+    EXPECT_NE(ReadAll(files[1]).find("Ended: exit status 1\n"), Text::npos);
+}
+
 TEST(RunLog, KeepsTheNewestTwentyRuns) {
     TemporaryFolder folder;
-    FolderRunLog runLog(folder.Path());
+    FolderRunLog runLog(folder.Path(), UtcCalendarTime);
     const auto start = std::chrono::system_clock::now();
     for (int k = 0; k < 25; ++k)
         runLog.Keep({{"avrdude"}, start + std::chrono::seconds(k), "exit status 0", "run " + std::to_string(k) + "\n"});
@@ -94,7 +112,7 @@ TEST(RunLog, KeepsTheNewestTwentyRuns) {
 TEST(RunLog, ALogThatCannotBeWrittenChangesNothingInTheWindow) {
     TemporaryFolder folder;
     std::ofstream(folder.Path() / "state") << "a file, not a folder\n";
-    FolderRunLog unwritable(folder.Path() / "state" / "logs");
+    FolderRunLog unwritable(folder.Path() / "state" / "logs", UtcCalendarTime);
     const std::vector<std::string> output = {"avrdude: 20480 bytes of flash verified\r\n"};
     OneRun logged, plain;
     logged.Go(output, {ExitStatus::Kind::Exited, 0}, &unwritable);

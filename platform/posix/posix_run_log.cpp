@@ -1,4 +1,4 @@
-#include "platform/posix/posix_run_log_folder.h"
+#include "platform/posix/posix_run_log.h"
 
 #include <cstdlib>
 
@@ -12,6 +12,13 @@ std::optional<std::filesystem::path> PosixRunLogFolder() {
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/') return std::filesystem::path(home) / ".local" / "state" / kProductFolder;
     return std::nullopt;
+}
+
+std::tm PosixLocalTime(std::chrono::system_clock::time_point when) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return local;
 }
 
 }  // namespace zemt

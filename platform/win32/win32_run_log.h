@@ -1,0 +1,14 @@
+#pragma once
+// Where the run logs live on Windows, %LOCALAPPDATA% in a folder named after
+// the product, and the local time their names and start times are given in.
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+namespace zemt {
+
+std::optional<std::filesystem::path> Win32RunLogFolder();
+std::tm Win32LocalTime(std::chrono::system_clock::time_point when);
+
+}  // namespace zemt
