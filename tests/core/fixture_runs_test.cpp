@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "test_support.h"
-#include "run/run_and_capture.h"
+#include "run_window.h"
 
 namespace zemt {
 namespace {
@@ -76,19 +76,16 @@ HostSystem HostOf(const std::string& fixture) {
     return fixture.find("windows") != std::string::npos ? HostSystem::Windows : HostSystem::Posix;
 }
 
+ExitStatus EndOf(const std::string& fixture) {
+    return {ExitStatus::Kind::Exited, std::stoi(ReadFixture(fixture + ".exit"))};
+}
+
 Outcome RunChunks(const std::string& fixture, Chunks chunks) {
-    RawLog log;
-    testing::FakeField lineIndex{"Edit2"}, barField{"Edit4"};
-    testing::FakeBar bar;
-    testing::FakeStatusLog status;
+    testing::RunWindow window;
     testing::FakeLauncher launcher;
-    testing::FakePump pump;
-    launcher.waitsUntilEnd = static_cast<int>(chunks.size()) + 1;
-    launcher.reads = std::move(chunks);
-    launcher.status = {ExitStatus::Kind::Exited, std::stoi(ReadFixture(fixture + ".exit"))};
-    RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
-                  RunServices{launcher, pump, nullptr, HostOf(fixture)});
-    return {status.lines, bar.position, bar.failed};
+    testing::ScriptReads(launcher, std::move(chunks), EndOf(fixture));
+    window.Capture(launcher, {"avrdude"}, {}, nullptr, HostOf(fixture));
+    return {window.status.lines, window.bar.position, window.bar.failed};
 }
 
 struct Expected {
@@ -187,19 +184,15 @@ INSTANTIATE_TEST_SUITE_P(EveryVersion, FixtureRuns, ::testing::ValuesIn(kFixture
 // reading stage fills it.
 TEST(FixtureBar, FollowsEachStageMarkByMark) {
     for (const char* fixture : {"6.3-ok", "7.1-ok", "8.2-ok"}) {
-        RawLog log;
-        testing::FakeField lineIndex{"Edit2"}, barField{"Edit4"};
-        testing::FakeBar bar;
-        testing::FakeStatusLog status;
+        testing::RunWindow window;
         testing::FakeLauncher launcher;
         std::vector<int> positions;
-        testing::FakePump pump;
-        launcher.reads = CutEvery(ReadFixture(std::string(fixture) + ".txt"), 1);
-        launcher.waitsUntilEnd = static_cast<int>(launcher.reads.size()) + 1;
-        pump.onPump = [&] {
+        testing::ScriptReads(launcher, CutEvery(ReadFixture(std::string(fixture) + ".txt"), 1));
+        const testing::FakeBar& bar = window.bar;
+        window.pump.onPump = [&] {
             if (positions.empty() || positions.back() != bar.position) positions.push_back(bar.position);
         };
-        RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {}, RunServices{launcher, pump});
+        window.Capture(launcher, {"avrdude"});
         // 0, then 2, 4, ... 100 while writing (100 passes at once to 0), then 2 ... 100 again.
         std::vector<int> expected{0};
         for (int stage = 0; stage < 2; ++stage)
@@ -227,25 +220,20 @@ TEST(FixtureSequences, EveryRunInOneWindowGetsItsOwnVerdict) {
         {"8.2-unplug", "8.2-ok", "7.1-unplug-verify", "7.1-ok"},
     };
     for (const auto& sequence : sequences) {
-        RawLog log;
-        testing::FakeField lineIndex{"Edit2"}, barField{"Edit4"};
-        testing::FakeBar bar;
-        testing::FakeStatusLog status;
-        testing::FakePump pump;
+        testing::RunWindow window;
+        const testing::FakeBar& bar = window.bar;
+        const testing::FakeStatusLog& status = window.status;
         for (const auto& name : sequence) {
             testing::FakeLauncher launcher;
             const Text output = ReadFixture(name + ".txt");
-            launcher.reads = CutAtRandom(output, 7);
-            launcher.waitsUntilEnd = static_cast<int>(launcher.reads.size()) + 1;
-            launcher.status = {ExitStatus::Kind::Exited, std::stoi(ReadFixture(name + ".exit"))};
+            testing::ScriptReads(launcher, CutAtRandom(output, 7), EndOf(name));
             const size_t before = status.lines.size();
-            RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
-                          RunServices{launcher, pump, nullptr, HostOf(name)});
+            window.Capture(launcher, {"avrdude"}, {}, nullptr, HostOf(name));
             EXPECT_EQ(bar.failed, statusOf(name).back() != "Done!") << name;
             EXPECT_EQ(Lines(status.lines.begin() + static_cast<long>(before), status.lines.end()), statusOf(name))
                 << name;
             // Edit2 counts the run's own lines: every fixture ends with a line break.
-            EXPECT_EQ(lineIndex.text, std::to_string(std::count(output.begin(), output.end(), '\n') - 1)) << name;
+            EXPECT_EQ(window.lineIndex.text, std::to_string(std::count(output.begin(), output.end(), '\n') - 1)) << name;
         }
     }
 }

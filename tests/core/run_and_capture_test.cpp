@@ -3,8 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "fakes.h"
-#include "run/run_and_capture.h"
+#include "run_window.h"
 
 namespace zemt {
 namespace {
@@ -17,17 +16,17 @@ const Text kWait = "wait " + std::to_string(kEventCheckMilliseconds);
 struct RunFixture : ::testing::Test {
     void Run(const Text& opening = {}) {
         launcher.trace = &trace;
-        RunAndCapture({"avrdude", "-v"}, {"extra"}, RunControls{log, lineIndex, barField, bar, status}, opening,
-                      RunServices{launcher, pump});
+        window.Capture(launcher, {"avrdude", "-v"}, {"extra"}, nullptr, HostSystem::Posix, opening);
     }
     Trace trace;
-    RawLog log;
-    testing::FakeField lineIndex{"Edit2", &trace};
-    testing::FakeField barField{"Edit4"};
-    testing::FakeBar bar;
-    testing::FakeStatusLog status;
+    testing::RunWindow window{&trace};
+    RawLog& log = window.log;
+    testing::FakeField& lineIndex = window.lineIndex;
+    testing::FakeField& barField = window.barField;
+    testing::FakeBar& bar = window.bar;
+    testing::FakeStatusLog& status = window.status;
+    testing::FakePump& pump = window.pump;
     testing::FakeLauncher launcher;
-    testing::FakePump pump{&trace};
 };
 
 TEST_F(RunFixture, FullChunksAreReadAtOnceAndEveryReadIsFollowedByOnePass) {

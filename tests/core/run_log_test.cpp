@@ -9,8 +9,8 @@
 #include <random>
 #include <sstream>
 
+#include "run_window.h"
 #include "test_support.h"
-#include "run/run_and_capture.h"
 
 namespace zemt {
 namespace {
@@ -28,21 +28,12 @@ std::vector<fs::path> RunFiles(const fs::path& folder) {
 }
 
 // One run through the core with the given output and end; the status log's lines.
-struct OneRun {
-    RawLog log;
-    testing::FakeField lineIndex{"Edit2"}, barField{"Edit4"};
-    testing::FakeBar bar;
-    testing::FakeStatusLog status;
-    testing::FakePump pump;
-
+struct OneRun : testing::RunWindow {
     void Go(const std::vector<std::string>& reads, ExitStatus end, RunLog* runLog, Text startFailure = "") {
         testing::FakeLauncher launcher;
-        launcher.reads = {reads.begin(), reads.end()};
-        launcher.waitsUntilEnd = static_cast<int>(reads.size()) + 1;
-        launcher.status = end;
+        testing::ScriptReads(launcher, {reads.begin(), reads.end()}, end);
         launcher.startFailure = startFailure;
-        RunAndCapture({"avrdude", "-v"}, {"flash:w:zz top.zemt"}, RunControls{log, lineIndex, barField, bar, status}, {},
-                      RunServices{launcher, pump, runLog});
+        Capture(launcher, {"avrdude", "-v"}, {"flash:w:zz top.zemt"}, runLog);
     }
 };
 

@@ -8,16 +8,15 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "fakes.h"
 #include "platform/posix/posix_child_process.h"
-#include "run/run_and_capture.h"
+#include "run_window.h"
 
 namespace zemt {
 namespace {
 
 const std::string kStandIn = std::string(ZEMT_STAND_IN_DIR) + "/avrdude";
 
-struct RealRun {
+struct RealRun : testing::RunWindow {
     // Runs the command through the real launcher with the given script for the stand-in.
     void Run(const std::vector<Text>& command, const std::string& script = {}) {
         const std::string scriptPath = "/tmp/zemt-child-test-" + std::to_string(getpid()) + ".script";
@@ -25,17 +24,12 @@ struct RealRun {
         setenv("STAND_IN_SCRIPT", scriptPath.c_str(), 1);
         pump.onPump = [this] { ++pumps; };
         const auto start = std::chrono::steady_clock::now();
-        RunAndCapture(command, {}, RunControls{log, lineIndex, barField, bar, status}, {}, RunServices{launcher, pump});
+        Capture(launcher, command);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         unsetenv("STAND_IN_SCRIPT");
         std::remove(scriptPath.c_str());
     }
     PosixChildLauncher launcher;
-    RawLog log;
-    testing::FakeField lineIndex{"Edit2"}, barField{"Edit4"};
-    testing::FakeBar bar;
-    testing::FakeStatusLog status;
-    testing::FakePump pump;
     int pumps = 0;
     double seconds = 0;
 };

@@ -16,6 +16,7 @@
 
 #include <fstream>
 
+#include "expected_window.h"
 #include "fakes.h"
 #include "qt/form1.h"
 
@@ -96,21 +97,13 @@ private slots:
         QCOMPARE(form.windowTitle(), QStringLiteral("ZEMT Riro Firmware Updater ver. 0.1 "));
         const double scale = QFontMetrics(form.font()).height() / 13.0;
         const auto scaled = [scale](int v) { return int(std::lround(v * scale)); };
-        QCOMPARE(form.size(), QSize(scaled(437), scaled(245)));
+        QCOMPARE(form.size(), QSize(scaled(zemt::testing::kExpectedClientWidth), scaled(zemt::testing::kExpectedClientHeight)));
         QCOMPARE(form.minimumSize(), form.maximumSize());
         QVERIFY(!(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
 
-        struct Control { const char* name; int left, top, width, height; bool visible; };
-        const Control controls[] = {
-            {"Button1", 280, 24, 145, 23, true},   {"RichEdit1", 24, 392, 401, 65, false},
-            {"Edit1", 632, 112, 121, 21, false},   {"Edit2", 296, 328, 121, 21, false},
-            {"Edit3", 16, 328, 217, 21, false},    {"Edit4", 24, 272, 409, 21, false},
-            {"ProgressBar1", 16, 208, 409, 25, true}, {"Memo1", 16, 64, 409, 121, true},
-            {"ComboBox1", 128, 25, 137, 21, true}, {"Edit5", 24, 352, 121, 21, false},
-        };
-        for (const auto& c : controls) {
-            QWidget* widget = Find<QWidget>(form, c.name);
+        for (const auto& c : zemt::testing::kExpectedControls) {
+            QWidget* widget = Find<QWidget>(form, std::string(c.name).c_str());
             QCOMPARE(widget->geometry(), QRect(scaled(c.left), scaled(c.top), scaled(c.width), scaled(c.height)));
             QCOMPARE(form.rect().contains(widget->geometry()), c.visible);
         }

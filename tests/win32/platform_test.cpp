@@ -7,7 +7,7 @@
 #include "catalogue/firmware_catalogue.h"
 #include "platform/win32/win32_child_process.h"
 #include "platform/win32/win32_directory_search.h"
-#include "run/run_and_capture.h"
+#include "run_window.h"
 #include "win32_test_support.h"
 
 namespace zemt {
@@ -69,14 +69,12 @@ TEST(Win32FileProbe, ReadsAFileUpToTheLimit) {
     EXPECT_FALSE(probe.ReadAtMost("none.zemt", 1000, bytes));
 }
 
-struct ChildRun {
+struct ChildRun : testing::RunWindow {
     void Start(const std::vector<Text>& command) {
         testing::PutStandInFirstOnPath();
         Run(command);
     }
-    void Run(const std::vector<Text>& command) {
-        RunAndCapture(command, {}, RunControls{log, lineIndex, barField, bar, status}, {}, RunServices{launcher, pump});
-    }
+    void Run(const std::vector<Text>& command) { Capture(launcher, command); }
     // Runs the stand-in avrdude on a script of its own (in the current folder).
     void Script(const std::string& script) {
         std::ofstream("script") << script;
@@ -85,11 +83,6 @@ struct ChildRun {
         SetEnvironmentVariableA("STAND_IN_SCRIPT", nullptr);
     }
     Win32ChildLauncher launcher;
-    RawLog log;
-    testing::FakeField lineIndex{"Edit2"}, barField{"Edit4"};
-    testing::FakeBar bar;
-    testing::FakeStatusLog status;
-    testing::FakePump pump;
 };
 
 // avrdude.exe planted in the firmware folder, and nowhere else: never run.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "expected_window.h"
 #include "win32/form1.h"
 #include "win32_test_support.h"
 
@@ -27,6 +28,14 @@ RECT RectInParent(HWND control) {
     return rect;
 }
 
+// A control's number in the window, by its name.
+int ControlIdNamed(std::string_view name) {
+    for (const ControlLayout& layout : FormLayout::kControls)
+        if (layout.name == name) return layout.id;
+    ADD_FAILURE() << "no control " << name;
+    return 0;
+}
+
 TEST(Win32Form1, HasTheFixedDialogLayout) {
     testing::CurrentFolder folder;
     folder.File("abcde.zemt");
@@ -39,11 +48,11 @@ TEST(Win32Form1, HasTheFixedDialogLayout) {
     const double scale = dpi / 96.0;
     const RECT client = ClientRectOf(form.Handle());
     if (dpi == 96) {
-        EXPECT_EQ(client.right, 437);
-        EXPECT_EQ(client.bottom, 245);
+        EXPECT_EQ(client.right, testing::kExpectedClientWidth);
+        EXPECT_EQ(client.bottom, testing::kExpectedClientHeight);
     }
-    EXPECT_NEAR(client.right, 437 * scale, 1);
-    EXPECT_NEAR(client.bottom, 245 * scale, 1);
+    EXPECT_NEAR(client.right, testing::kExpectedClientWidth * scale, 1);
+    EXPECT_NEAR(client.bottom, testing::kExpectedClientHeight * scale, 1);
     // MS Sans Serif at 8 points: 11 pixels high at 96 DPI, 16 at 144.
     for (const Form1::ControlId id : {Form1::kButton1, Form1::kMemo1, Form1::kLabel1, Form1::kComboBox1}) {
         LOGFONTA font{};
@@ -59,24 +68,17 @@ TEST(Win32Form1, HasTheFixedDialogLayout) {
     EXPECT_EQ(outer.left, 335);
     EXPECT_EQ(outer.top, 220);
 
-    struct Control { Form1::ControlId id; int left, top, width, height; bool tabStop; };
-    const Control controls[] = {
-        {Form1::kButton1, 280, 24, 145, 23, true},  {Form1::kRichEdit1, 24, 392, 401, 65, false},
-        {Form1::kEdit1, 632, 112, 121, 21, false},  {Form1::kEdit2, 296, 328, 121, 21, false},
-        {Form1::kEdit3, 16, 328, 217, 21, false},   {Form1::kEdit4, 24, 272, 409, 21, false},
-        {Form1::kProgressBar1, 16, 208, 409, 25, false}, {Form1::kMemo1, 16, 64, 409, 121, true},
-        {Form1::kEdit5, 24, 352, 121, 21, false},
-    };
-    for (const auto& c : controls) {
-        const RECT rect = RectInParent(form.Control(c.id));
-        EXPECT_NEAR(rect.left, c.left * scale, 1) << c.id;
-        EXPECT_NEAR(rect.top, c.top * scale, 1) << c.id;
-        EXPECT_NEAR(rect.right - rect.left, c.width * scale, 1) << c.id;
-        EXPECT_NEAR(rect.bottom - rect.top, c.height * scale, 1) << c.id;
-        EXPECT_EQ((GetWindowLongA(form.Control(c.id), GWL_STYLE) & WS_TABSTOP) != 0, c.tabStop) << c.id;
+    for (const auto& c : testing::kExpectedControls) {
+        if (c.name == "ComboBox1") continue;  // its window is as high as its opened list
+        HWND control = GetDlgItem(form.Handle(), ControlIdNamed(c.name));
+        const RECT rect = RectInParent(control);
+        EXPECT_NEAR(rect.left, c.left * scale, 1) << c.name;
+        EXPECT_NEAR(rect.top, c.top * scale, 1) << c.name;
+        EXPECT_NEAR(rect.right - rect.left, c.width * scale, 1) << c.name;
+        EXPECT_NEAR(rect.bottom - rect.top, c.height * scale, 1) << c.name;
+        EXPECT_EQ((GetWindowLongA(control, GWL_STYLE) & WS_TABSTOP) != 0, c.tabStop) << c.name;
         // Outside the client area: not visible, so assistive technology passes it by.
-        const bool inside = c.left + c.width <= 437 && c.top + c.height <= 245;
-        EXPECT_EQ((GetWindowLongA(form.Control(c.id), GWL_STYLE) & WS_VISIBLE) != 0, inside) << c.id;
+        EXPECT_EQ((GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) != 0, c.visible) << c.name;
     }
     EXPECT_EQ(WindowText(form.Control(Form1::kButton1)), "Update ZEMT Riro");
     EXPECT_EQ(WindowText(form.Control(Form1::kLabel1)), "Log:");
