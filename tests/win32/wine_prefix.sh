@@ -1,0 +1,22 @@
+#!/bin/sh
+# The Wine prefix the Windows tests run in, $WINEPREFIX, which the test
+# presets put in the build folder.
+#   wine_prefix.sh make [DPI]   makes it (at DPI dots per inch, 96 unless given)
+#   wine_prefix.sh remove       ends its Wine server and removes it
+set -eu
+case "${WINEPREFIX:-}" in
+    */wine-prefix*) ;;
+    *) echo "WINEPREFIX must name a wine-prefix folder of the build, not '${WINEPREFIX:-}'" >&2; exit 1 ;;
+esac
+export WINEDEBUG=-all
+case "$1" in
+    make)
+        wineboot -i >/dev/null 2>&1
+        if [ -n "${2:-}" ]; then
+            wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$2" /f >/dev/null
+        fi
+        wineserver -w ;;
+    remove)
+        wineserver -k 2>/dev/null || true
+        rm -rf "$WINEPREFIX" ;;
+esac
