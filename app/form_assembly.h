@@ -21,11 +21,12 @@ struct FormFrontEnd {
     FormWindow& window;
     Text applicationTitle;
     ChildLauncher* launcher = nullptr;  // a test's; by default the platform's
+    std::optional<Text> openedPath = std::nullopt;  // the program's one argument, if any
 };
 
 // Kit names the types RawLogView, PushButton, FirmwareList, LineField,
 // ProgressBar, StatusLog (the adapters, each made from a found control),
-// DirectorySearch, FileProbe, ChildLauncher (the platform's), the host
+// DirectorySearch, FileProbe, ChildLauncher, WorkingFolder (the platform's), the host
 // system kHost, RunLogFolder(), where the runs are kept if anywhere, and
 // LocalTime, the calendar of the user's clock that their names are given in.
 template <typename Kit>
@@ -47,7 +48,7 @@ public:
                              progressBar1_, memo1_},
                 FormServices{directorySearch_, fileProbe_, frontEnd.launcher ? *frontEnd.launcher : launcher_,
                              frontEnd.pump, frontEnd.errorBox, frontEnd.window, frontEnd.applicationTitle,
-                             runLog_.get(), Kit::kHost}) {}
+                             runLog_.get(), Kit::kHost, &workingFolder_, frontEnd.openedPath}) {}
     FormAssembly(const FormAssembly&) = delete;
     FormAssembly& operator=(const FormAssembly&) = delete;
 
@@ -76,6 +77,7 @@ private:
     typename Kit::DirectorySearch directorySearch_;
     typename Kit::FileProbe fileProbe_;
     typename Kit::ChildLauncher launcher_;
+    typename Kit::WorkingFolder workingFolder_;
     std::unique_ptr<FolderRunLog> runLog_;  // none when the system names no folder for it
     TForm1 form_;
 };

@@ -1,7 +1,10 @@
 #pragma once
 // What the main window's behaviour needs of its controls and of the platform,
 // beside the operations shared with the run.
+#include <optional>
+
 #include "app/firmware_list.h"
+#include "app/working_folder.h"
 #include "catalogue/directory_search.h"
 #include "catalogue/firmware_catalogue.h"
 #include "common/controls.h"
@@ -54,6 +57,8 @@ struct FormServices {
     Text applicationTitle;
     RunLog* runLog = nullptr;  // each run recorded for support, if anywhere
     HostSystem host = HostSystem::Posix;  // picks the next step a failure names
+    WorkingFolder* workingFolder = nullptr;  // where the updater lists its files
+    std::optional<Text> openedPath = std::nullopt;  // the one argument it was started with, if any
 };
 
 }  // namespace zemt

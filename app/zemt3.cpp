@@ -17,14 +17,77 @@ namespace zemt {
 const Text kFormCaption = "ZEMT Riro Firmware Updater ver. " ZEMT_VERSION " ";
 const Text kDoNotDisconnectLine = "Plese do NOT disconnect ZEMT Riro!";
 const Text kStartUpdatingLine = "Start updating...";
+const Text kClosesAfterTheUpdateLine = "The updater closes when the update has ended.";
+const Text kStayedOpenLine =
+    "The updater stayed open so that you can read why the update failed. Close it again to end it.";
 
 TForm1::TForm1(FormControls controls, FormServices services)
     : controls_(controls), services_(std::move(services)) {}
 
+namespace {
+
+bool IsFirmwareFileName(const Text& name) {
+    if (name.size() < kFirmwarePattern.size() - 1) return false;
+    Text extension = name.substr(name.size() - (kFirmwarePattern.size() - 1));
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extension == kFirmwarePattern.substr(1);
+}
+
+// The entry made from the file, or the first one.
+int IndexOfFile(const FirmwareList& list, const Text& fileName) {
+    const auto& entries = list.Entries();
+    for (size_t k = 0; k < entries.size(); ++k)
+        if (!fileName.empty() && entries[k].second == fileName) return static_cast<int>(k);
+    return 0;
+}
+
+}  // namespace
+
+// The path the updater was started with. A firmware file's folder becomes
+// the working folder and its name is returned, to be selected; a folder
+// becomes the working folder. Anything else is said in one line and the
+// updater stays where it is. Nothing of it ever reaches avrdude but the
+// selected entry's own file name.
+Text TForm1::TakeOpenedPath() {
+    if (!services_.openedPath || !services_.workingFolder) return {};
+    WorkingFolder& folder = *services_.workingFolder;
+    const Text& path = *services_.openedPath;
+    const Text staying = ", so the updater lists the firmware files of " + folder.Current() + ".";
+    switch (folder.KindOf(path)) {
+        case WorkingFolder::Kind::Folder:
+            if (!folder.ChangeTo(path)) controls_.memo1.AppendLine("The folder " + path + " cannot be opened" + staying);
+            return {};
+        case WorkingFolder::Kind::File: {
+            const Text name = folder.NameOf(path);
+            if (!IsFirmwareFileName(name)) break;
+            const Text parent = folder.FolderOf(path);
+            if (!parent.empty() && !folder.ChangeTo(parent)) {
+                controls_.memo1.AppendLine("The folder of " + path + " cannot be opened" + staying);
+                return {};
+            }
+            return name;
+        }
+        case WorkingFolder::Kind::Missing:
+            controls_.memo1.AppendLine("The file " + path + " was not found" + staying);
+            return {};
+        case WorkingFolder::Kind::Other: break;
+    }
+    controls_.memo1.AppendLine(path + " is not a firmware file (*.zemt)" + staying);
+    return {};
+}
+
+Text TForm1::NoFirmwareLine() const {
+    const Text where = services_.workingFolder ? services_.workingFolder->Current() : Text("this folder");
+    return "No firmware file (*.zemt) in " + where +
+           ". Open a .zemt file with the updater, or start it in the folder that holds one.";
+}
+
 void TForm1::FormCreate() {
+    const Text opened = TakeOpenedPath();
     FillFirmwareList(Text(), controls_.comboBox1, services_.directorySearch);
-    controls_.comboBox1.SetSelectedIndex(0);
+    controls_.comboBox1.SetSelectedIndex(IndexOfFile(controls_.comboBox1, opened));
     controls_.edit5.SetText(ItemVersion(controls_.comboBox1.SelectedText()));
+    if (controls_.comboBox1.Entries().empty()) controls_.memo1.AppendLine(NoFirmwareLine());
 }
 
 void TForm1::ComboBox1Change() { controls_.edit5.SetText(ItemVersion(controls_.comboBox1.SelectedText())); }
@@ -76,9 +139,7 @@ private:
 // may be flashed.
 std::optional<TForm1::Refused> TForm1::Refusal(const Text& fileName) const {
     if (controls_.comboBox1.SelectedFileName().empty())
-        return Refused{"No firmware file is chosen: put a *.zemt file in this folder and start the updater "
-                       "again.",
-                       kNothingWrittenLine};
+        return Refused{"No firmware file is chosen: pick one in the list.", kNothingWrittenLine};
     const Text named = "The firmware file " + fileName;
     if (!services_.fileProbe.IsRegularFile(fileName))
         return Refused{named + " is not in this folder any more.", kNothingWrittenLine};
@@ -92,6 +153,10 @@ std::optional<TForm1::Refused> TForm1::Refusal(const Text& fileName) const {
 
 void TForm1::Button1Click() {
     if (running_) return;  // no nested runs
+    if (controls_.comboBox1.Entries().empty()) {  // nothing to flash: said again, nothing starts
+        controls_.memo1.AppendLine(NoFirmwareLine());
+        return;
+    }
     controls_.memo1.AppendLine(kDoNotDisconnectLine);
     controls_.memo1.AppendLine(kStartUpdatingLine);
     const Text fileName = FirmwareFileName();
@@ -103,6 +168,7 @@ void TForm1::Button1Click() {
         return;
     }
 
+    bool done = false;
     {
         const EndingHeldOff held(running_, services_.window);
         const ButtonOffDuringRun buttonOff(controls_.button1);
@@ -110,7 +176,7 @@ void TForm1::Button1Click() {
         // reader's, say) is passed over while the button is still off, and
         // starts no second flash.
         try {
-            RunAndCapture(command, {},
+            done = RunAndCapture(command, {},
                           RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, controls_.progressBar1,
                                       controls_.memo1},
                           Text(), RunServices{services_.launcher, services_.pump, services_.runLog, services_.host});
@@ -119,15 +185,31 @@ void TForm1::Button1Click() {
                 services_.pump.ProcessMessages();
             } catch (...) {
             }  // the run's own error is the one to show
+            // The error box tells what went wrong. A close asked for meanwhile
+            // waits, as after a failure, for the next one; a signal's does not.
+            if (closeRequested_) {
+                closeRequested_ = false;
+                if (endRequested_)
+                    services_.window.Close();
+                else
+                    controls_.memo1.AppendLine(kStayedOpenLine);
+            }
             throw;
         }
         services_.pump.ProcessMessages();
     }
-    if (closeRequested_) services_.window.Close();
+    if (!closeRequested_) return;
+    closeRequested_ = false;
+    if (done || endRequested_) {
+        services_.window.Close();
+    } else {
+        controls_.memo1.AppendLine(kStayedOpenLine);
+    }
 }
 
 bool TForm1::CloseQuery() {
     if (!running_) return true;
+    if (!closeRequested_) controls_.memo1.AppendLine(kClosesAfterTheUpdateLine);
     closeRequested_ = true;
     return false;
 }

@@ -11,6 +11,8 @@ namespace zemt {
 extern const Text kFormCaption;    // "ZEMT Riro Firmware Updater ver. 0.1 "
 extern const Text kDoNotDisconnectLine;
 extern const Text kStartUpdatingLine;
+extern const Text kClosesAfterTheUpdateLine;
+extern const Text kStayedOpenLine;
 
 class TForm1 {
 public:
@@ -22,9 +24,13 @@ public:
     void OnComboBox1Change() { Guarded(&TForm1::ComboBox1Change); }
     void OnButton1Click() { Guarded(&TForm1::Button1Click); }
 
-    // Asked before the window closes. During a run the close is noted and
-    // done once the run has ended: a flash is never interrupted.
+    // Asked before the window closes. During a run the close is noted, said,
+    // and done once the run has ended with "Done!": a flash is never
+    // interrupted, and a failure stays in view until the next close.
     bool CloseQuery();
+    // The program is to end (a signal): a close during a run then ends it
+    // after the run whatever the verdict.
+    void EndRequested() { endRequested_ = true; }
 
 private:
     // The handlers, reached only through the entry points above.
@@ -34,6 +40,8 @@ private:
 
     void Guarded(void (TForm1::*handler)());
     Text FirmwareFileName() const;
+    Text TakeOpenedPath();
+    Text NoFirmwareLine() const;
     struct Refused {
         Text reason;
         Text nextStep;
@@ -44,6 +52,7 @@ private:
     FormServices services_;
     bool running_ = false;
     bool closeRequested_ = false;
+    bool endRequested_ = false;
 };
 
 }  // namespace zemt

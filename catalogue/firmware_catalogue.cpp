@@ -1,5 +1,10 @@
 #include "catalogue/firmware_catalogue.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "catalogue/name_order.h"
+
 namespace zemt {
 
 const Text kEntryLead = "Firmware v. ";
@@ -23,14 +28,22 @@ private:
 }  // namespace
 
 void FillFirmwareList(const Text& folderPrefix, ItemList& items, DirectorySearch& search) {
-    DirectoryEntry entry;
-    if (!search.FindFirst(folderPrefix + kFirmwarePattern, entry)) return;
-    SearchCloser closer(search);
-    do {
-        if (!entry.isFirmwareCandidate) continue;
-        const long baseLength = static_cast<long>(entry.name.size()) - kExtensionLength;
-        items.Append(kEntryLead + Copy(entry.name, 1, baseLength), entry.name);
-    } while (search.FindNext(entry));
+    std::vector<Text> names;
+    {
+        DirectoryEntry entry;
+        if (!search.FindFirst(folderPrefix + kFirmwarePattern, entry)) return;
+        SearchCloser closer(search);
+        do {
+            if (entry.isFirmwareCandidate) names.push_back(entry.name);
+        } while (search.FindNext(entry));
+    }
+    // The first entry is the one selected at start: it must not depend on
+    // how the file system happens to store the names.
+    std::sort(names.begin(), names.end(), NameOrderLess);
+    for (const Text& name : names) {
+        const long baseLength = static_cast<long>(name.size()) - kExtensionLength;
+        items.Append(kEntryLead + Copy(name, 1, baseLength), name);
+    }
 }
 
 Text ItemVersion(const Text& entry) {

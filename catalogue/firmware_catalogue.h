@@ -18,8 +18,8 @@ public:
     virtual void Append(const Text& entry, const Text& fileName) = 0;
 };
 
-// Appends one entry per firmware file matching prefix + "*.zemt", in the
-// order of the search. Folders and anything that is not a regular file are
+// Appends one entry per firmware file matching prefix + "*.zemt", in name
+// order (NameOrderLess), whatever order the search gives. Folders and anything that is not a regular file are
 // skipped. Reports nothing; an error raised by the list ends the listing.
 void FillFirmwareList(const Text& folderPrefix, ItemList& items, DirectorySearch& search);
 

@@ -127,7 +127,7 @@ QWidget* Form1::MakeControl(const ControlLayout& layout) {
     return widget;
 }
 
-Form1::Form1(ChildLauncher* launcher, MessagePump* pump)
+Form1::Form1(ChildLauncher* launcher, MessagePump* pump, std::optional<Text> openedPath)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint) {
@@ -156,13 +156,16 @@ Form1::Form1(ChildLauncher* launcher, MessagePump* pump)
     const Text title = ApplicationTitle(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
     parts_ = std::make_unique<FormAssembly<QtKit>>(
         [this](FormLayout::Id id) { return FoundWidget{Control(id)}; },
-        FormFrontEnd{pump ? *pump : platformPump_, errorBox_, *this, title, launcher});
+        FormFrontEnd{pump ? *pump : platformPump_, errorBox_, *this, title, launcher, std::move(openedPath)});
 
     // A hang-up, SIGTERM or Ctrl+C during an update is taken like a close.
     if (const int fd = PosixSignalGuard::Install(); fd >= 0) {
         heldSignals_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(heldSignals_, &QSocketNotifier::activated, this, [this] {
-            if (PosixSignalGuard::TakeHeldSignal()) close();
+            if (PosixSignalGuard::TakeHeldSignal()) {
+                Behaviour().EndRequested();
+                close();
+            }
         });
     }
 

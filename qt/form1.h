@@ -12,11 +12,13 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "app/form_assembly.h"
 #include "platform/posix/posix_child_process.h"
 #include "platform/posix/posix_directory_search.h"
 #include "platform/posix/posix_run_log.h"
+#include "platform/posix/posix_working_folder.h"
 #include "qt/qt_controls.h"
 
 namespace zemt {
@@ -47,6 +49,7 @@ struct QtKit {
     using DirectorySearch = PosixDirectorySearch;
     using FileProbe = PosixFileProbe;
     using ChildLauncher = PosixChildLauncher;
+    using WorkingFolder = PosixWorkingFolder;
     static constexpr HostSystem kHost = HostSystem::Posix;
     static std::optional<std::filesystem::path> RunLogFolder() { return PosixRunLogFolder(); }
     static std::tm LocalTime(std::chrono::system_clock::time_point when) { return PosixLocalTime(when); }
@@ -55,7 +58,9 @@ struct QtKit {
 class Form1 : public QWidget, private FormWindow {
 public:
     // Launcher and pump may be given by tests; by default the platform's.
-    explicit Form1(ChildLauncher* launcher = nullptr, MessagePump* pump = nullptr);
+    // The opened path is the program's one argument, if it was given one.
+    explicit Form1(ChildLauncher* launcher = nullptr, MessagePump* pump = nullptr,
+                   std::optional<Text> openedPath = std::nullopt);
 
     TForm1& Behaviour() { return parts_->Behaviour(); }
     const RawLog& RawOutputLog() const { return parts_->RawOutputLog(); }

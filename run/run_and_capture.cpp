@@ -45,7 +45,7 @@ ChildProcess::WaitResult WaitForChildOrWindow(ChildProcess& child, MessagePump& 
 
 }  // namespace
 
-void RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& parameters,
+bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& parameters,
                    RunControls controls, const Text& openingText, RunServices services) {
     controls.rawLog.Append(openingText);
     const RunLines lines(controls.rawLog);
@@ -65,7 +65,7 @@ void RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
     if (!child) {
         verdict.ShowFailure(arguments.front() + " could not be started: " + failureReason, kToolNotStartedStep);
         KeepNotStarted(services.runLog, arguments, failureReason);
-        return;
+        return false;
     }
 
     char chunk[kChunkCapacity];
@@ -96,6 +96,7 @@ void RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
     const ExitStatus status = waitResult == ChildProcess::WaitResult::Ended ? child->Status() : ExitStatus{};
     verdict.RunEnded(reading.report, status);
     keepRecord(DescribeEnd(status));
+    return !verdict.FailureShown();
 }
 
 }  // namespace zemt

@@ -29,7 +29,8 @@ struct RunServices {
 
 // command[0] is the program; the parameters follow the command's own
 // arguments. The opening text goes into the raw log before the child starts.
-void RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& parameters,
+// True when the run ended with "Done!".
+bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& parameters,
                    RunControls controls, const Text& openingText, RunServices services);
 
 }  // namespace zemt

@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 #include <richedit.h>
+#include <shellapi.h>
+
+#include <utility>
 
 
 #include "app/application_title.h"
@@ -138,6 +141,24 @@ void DispatchMessageTo(HWND dialog, MSG& message) {
     DispatchMessageA(&message);
 }
 
+std::optional<Text> OpenedPathArgument() {
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!arguments) return std::nullopt;
+    std::optional<Text> opened;
+    if (count > 1) {
+        const int size = WideCharToMultiByte(CP_ACP, 0, arguments[1], -1, nullptr, 0, nullptr, nullptr);
+        if (size > 0) {
+            Text path(static_cast<size_t>(size), '\0');
+            WideCharToMultiByte(CP_ACP, 0, arguments[1], -1, path.data(), size, nullptr, nullptr);
+            path.resize(static_cast<size_t>(size) - 1);
+            opened = path;
+        }
+    }
+    LocalFree(arguments);
+    return opened;
+}
+
 Text RunningProgramTitle() {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -222,7 +243,7 @@ void Form1::ApplyDpi(int dpi, const POINT* where) {
     if (oldBoldFont) DeleteObject(oldBoldFont);
 }
 
-Form1::Form1(HWND owner, ChildLauncher* launcher) {
+Form1::Form1(HWND owner, ChildLauncher* launcher, std::optional<Text> openedPath) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterFormClass(instance, &Form1::WindowProcedure);
 
@@ -246,7 +267,7 @@ Form1::Form1(HWND owner, ChildLauncher* launcher) {
     pump_ = std::make_unique<Win32MessagePump>(window_);
     parts_ = std::make_unique<FormAssembly<Win32Kit>>([this](ControlId id) { return Control(id); },
                                                       FormFrontEnd{*pump_, errorBox_, *this, RunningProgramTitle(),
-                                                                   launcher});
+                                                                   launcher, std::move(openedPath)});
     SetFocus(Control(kButton1));
     Behaviour().OnCreate();
 }

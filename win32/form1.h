@@ -3,11 +3,13 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 
 #include "app/form_assembly.h"
 #include "platform/win32/win32_child_process.h"
 #include "platform/win32/win32_directory_search.h"
 #include "platform/win32/win32_run_log.h"
+#include "platform/win32/win32_working_folder.h"
 #include "win32/win32_controls.h"
 
 namespace zemt {
@@ -47,6 +49,7 @@ struct Win32Kit {
     using DirectorySearch = Win32DirectorySearch;
     using FileProbe = Win32FileProbe;
     using ChildLauncher = Win32ChildLauncher;
+    using WorkingFolder = Win32WorkingFolder;
     static constexpr HostSystem kHost = HostSystem::Windows;
     static std::optional<std::filesystem::path> RunLogFolder() { return Win32RunLogFolder(); }
     static std::tm LocalTime(std::chrono::system_clock::time_point when) { return Win32LocalTime(when); }
@@ -60,7 +63,8 @@ public:
 
     // Creates the window and its controls and runs FormCreate; the window is not shown yet.
     // The owner is the application's window, which carries the taskbar button.
-    explicit Form1(HWND owner, ChildLauncher* launcher = nullptr);
+    // The opened path is the program's one argument, if it was given one.
+    explicit Form1(HWND owner, ChildLauncher* launcher = nullptr, std::optional<Text> openedPath = std::nullopt);
     ~Form1() override;
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
@@ -96,6 +100,10 @@ HWND CreateApplicationWindow(const Text& title);
 
 // The application title, from the running program's own file name.
 Text RunningProgramTitle();
+
+// The program's one argument, if any, read as Unicode and given in the
+// ANSI code page the rest of the program uses.
+std::optional<Text> OpenedPathArgument();
 
 // Hands one message on, as the message loop and the run's pass both do:
 // Tab and the like to the dialog, everything else translated and dispatched.

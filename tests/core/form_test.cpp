@@ -7,6 +7,7 @@
 
 #include "app/application_title.h"
 #include "app/zemt3.h"
+#include "run/avrdude_command.h"
 #include "fakes.h"
 
 namespace zemt {
@@ -34,10 +35,13 @@ struct KeptRuns : RunLog {
 
 template <typename List = testing::FakeFirmwareList>
 struct BasicFormFixture {
-    explicit BasicFormFixture(std::vector<Text> files, RunLog* runLog = nullptr)
-        : folder(std::move(files)),
+    explicit BasicFormFixture(std::vector<Text> files, RunLog* runLog = nullptr,
+                              std::optional<Text> opened = std::nullopt)
+        : folder(files),
+          places(folder, "/home/riro", files),
           form(FormControls{button, list, rawLog, edit2, edit4, edit5, bar, memo},
-               FormServices{folder, folder, launcher, pump, errors, window, "zemt3project1", runLog}) {}
+               FormServices{folder, folder, launcher, pump, errors, window, "zemt3project1", runLog,
+                            HostSystem::Posix, &places, std::move(opened)}) {}
 
     std::vector<Text> FlashedFile() const {
         const auto& arguments = launcher.started.back();
@@ -45,6 +49,7 @@ struct BasicFormFixture {
     }
 
     FolderOf folder;
+    testing::FakeWorkingFolder places;
     testing::FakeButton button;
     List list;
     RawLog rawLog;
@@ -64,11 +69,11 @@ TEST(TForm1, CreationListsTheFolderAndSelectsTheFirstEntry) {
     f.form.OnCreate();
     EXPECT_EQ(f.list.Entries().size(), 2u);
     EXPECT_EQ(f.list.selected, 0);
-    EXPECT_EQ(f.edit5.text, "b");
+    EXPECT_EQ(f.edit5.text, "a");  // in name order
 
     f.list.selected = 1;
     f.form.OnComboBox1Change();
-    EXPECT_EQ(f.edit5.text, "a");
+    EXPECT_EQ(f.edit5.text, "b");
 }
 
 TEST(TForm1, TheFileFlashedIsTheFileListed) {
@@ -137,17 +142,86 @@ TEST(TForm1, NeverStartsAvrdudeOnAFileThatIsMissingUnreadableOrDamaged) {
         EXPECT_TRUE(runs.records[0].output.empty()) << c.name;
     }
 
-    FormFixture empty({});
-    empty.form.OnCreate();
-    EXPECT_EQ(empty.edit5.text, "");
-    EXPECT_EQ(empty.list.selected, -1);
-    empty.form.OnButton1Click();
-    EXPECT_TRUE(empty.launcher.started.empty());
-    EXPECT_EQ(empty.memo.lines,
-              (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Firmware update: Faild!",
-                                 "No firmware file is chosen: put a *.zemt file in this folder and start the "
-                                 "updater again.",
-                                 kept}));
+}
+
+// Nothing to flash is said at start, with the folder; a click says it again
+// and starts nothing.
+TEST(TForm1, AnEmptyFolderIsNamedAtOnceAndAClickStartsNothing) {
+    FormFixture f({});
+    f.form.OnCreate();
+    EXPECT_EQ(f.edit5.text, "");
+    EXPECT_EQ(f.list.selected, -1);
+    const Text nothing = "No firmware file (*.zemt) in /home/riro. Open a .zemt file with the updater, or start it "
+                         "in the folder that holds one.";
+    EXPECT_EQ(f.memo.lines, std::vector<Text>{nothing});
+    f.form.OnButton1Click();
+    EXPECT_TRUE(f.launcher.started.empty());
+    EXPECT_EQ(f.memo.lines, (std::vector<Text>{nothing, nothing}));
+    EXPECT_FALSE(f.bar.failed);
+}
+
+// The program's one argument: the file opened is the file chosen, in its own
+// folder; anything else is said and the updater stays where it is. What
+// avrdude gets is only ever the chosen entry's file name.
+TEST(TForm1, TheFileOpenedIsTheFileChosen) {
+    const Text awkward = "it's $(rm -rf ~) a b.zemt";
+    const std::vector<Text> firmware = {"riro-1.10.zemt", "riro-1.2.zemt", "-v.zemt", awkward, "notes.txt"};
+    const Text staying = ", so the updater lists the firmware files of /home/riro.";
+    const struct {
+        std::optional<Text> opened;
+        Text folder, chosen, said;
+    } cases[] = {
+        {"/fw/riro-1.2.zemt", "/fw", "riro-1.2.zemt", ""},
+        {"/fw/" + awkward, "/fw", awkward, ""},
+        {"/fw/-v.zemt", "/fw", "-v.zemt", ""},
+        {"zz.zemt", "/home/riro", "zz.zemt", ""},  // a name in the current folder
+        {"/fw", "/fw", "-v.zemt", ""},              // a folder: its first entry in name order
+        {"/fw/gone.zemt", "/home/riro", "abc.zemt", "The file /fw/gone.zemt was not found" + staying},
+        {"/fw/notes.txt", "/home/riro", "abc.zemt", "/fw/notes.txt is not a firmware file (*.zemt)" + staying},
+        {std::nullopt, "/home/riro", "abc.zemt", ""},
+    };
+    for (const auto& c : cases) {
+        const Text label = c.opened.value_or("(none)");
+        FormFixture f({"abc.zemt", "zz.zemt"}, nullptr, c.opened);
+        f.places.folders["/fw"] = firmware;
+        f.form.OnCreate();
+        EXPECT_EQ(f.places.current, c.folder) << label;
+        EXPECT_EQ(f.list.SelectedFileName(), c.chosen) << label;
+        EXPECT_EQ(f.edit5.text, ItemVersion(f.list.SelectedText())) << label;
+        EXPECT_EQ(f.memo.lines, c.said.empty() ? std::vector<Text>{} : std::vector<Text>{c.said}) << label;
+        f.form.OnButton1Click();
+        ASSERT_EQ(f.launcher.started.size(), 1u) << label;
+        EXPECT_EQ(f.launcher.started[0], UpdateCommand(c.chosen)) << label;
+    }
+}
+
+// A close during a run is answered at once; after "Done!" the window closes,
+// after "Faild!" it stays open until the next close, unless a signal asked.
+TEST(TForm1, ACloseDuringARunIsAnsweredAndWaitsForTheVerdict) {
+    const struct {
+        const char* name;
+        int exitCode;
+        bool signalled;
+        bool closes;
+    } cases[] = {{"done", 0, false, true}, {"failed", 1, false, false}, {"failed after a signal", 1, true, true}};
+    for (const auto& c : cases) {
+        FormFixture f({"abc.zemt"});
+        f.form.OnCreate();
+        f.launcher.status = {ExitStatus::Kind::Exited, c.exitCode};
+        f.launcher.waitsUntilEnd = 3;
+        bool closedAtOnce = true;
+        f.pump.onPump = [&] {
+            if (c.signalled) f.form.EndRequested();
+            closedAtOnce = f.form.CloseQuery();
+            f.pump.onPump = nullptr;
+        };
+        f.form.OnButton1Click();
+        EXPECT_FALSE(closedAtOnce) << c.name;
+        EXPECT_EQ(std::count(f.memo.lines.begin(), f.memo.lines.end(), kClosesAfterTheUpdateLine), 1) << c.name;
+        EXPECT_EQ(f.window.closes, c.closes ? 1 : 0) << c.name;
+        EXPECT_EQ(f.memo.lines.back() == kStayedOpenLine, !c.closes) << c.name;
+        EXPECT_TRUE(f.form.CloseQuery()) << c.name;  // the next close, with no run, closes
+    }
 }
 
 // The next run starts with the bar in its normal colour, and a good file is

@@ -88,6 +88,10 @@ public:
         return true;
     }
     void Close() override { ++closes; }
+    void SetNames(const std::vector<Text>& names) {
+        entries_.clear();
+        for (const auto& name : names) entries_.push_back({name, true});
+    }
     bool IsRegularFile(const Text& name) const override {
         return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e.name == name; }) &&
                !removed.count(name);
@@ -109,6 +113,45 @@ public:
 private:
     std::vector<DirectoryEntry> entries_;
     size_t next_ = 0;
+};
+
+// Folders by their paths ("/" between names), each with the names in it;
+// the listing follows the current folder.
+class FakeWorkingFolder : public WorkingFolder {
+public:
+    FakeWorkingFolder(FakeFolder& listing, Text start, std::vector<Text> names) : current(std::move(start)), listing_(listing) {
+        folders[current] = std::move(names);
+    }
+    Text Current() const override { return current; }
+    Kind KindOf(const Text& path) const override {
+        const Text full = Absolute(path);
+        if (folders.count(full)) return Kind::Folder;
+        const auto folder = folders.find(FolderOf(full));
+        if (folder == folders.end()) return Kind::Missing;
+        const auto& names = folder->second;
+        return std::find(names.begin(), names.end(), NameOf(full)) != names.end() ? Kind::File : Kind::Missing;
+    }
+    bool ChangeTo(const Text& folder) override {
+        const auto found = folders.find(Absolute(folder));
+        if (found == folders.end()) return false;
+        current = found->first;
+        listing_.SetNames(found->second);
+        return true;
+    }
+    Text FolderOf(const Text& path) const override {
+        const size_t slash = path.rfind('/');
+        return slash == Text::npos ? Text() : slash == 0 ? Text("/") : path.substr(0, slash);
+    }
+    Text NameOf(const Text& path) const override {
+        const size_t slash = path.rfind('/');
+        return slash == Text::npos ? path : path.substr(slash + 1);
+    }
+    std::map<Text, std::vector<Text>> folders;
+    Text current;
+
+private:
+    Text Absolute(const Text& path) const { return path.starts_with('/') ? path : current + "/" + path; }
+    FakeFolder& listing_;
 };
 
 class FakePump : public MessagePump {

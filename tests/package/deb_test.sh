@@ -3,8 +3,9 @@
 # install and remove it around the checks). Run from the Linux build folder.
 #   deb_test.sh make | install | remove
 #   deb_test.sh starts    the installed updater, started in a folder of firmware
-#                         files and by a file manager through the launcher,
-#                         lists that folder and ends with 0 when closed
+#                         files and as a file manager starts it on one of them
+#                         (from elsewhere, with the file's path), lists that
+#                         folder and ends with 0 when closed
 #   deb_test.sh desktop   the menu entry, icon, AppStream data and file type
 #                         are installed and pass their validators
 set -euo pipefail
@@ -30,20 +31,24 @@ starts)
     expected="Firmware v. abcde|Firmware v. riro 1.2"
     failed=0
     for start in "in the folder" "opened from a file manager"; do
-        rm -f "$folder/listed"
+        rm -f "$folder/listed" "$folder/listed.selected"
         probe=(env ZEMT_PROBE_OUT="$folder/listed" LD_PRELOAD="$build/package-test/liblist_probe.so"
                QT_QPA_PLATFORM=offscreen timeout 30)
         set +e
         if [ "$start" = "in the folder" ]; then
+            chosen="Firmware v. abcde"
             (cd "$folder" && "${probe[@]}" /usr/bin/zemt3Project1 2>/dev/null)
         else
-            (cd / && "${probe[@]}" /usr/bin/zemt-riro-open "$folder/riro 1.2.zemt" 2>/dev/null)
+            chosen="Firmware v. riro 1.2"
+            (cd / && "${probe[@]}" /usr/bin/zemt3Project1 "$folder/riro 1.2.zemt" 2>/dev/null)
         fi
         status=$?
         set -e
-        listed=$(sort "$folder/listed" 2>/dev/null | paste -sd '|')
-        if [ "$status" -ne 0 ] || [ "$listed" != "$expected" ]; then
-            echo "started $start: exit status $status, listed '$listed', expected '$expected'"
+        listed=$(paste -sd '|' "$folder/listed" 2>/dev/null)
+        selected=$(cat "$folder/listed.selected" 2>/dev/null)
+        if [ "$status" -ne 0 ] || [ "$listed" != "$expected" ] || [ "$selected" != "$chosen" ]; then
+            echo "started $start: exit status $status, listed '$listed' with '$selected' selected," \
+                 "expected '$expected' with '$chosen'"
             failed=1
         fi
     done

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <fstream>
 
 #include "catalogue/firmware_catalogue.h"
+#include "catalogue/name_order.h"
 #include "platform/posix/posix_directory_search.h"
 #include "test_support.h"
 
@@ -22,16 +22,7 @@ namespace fs = std::filesystem;
 
 using testing::TemporaryFolder;
 
-// The names a plain readdir yields, in its order, that match the pattern.
-std::vector<Text> ReaddirOrder(const fs::path& folder) {
-    std::vector<Text> names;
-    DIR* directory = opendir(folder.c_str());
-    while (const dirent* entry = readdir(directory)) names.push_back(entry->d_name);
-    closedir(directory);
-    return names;
-}
-
-TEST(PosixDirectorySearch, ListsOnlyFirmwareFilesInTheOrderOfTheSearch) {
+TEST(PosixDirectorySearch, ListsOnlyFirmwareFilesInNameOrder) {
     TemporaryFolder folder;
     const std::vector<Text> listed = {"abcde.zemt", "abc.zemt", "abcdefgh.zemt", ".zemt", "ABC.ZEMT", "x.Zemt",
                                       ".hidden.zemt", "a b.zemt", "it's \"q\".zemt", "abcde1.zemt", "abcde2.zemt",
@@ -55,10 +46,10 @@ TEST(PosixDirectorySearch, ListsOnlyFirmwareFilesInTheOrderOfTheSearch) {
     testing::FakeFirmwareList list;
     FillFirmwareList(folder.Path().string() + "/", list, search);
 
+    std::vector<Text> sorted = listed;
+    std::sort(sorted.begin(), sorted.end(), NameOrderLess);
     std::vector<std::pair<Text, Text>> expected;
-    for (const auto& name : ReaddirOrder(folder.Path()))
-        if (std::find(listed.begin(), listed.end(), name) != listed.end())
-            expected.push_back({"Firmware v. " + name.substr(0, name.size() - 5), name});
+    for (const auto& name : sorted) expected.push_back({"Firmware v. " + name.substr(0, name.size() - 5), name});
     EXPECT_EQ(list.Entries(), expected);
     EXPECT_EQ(list.Entries().size(), listed.size());
     close(sock);

@@ -160,9 +160,12 @@ private slots:
         Form1 form;
         QCOMPARE(Find<QComboBox>(form, "ComboBox1")->currentIndex(), -1);
         QCOMPARE(Find<QLineEdit>(form, "Edit5")->text(), QString());
+        // Said at once, with the folder; a click says it again and starts nothing.
+        const QString nothing = "No firmware file (*.zemt) in " + QDir::currentPath() +
+                                ". Open a .zemt file with the updater, or start it in the folder that holds one.";
+        QCOMPARE(StatusLines(form), QStringList{nothing});
         Click(form);
-        QCOMPARE(StatusLines(form).mid(0, 3), (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
-                                                           "Firmware update: Faild!"}));
+        QCOMPARE(StatusLines(form), (QStringList{nothing, nothing}));
     }
 
     void aClickRunsTheExactCommandAndRefusesASecondClickMeanwhile() {
@@ -195,21 +198,38 @@ private slots:
                  QStringLiteral("writing\n9 bytes of flash verified\n"));
     }
 
-    void aCloseDuringARunWaitsForTheRunToEnd() {
+    void aCloseDuringARunIsAnsweredAndWaitsForTheVerdict_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<bool>("closesAfterTheRun");
+        QTest::newRow("done") << QByteArray("sleep 500\nout avrdude: 20480 bytes of flash verified\\n\nexit 0\n") << true;
+        QTest::newRow("failed") << QByteArray("sleep 500\nout avrdude: verification error\\n\nexit 1\n") << false;
+    }
+    void aCloseDuringARunIsAnsweredAndWaitsForTheVerdict() {
+        QFETCH(QByteArray, script);
+        QFETCH(bool, closesAfterTheRun);
         MakeFiles({"abc.zemt"});
-        SetScript("sleep 500\nout finished\\n\nexit 0\n");
+        SetScript(script);
         Form1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         bool visibleAfterClose = false;
+        QStringList linesAfterClose;
         QTimer::singleShot(200, &form, [&] {
             form.close();
             visibleAfterClose = form.isVisible();
+            linesAfterClose = StatusLines(form);
         });
         Click(form);
         QVERIFY(visibleAfterClose);
-        QVERIFY(!form.isVisible());
-        QCOMPARE(form.RawOutputLog().Bytes(), std::string("finished\n"));
+        QCOMPARE(linesAfterClose.last(), QStringLiteral("The updater closes when the update has ended."));
+        QCOMPARE(form.isVisible(), !closesAfterTheRun);
+        if (!closesAfterTheRun) {  // the failure stays in view until the next close
+            QCOMPARE(StatusLines(form).last(),
+                     QStringLiteral("The updater stayed open so that you can read why the update failed. "
+                                    "Close it again to end it."));
+            form.close();
+            QVERIFY(!form.isVisible());
+        }
     }
 
     void aRecordedUpdateAsTheUserSeesIt() {

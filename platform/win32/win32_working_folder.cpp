@@ -1,0 +1,45 @@
+#include "platform/win32/win32_working_folder.h"
+
+#include <windows.h>
+
+namespace zemt {
+
+namespace {
+
+// Where a path's last name begins.
+size_t NameStart(const Text& path) {
+    const size_t separator = path.find_last_of("\\/");
+    if (separator != Text::npos) return separator + 1;
+    return path.size() >= 2 && path[1] == ':' ? 2 : 0;  // "C:name"
+}
+
+}  // namespace
+
+Text Win32WorkingFolder::Current() const {
+    char folder[MAX_PATH];
+    const DWORD length = GetCurrentDirectoryA(MAX_PATH, folder);
+    return length > 0 && length < MAX_PATH ? Text(folder, length) : Text(".");
+}
+
+WorkingFolder::Kind Win32WorkingFolder::KindOf(const Text& path) const {
+    const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return Kind::Missing;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Kind::Folder;
+    return attributes & FILE_ATTRIBUTE_DEVICE ? Kind::Other : Kind::File;
+}
+
+bool Win32WorkingFolder::ChangeTo(const Text& folder) { return SetCurrentDirectoryA(folder.c_str()) != 0; }
+
+Text Win32WorkingFolder::FolderOf(const Text& path) const {
+    const size_t start = NameStart(path);
+    if (start == 0) return {};
+    Text folder = path.substr(0, start);
+    // "C:\name" keeps its root; "dir\name" loses the separator.
+    const bool root = folder.size() == 1 || (folder.size() == 3 && folder[1] == ':') || folder.size() == 2;
+    if (!root && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    return folder;
+}
+
+Text Win32WorkingFolder::NameOf(const Text& path) const { return path.substr(NameStart(path)); }
+
+}  // namespace zemt
