@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/firmware_list.h"
-#include "app/working_folder.h"
+#include "catalogue/working_folder.h"
 #include "catalogue/directory_search.h"
 #include "catalogue/firmware_catalogue.h"
 #include "common/controls.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The working folder on POSIX systems: getcwd, stat and chdir, with "/"
 // between a path's names.
-#include "app/working_folder.h"
+#include "catalogue/working_folder.h"
 
 namespace zemt {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The working folder on Windows: a path's names are parted by "\" or "/",
 // and a drive ("C:") or share ("\\server\share") leads it.
-#include "app/working_folder.h"
+#include "catalogue/working_folder.h"
 
 namespace zemt {
 

@@ -66,10 +66,11 @@ private:
     testing::CurrentFolder folder_;
 };
 
-// zemt3Project1.exe from the test kit, running in the firmware folder.
+// zemt3Project1.exe from the test kit, running in the firmware folder, or
+// started elsewhere with one argument, as Explorer starts it on a dropped file.
 class Updater {
 public:
-    explicit Updater(const FirmwareFolder& folder) {
+    explicit Updater(const FirmwareFolder& folder, const Text& argument = {}, const Text& startFolder = {}) {
         SetEnvironmentVariableA("ZEMT_USBASP_FLASH", folder.Path("flash.bin").c_str());
         SetEnvironmentVariableA("ZEMT_USBASP_FAULT_FILE", folder.Path("fault.txt").c_str());
         SetEnvironmentVariableA("ZEMT_USBASP_PAGE_DELAY_MS", "2");  // progress arrives in many chunks
@@ -79,10 +80,11 @@ public:
         Text commandLine = testing::WindowsPath(ZEMT_E2E_KIT_DIR "/zemt3Project1.exe");
         commandLine.insert(commandLine.begin(), '"');
         commandLine.push_back('"');
+        if (!argument.empty()) commandLine += " \"" + argument + "\"";
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         started_ = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                  folder.Path().c_str(), &startup, &process_);
+                                  (startFolder.empty() ? folder.Path() : startFolder).c_str(), &startup, &process_);
         for (const char* name : {"ZEMT_USBASP_FLASH", "ZEMT_USBASP_FAULT_FILE", "ZEMT_USBASP_PAGE_DELAY_MS"})
             SetEnvironmentVariableA(name, nullptr);
         SetEnvironmentVariableA("LOCALAPPDATA", kept > 0 && kept < MAX_PATH ? localAppData : nullptr);
@@ -104,13 +106,16 @@ public:
     bool Shown() const { return window_ != nullptr; }
     HWND Control(FormLayout::Id id) const { return GetDlgItem(window_, id); }
 
-    // Picks the list's entry, clicks the button as a user does, and waits
-    // for the verdict with the button enabled again. The status log after it.
+    // Picks the list's entry (-1: leaves the choice as it is), clicks the
+    // button as a user does, and waits for the verdict with the button
+    // enabled again. The status log after it.
     Lines Update(int entry) {
         // A pick in the list: the selection, and the notice the list sends its window.
-        SendMessageA(Control(kComboBox1), CB_SETCURSEL, entry, 0);
-        SendMessageA(window_, WM_COMMAND, MAKEWPARAM(kComboBox1, CBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(Control(kComboBox1)));
+        if (entry >= 0) {
+            SendMessageA(Control(kComboBox1), CB_SETCURSEL, entry, 0);
+            SendMessageA(window_, WM_COMMAND, MAKEWPARAM(kComboBox1, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(Control(kComboBox1)));
+        }
         const size_t before = testing::Lines(WindowText(Control(kMemo1))).size();
         PostMessageA(Control(kButton1), BM_CLICK, 0, 0);
         for (int tries = 0; tries < 1200; ++tries) {  // a minute
@@ -133,7 +138,9 @@ private:
         auto* updater = reinterpret_cast<Updater*>(self);
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
-        if (process != updater->process_.dwProcessId || !GetDlgItem(window, kButton1)) return TRUE;
+        // Shown only once it is built and has listed its folder.
+        if (process != updater->process_.dwProcessId || !GetDlgItem(window, kButton1) || !IsWindowVisible(window))
+            return TRUE;
         updater->window_ = window;
         return FALSE;
     }
@@ -208,6 +215,21 @@ TEST(Win32RealAvrdude, ADamagedImageNeverReachesAvrdude) {
 
 // Fail, then the file whose name holds a blank, then fail: one window, and
 // every run its own verdict.
+// A firmware file dropped on the program in Explorer: started elsewhere with
+// the file's path, the updater lists the file's folder with that file
+// chosen, and one click flashes it.
+TEST(Win32RealAvrdude, TheFileOpenedIsTheFileFlashed) {
+    FirmwareFolder folder;
+    Updater updater(folder, folder.Path("zz top.zemt"), testing::WindowsPath(ZEMT_E2E_KIT_DIR));
+    ASSERT_TRUE(updater.Shown());
+    HWND list = updater.Control(kComboBox1);
+    EXPECT_EQ(SendMessageA(list, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(WindowText(updater.Control(kEdit5)), "zz top");
+    EXPECT_EQ(updater.Update(-1).back(), "Done!");
+    EXPECT_TRUE(folder.FlashHolds(2));
+}
+
 TEST(Win32RealAvrdude, ThreeRunsInOneWindowEachGetTheirOwnVerdict) {
     FirmwareFolder folder;
     Updater updater(folder);
