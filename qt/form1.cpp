@@ -13,6 +13,7 @@
 #include "app/application_title.h"
 #include "platform/posix/posix_signal_guard.h"
 #include "qt/block_progress_bar.h"
+#include "qt/eliding_combo_box.h"
 #include "qt/form_accessible.h"
 
 namespace zemt {
@@ -109,7 +110,7 @@ QWidget* Form1::MakeControl(const ControlLayout& layout) {
             break;
         }
         case ControlKind::ComboBox: {
-            auto* combo = new QComboBox(this);
+            auto* combo = new ElidingComboBox(this);
             combo->setEditable(false);
             combo->setMaxVisibleItems(FormLayout::kComboRows);
             widget = combo;

@@ -9,6 +9,7 @@
 
 #include "app/application_title.h"
 #include "win32/accessible_names.h"
+#include "win32/firmware_list_view.h"
 
 namespace zemt {
 
@@ -36,7 +37,7 @@ NativeKind NativeKindOf(ControlKind kind) {
         case ControlKind::Label: return {"STATIC", SS_LEFT, 0};
         case ControlKind::ProgressBar: return {PROGRESS_CLASSA, 0, 0};
         case ControlKind::Memo: return {"EDIT", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, WS_EX_CLIENTEDGE};
-        case ControlKind::ComboBox: return {"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL, 0};
+        case ControlKind::ComboBox: return {"COMBOBOX", kFirmwareListStyle, 0};
     }
     return {"STATIC", 0, 0};
 }
@@ -239,6 +240,7 @@ void Form1::ApplyDpi(int dpi, const POINT* where) {
         SetWindowPos(control, nullptr, scaled(layout.left), scaled(layout.top), width, height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    FitFirmwareList(Control(kComboBox1));  // its entries' height and opened width follow the font
     if (oldFont) DeleteObject(oldFont);
     if (oldBoldFont) DeleteObject(oldBoldFont);
 }
@@ -263,6 +265,7 @@ Form1::Form1(HWND owner, ChildLauncher* launcher, std::optional<Text> openedPath
     SendMessageA(progressBar1, PBM_SETRANGE32, kBarMinimum, kBarMaximum);
     SendMessageA(progressBar1, PBM_SETPOS, 0, 0);
     SendMessageA(Control(kMemo1), EM_SETLIMITTEXT, 0, 0);
+    AddFirmwareTooltip(window_, Control(kComboBox1));
 
     pump_ = std::make_unique<Win32MessagePump>(window_);
     parts_ = std::make_unique<FormAssembly<Win32Kit>>([this](ControlId id) { return Control(id); },
@@ -301,6 +304,15 @@ LRESULT CALLBACK Form1::WindowProcedure(HWND window, UINT message, WPARAM wParam
 }
 
 LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The firmware list is drawn by the window, from its creation on.
+    if (message == WM_MEASUREITEM && wParam == kComboBox1) {
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = kComboItemHeight + 2;  // until its font comes
+        return TRUE;
+    }
+    if (message == WM_DRAWITEM && wParam == kComboBox1) {
+        DrawFirmwareEntry(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    }
     if (!parts_) return DefWindowProcA(window_, message, wParam, lParam);  // still being built
     switch (message) {
         case WM_COMMAND: {
@@ -316,6 +328,12 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             if (Behaviour().CloseQuery()) DestroyWindow(window_);
             return 0;
+        case WM_NOTIFY: {
+            auto* notice = reinterpret_cast<NMHDR*>(lParam);
+            if (notice->code == TTN_GETDISPINFOA)
+                AnswerFirmwareTooltip(Control(kComboBox1), *reinterpret_cast<NMTTDISPINFOA*>(lParam));
+            return 0;
+        }
         case WM_QUERYENDSESSION:
             return updateRunning_ ? FALSE : TRUE;
         case WM_DPICHANGED: {  // moved to a monitor of another DPI, or its scale changed

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/form_layout.h"
+#include "win32/firmware_list_view.h"
 
 namespace zemt {
 
@@ -75,6 +76,7 @@ void Win32ProgressBar::SetFailed(bool failed) {
 void Win32FirmwareList::AddItem(const Text& entry) {
     const LRESULT added = SendMessageA(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
     if (added == CB_ERR || added == CB_ERRSPACE) throw std::runtime_error("The firmware list cannot take another entry");
+    FitFirmwareList(combo_);  // the opened list as wide as its longest entry
 }
 
 Win32RawLogView::Win32RawLogView(HWND richEdit) : richEdit_(richEdit) {

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QAbstractItemView>
+#include <QScreen>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -18,9 +20,11 @@
 
 #include "expected_window.h"
 #include "fakes.h"
+#include "qt/eliding_combo_box.h"
 #include "qt/form1.h"
 
 using zemt::Form1;
+using zemt::ElidingComboBox;
 
 class Form1Test : public QObject {
     Q_OBJECT
@@ -166,6 +170,35 @@ private slots:
         QCOMPARE(StatusLines(form), QStringList{nothing});
         Click(form);
         QCOMPARE(StatusLines(form), (QStringList{nothing, nothing}));
+    }
+
+    // A name of 40 characters: closed, the list keeps its width and leaves
+    // out the middle, so the version stays in view; the tooltip and a screen
+    // reader get the whole entry; opened, the list shows it whole.
+    void aLongNameIsShownWithItsEndAndWholeWhereThereIsRoom() {
+        const QString entry = QStringLiteral("Firmware v. riro-firmware-for-the-big-workshop-v1.20");
+        MakeFiles({"abc.zemt", "riro-firmware-for-the-big-workshop-v1.20.zemt"});
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* combo = static_cast<ElidingComboBox*>(Find<QComboBox>(form, "ComboBox1"));
+        combo->setCurrentIndex(1);
+        const QString shown = combo->DisplayedText();
+        QVERIFY2(shown.startsWith("Firmware") && shown.endsWith("-v1.20") && shown.contains(u'\u2026'),
+                 qPrintable(shown));
+        QVERIFY(combo->fontMetrics().horizontalAdvance(shown) < combo->width());
+        QCOMPARE(combo->toolTip(), entry);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(combo);
+        QVERIFY(spoken);
+        QCOMPARE(spoken->text(QAccessible::Value), entry);
+
+        combo->showPopup();
+        const int opened = combo->view()->window()->width();
+        QVERIFY2(opened >= combo->view()->fontMetrics().horizontalAdvance(entry), qPrintable(QString::number(opened)));
+        QVERIFY(opened <= combo->screen()->availableGeometry().width());
+        combo->hidePopup();
+        combo->setCurrentIndex(0);
+        QCOMPARE(combo->DisplayedText(), QStringLiteral("Firmware v. abc"));  // what fits stays whole
     }
 
     void aClickRunsTheExactCommandAndRefusesASecondClickMeanwhile() {

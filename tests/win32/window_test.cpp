@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "expected_window.h"
+#include "win32/firmware_list_view.h"
 #include "win32/form1.h"
 #include "win32_test_support.h"
 
@@ -88,6 +89,50 @@ TEST(Win32Form1, HasTheFixedDialogLayout) {
     EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 1);
     EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0);
     EXPECT_EQ(SendMessageA(form.Control(Form1::kProgressBar1), PBM_GETRANGE, FALSE, 0), 100);
+}
+
+// The list's font and a text's width in it, as the list draws.
+int WidthInListFont(HWND list, const std::string& text) {
+    HDC dc = GetDC(list);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, previous);
+    ReleaseDC(list, dc);
+    return size.cx;
+}
+
+// A name of 40 characters on the real list: closed, the list keeps its
+// width and shows the entry's head and its end; its tooltip gives the whole
+// entry; opened, it is wide enough for the whole entry, within the screen.
+TEST(Win32Form1, ALongNameIsShownWithItsEndAndWholeWhereThereIsRoom) {
+    testing::CurrentFolder folder;
+    folder.File("abc.zemt");
+    folder.File("riro-firmware-for-the-big-workshop-v1.20.zemt");
+    Form1 form(nullptr);
+    HWND list = form.Control(Form1::kComboBox1);
+    SendMessageA(list, CB_SETCURSEL, 1, 0);
+    const std::string entry = "Firmware v. riro-firmware-for-the-big-workshop-v1.20";
+    ASSERT_EQ(FirmwareEntry(list, 1), entry);  // the list holds it whole, for a screen reader too
+
+    const MiddleElision closed = ClosedFirmwareText(list, entry);
+    EXPECT_TRUE(closed.cut);
+    EXPECT_EQ(closed.head.rfind("Firmware", 0), 0u) << closed.head;
+    EXPECT_TRUE(closed.tail.ends_with("-v1.20")) << closed.tail;
+    EXPECT_LT(WidthInListFont(list, closed.head + "..." + closed.tail), RectInParent(list).right - RectInParent(list).left);
+    EXPECT_FALSE(ClosedFirmwareText(list, "Firmware v. abc").cut);
+
+    NMTTDISPINFOA request{};
+    request.hdr.idFrom = reinterpret_cast<UINT_PTR>(list);
+    request.hdr.code = TTN_GETDISPINFOA;
+    request.uFlags = TTF_IDISHWND;
+    SendMessageA(form.Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&request));
+    ASSERT_NE(request.lpszText, nullptr);
+    EXPECT_EQ(std::string(request.lpszText), entry);
+
+    const int opened = static_cast<int>(SendMessageA(list, CB_GETDROPPEDWIDTH, 0, 0));
+    EXPECT_GE(opened, WidthInListFont(list, entry)) << opened;
+    EXPECT_LE(opened, GetSystemMetrics(SM_CXVIRTUALSCREEN)) << opened;
 }
 
 // A move to a monitor of another DPI: Windows suggests the new frame, the
@@ -225,22 +270,42 @@ struct MidRun {
     }
 };
 
+// A close during a run is held, and so is a log-off. After "Done!" the
+// window closes and the program ends; after "Faild!" it stays open, and the
+// next close closes it.
 TEST(Win32Form1, ACloseALogOffAndAClickDuringARunWaitForItsEnd) {
-    testing::CurrentFolder folder;
-    folder.File("abcde.zemt");
-    testing::PutStandInFirstOnPath();
-    Form1 form(nullptr);
-    std::ofstream("script") << "sleep 500\nout late\\n\nexit 0\n";
-    SetEnvironmentVariableA("STAND_IN_SCRIPT", "script");
-    MidRun::form = form.Handle();
-    MidRun::seen.clear();
-    SetTimer(nullptr, 0, 200, &MidRun::CloseAndLook);
-    SendMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);
-    SetEnvironmentVariableA("STAND_IN_SCRIPT", nullptr);
-    EXPECT_EQ(MidRun::seen, (std::vector<Text>{"open after close", "log-off held off"}));
-    EXPECT_FALSE(IsWindow(form.Handle()));  // closed once the run had ended
-    MSG quit;
-    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));  // and the program ends
+    const struct {
+        const char* script;
+        bool closesAfterTheRun;
+    } cases[] = {
+        {"sleep 500\nout avrdude: 20480 bytes of flash verified\\n\nexit 0\n", true},
+        {"sleep 500\nout avrdude: verification error\\n\nexit 1\n", false},
+    };
+    for (const auto& c : cases) {
+        testing::CurrentFolder folder;
+        folder.File("abcde.zemt");
+        testing::PutStandInFirstOnPath();
+        Form1 form(nullptr);
+        std::ofstream("script") << c.script;
+        SetEnvironmentVariableA("STAND_IN_SCRIPT", "script");
+        MidRun::form = form.Handle();
+        MidRun::seen.clear();
+        SetTimer(nullptr, 0, 200, &MidRun::CloseAndLook);
+        SendMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);
+        SetEnvironmentVariableA("STAND_IN_SCRIPT", nullptr);
+        EXPECT_EQ(MidRun::seen, (std::vector<Text>{"open after close", "log-off held off"})) << c.script;
+        EXPECT_EQ(!IsWindow(form.Handle()), c.closesAfterTheRun) << c.script;
+        if (!c.closesAfterTheRun) {
+            const std::vector<Text> lines = testing::Lines(WindowText(form.Control(Form1::kMemo1)));
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), kStayedOpenLine);
+            EXPECT_NE(std::find(lines.begin(), lines.end(), kClosesAfterTheUpdateLine), lines.end());
+            SendMessageA(form.Handle(), WM_CLOSE, 0, 0);  // the next close closes
+            EXPECT_FALSE(IsWindow(form.Handle()));
+        }
+        MSG quit;
+        EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << c.script;  // and the program ends
+    }
 }
 
 TEST(Win32Form1, ALogOffOutsideARunGoesThrough) {
