@@ -19,6 +19,7 @@
 #include <fstream>
 
 #include "expected_window.h"
+#include "test_support.h"
 #include "fakes.h"
 #include "qt/eliding_combo_box.h"
 #include "qt/form1.h"
@@ -158,6 +159,17 @@ private slots:
         QTest::keyClick(combo, Qt::Key_Down);  // the user picks the other entry
         QCOMPARE(combo->currentIndex(), 1);
         QCOMPARE(Find<QLineEdit>(form, "Edit5")->text(), combo->itemText(1).mid(12));
+    }
+
+    void listsInNameOrderWhateverTheFolderStores() {
+        for (const auto& name : zemt::testing::kFilesInStorageOrder) MakeFiles({QString::fromStdString(name)});
+        Form1 form;
+        auto* combo = Find<QComboBox>(form, "ComboBox1");
+        QStringList expected, listed;
+        for (const auto& entry : zemt::testing::kEntriesInNameOrder) expected << QString::fromStdString(entry);
+        for (int k = 0; k < combo->count(); ++k) listed << combo->itemText(k);
+        QCOMPARE(listed, expected);
+        QCOMPARE(combo->currentIndex(), 0);
     }
 
     void anEmptyFolderShowsNoSelectionAndAClickExplains() {

@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fakes.h"
 
@@ -34,6 +35,14 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// One folder's firmware files as a Linux file system stored them, and the
+// entries a window lists for them: in name order, whatever the storage order.
+inline const std::vector<std::string> kFilesInStorageOrder = {
+    "riro-firmware-1.10.zemt", "Zeta.zemt", "riro-firmware-1.2.zemt", "riro-firmware-1.9.zemt", "abc.zemt"};
+inline const std::vector<std::string> kEntriesInNameOrder = {
+    "Firmware v. abc", "Firmware v. riro-firmware-1.2", "Firmware v. riro-firmware-1.9",
+    "Firmware v. riro-firmware-1.10", "Firmware v. Zeta"};
 
 inline Text ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -5,6 +5,7 @@
 
 #include "test_support.h"
 #include "catalogue/firmware_catalogue.h"
+#include "catalogue/name_order.h"
 #include "platform/win32/win32_child_process.h"
 #include "platform/win32/win32_directory_search.h"
 #include "run_window.h"
@@ -39,10 +40,12 @@ TEST(Win32DirectorySearch, ListsFilesWhateverTheirAttributesAndNoFolder) {
     testing::FakeFirmwareList list;
     FillFirmwareList("", list, search);
 
-    std::vector<std::pair<Text, Text>> expected;
+    std::vector<Text> names;
     for (const auto& name : SearchOrder("*.zemt"))
-        if (name != "d.zemt" && name != "archived.zemt")
-            expected.push_back({"Firmware v. " + name.substr(0, name.size() - 5), name});
+        if (name != "d.zemt" && name != "archived.zemt") names.push_back(name);
+    std::sort(names.begin(), names.end(), NameOrderLess);  // listed in name order
+    std::vector<std::pair<Text, Text>> expected;
+    for (const auto& name : names) expected.push_back({"Firmware v. " + name.substr(0, name.size() - 5), name});
     EXPECT_EQ(list.Entries(), expected);
     EXPECT_EQ(list.Entries().size(), 6u);
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "expected_window.h"
+#include "test_support.h"
 #include "win32/firmware_list_view.h"
 #include "win32/form1.h"
 #include "win32_test_support.h"
@@ -133,6 +134,17 @@ TEST(Win32Form1, ALongNameIsShownWithItsEndAndWholeWhereThereIsRoom) {
     const int opened = static_cast<int>(SendMessageA(list, CB_GETDROPPEDWIDTH, 0, 0));
     EXPECT_GE(opened, WidthInListFont(list, entry)) << opened;
     EXPECT_LE(opened, GetSystemMetrics(SM_CXVIRTUALSCREEN)) << opened;
+}
+
+TEST(Win32Form1, ListsInNameOrderWhateverTheFolderStores) {
+    testing::CurrentFolder folder;
+    for (const auto& name : testing::kFilesInStorageOrder) folder.File(name);
+    Form1 form(nullptr);
+    HWND list = form.Control(Form1::kComboBox1);
+    std::vector<std::string> listed;
+    for (int k = 0; k < SendMessageA(list, CB_GETCOUNT, 0, 0); ++k) listed.push_back(FirmwareEntry(list, k));
+    EXPECT_EQ(listed, testing::kEntriesInNameOrder);
+    EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), 0);
 }
 
 // A move to a monitor of another DPI: Windows suggests the new frame, the
