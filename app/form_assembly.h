@@ -11,6 +11,7 @@
 
 #include "app/form_layout.h"
 #include "app/zemt3.h"
+#include "zemt_version.h"
 
 namespace zemt {
 
@@ -28,7 +29,7 @@ struct FormFrontEnd {
 // ProgressBar, StatusLog (the adapters, each made from a found control),
 // DirectorySearch, FileProbe, ChildLauncher, WorkingFolder (the platform's), the host
 // system kHost, RunLogFolder(), where the runs are kept if anywhere, and
-// LocalTime, the calendar of the user's clock that their names are given in.
+// SystemName(), the system each run's record names.
 template <typename Kit>
 class FormAssembly {
 public:
@@ -61,7 +62,9 @@ private:
         return log;
     }
     static std::unique_ptr<FolderRunLog> MadeRunLog(const std::optional<std::filesystem::path>& folder) {
-        return folder ? std::make_unique<FolderRunLog>(*folder, &Kit::LocalTime) : nullptr;
+        if (!folder) return nullptr;
+        return std::make_unique<FolderRunLog>(*folder, Text("ZEMT Riro Firmware Updater ") + ZEMT_VERSION + " on " +
+                                                           Kit::SystemName());
     }
 
     typename Kit::RawLogView rawLogView_;

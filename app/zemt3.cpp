@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "app/application_title.h"
+#include "app/recorded_status_log.h"
+#include "common/sha256.h"
 #include "zemt_version.h"
 #include "run/avrdude_command.h"
 #include "run/failure_advice.h"
@@ -137,7 +139,7 @@ private:
 // Why the file must not reach avrdude, which erases the chip before it
 // reads the file: the reason and the next step, or nothing for a file that
 // may be flashed.
-std::optional<TForm1::Refused> TForm1::Refusal(const Text& fileName) const {
+std::optional<TForm1::Refused> TForm1::Refusal(const Text& fileName, FirmwareFacts& firmware) const {
     if (controls_.comboBox1.SelectedFileName().empty())
         return Refused{"No firmware file is chosen: pick one in the list.", kNothingWrittenLine};
     const Text named = "The firmware file " + fileName;
@@ -146,6 +148,8 @@ std::optional<TForm1::Refused> TForm1::Refusal(const Text& fileName) const {
     Text image;
     if (!services_.fileProbe.ReadAtMost(fileName, kLargestImageFile + 1, image))
         return Refused{named + " cannot be read.", kAskForTheFileStep};
+    firmware = {services_.workingFolder ? services_.workingFolder->FullPath(fileName) : fileName, image.size(),
+                Sha256Hex(image)};
     if (const ImageCheck check = CheckFirmwareImage(image); !check.Good())
         return Refused{named + " is damaged: " + check.fault + ".", kAskForTheFileStep};
     return std::nullopt;
@@ -157,14 +161,16 @@ void TForm1::Button1Click() {
         controls_.memo1.AppendLine(NoFirmwareLine());
         return;
     }
-    controls_.memo1.AppendLine(kDoNotDisconnectLine);
-    controls_.memo1.AppendLine(kStartUpdatingLine);
+    RecordedStatusLog memo(controls_.memo1);  // the click's lines, for its record
+    memo.AppendLine(kDoNotDisconnectLine);
+    memo.AppendLine(kStartUpdatingLine);
     const Text fileName = FirmwareFileName();
     const std::vector<Text> command = UpdateCommand(fileName);
 
-    if (const auto refusal = Refusal(fileName)) {
-        RunVerdict(controls_.memo1, controls_.progressBar1, services_.host).ShowFailure(refusal->reason, refusal->nextStep);
-        KeepNotStarted(services_.runLog, command, refusal->reason);
+    FirmwareFacts firmware;
+    if (const auto refusal = Refusal(fileName, firmware)) {
+        RunVerdict(memo, controls_.progressBar1, services_.host).ShowFailure(refusal->reason, refusal->nextStep);
+        KeepNotStarted(services_.runLog, command, refusal->reason, firmware, memo.Lines());
         return;
     }
 
@@ -176,10 +182,12 @@ void TForm1::Button1Click() {
         // reader's, say) is passed over while the button is still off, and
         // starts no second flash.
         try {
-            done = RunAndCapture(command, {},
-                          RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, controls_.progressBar1,
-                                      controls_.memo1},
-                          Text(), RunServices{services_.launcher, services_.pump, services_.runLog, services_.host});
+            done = RunAndCapture(
+                command, {},
+                RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, controls_.progressBar1, memo},
+                Text(),
+                RunServices{services_.launcher, services_.pump, services_.runLog, services_.host, &firmware,
+                            &memo.Lines()});
         } catch (...) {
             try {
                 services_.pump.ProcessMessages();

@@ -46,7 +46,8 @@ private:
         Text reason;
         Text nextStep;
     };
-    std::optional<Refused> Refusal(const Text& fileName) const;
+    // Reads the file for its check; its facts go into the run's record.
+    std::optional<Refused> Refusal(const Text& fileName, FirmwareFacts& firmware) const;
 
     FormControls controls_;
     FormServices services_;

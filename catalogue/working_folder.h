@@ -17,6 +17,8 @@ public:
     // The folder part of a path, empty for a bare name, and its last name.
     virtual Text FolderOf(const Text& path) const = 0;
     virtual Text NameOf(const Text& path) const = 0;
+    // The full path of a name in the current folder.
+    virtual Text FullPath(const Text& name) const = 0;
 };
 
 }  // namespace zemt

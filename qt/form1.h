@@ -52,7 +52,7 @@ struct QtKit {
     using WorkingFolder = PosixWorkingFolder;
     static constexpr HostSystem kHost = HostSystem::Posix;
     static std::optional<std::filesystem::path> RunLogFolder() { return PosixRunLogFolder(); }
-    static std::tm LocalTime(std::chrono::system_clock::time_point when) { return PosixLocalTime(when); }
+    static Text SystemName() { return PosixSystemName(); }
 };
 
 class Form1 : public QWidget, private FormWindow {

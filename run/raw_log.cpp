@@ -25,12 +25,7 @@ void RawLog::Store(const char* bytes, size_t count) {
 Text RawLog::Slice(size_t from, size_t to) const {
     Text out;
     out.reserve(to - from);
-    while (from < to) {
-        const size_t offset = from % blockSize_;
-        const size_t piece = std::min(to - from, blockSize_ - offset);
-        out.append(blocks_[from / blockSize_].get() + offset, piece);
-        from += piece;
-    }
+    ForEachPiece(from, to, [&](std::string_view piece) { out.append(piece); });
     return out;
 }
 

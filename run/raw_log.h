@@ -60,6 +60,17 @@ public:
     Text Bytes() const { return Slice(0, size_); }
     Text BytesFrom(size_t offset) const { return Slice(std::min(offset, size_), size_); }
     size_t Size() const { return size_; }
+    // The bytes from..to where they lie, piece by piece, with no copy.
+    template <typename Visit>
+    void ForEachPiece(size_t from, size_t to, Visit visit) const {
+        to = std::min(to, size_);
+        while (from < to) {
+            const size_t offset = from % blockSize_;
+            const size_t piece = std::min(to - from, blockSize_ - offset);
+            visit(std::string_view(blocks_[from / blockSize_].get() + offset, piece));
+            from += piece;
+        }
+    }
 
     // Shows in the view everything it still holds back (the start of a UTF-8
     // sequence whose end never came), at the end of a run.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 
 #include "run/interpret_raw_log.h"
 #include "run/run_lines.h"
@@ -56,15 +57,19 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
     arguments.insert(arguments.end(), parameters.begin(), parameters.end());
     const size_t outputStart = controls.rawLog.Size();
     const auto started = std::chrono::system_clock::now();
+    const FirmwareFacts firmware = services.firmware ? *services.firmware : FirmwareFacts{};
+    const auto statusLines = [&] { return services.statusLines ? *services.statusLines : std::vector<Text>{}; };
+    // Every way a run ends is kept, its error included.
     const auto keepRecord = [&](const Text& outcome) {
         if (services.runLog)
-            services.runLog->Keep({arguments, started, outcome, controls.rawLog.BytesFrom(outputStart)});
+            services.runLog->Keep({arguments, started, std::chrono::system_clock::now(), outcome, firmware,
+                                   statusLines(), RunOutput{&controls.rawLog, outputStart, controls.rawLog.Size()}});
     };
     Text failureReason;
     const auto child = services.launcher.Start(arguments, failureReason);
     if (!child) {
         verdict.ShowFailure(arguments.front() + " could not be started: " + failureReason, kToolNotStartedStep);
-        KeepNotStarted(services.runLog, arguments, failureReason);
+        KeepNotStarted(services.runLog, arguments, failureReason, firmware, statusLines());
         return false;
     }
 
@@ -86,8 +91,13 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
             } while (count >= kChunkCapacity && ++reads < kMaxReadsPerCycle);
             if (count >= kChunkCapacity) waitResult = ChildProcess::WaitResult::TimedOut;
         } while (waitResult == ChildProcess::WaitResult::TimedOut);
+    } catch (const std::exception& error) {
+        LetTheChildFinish(*child);
+        keepRecord(Text("ended by an error of the updater: ") + error.what());
+        throw;
     } catch (...) {
         LetTheChildFinish(*child);
+        keepRecord("ended by an error of the updater");
         throw;
     }
 

@@ -25,6 +25,10 @@ struct RunServices {
     MessagePump& pump;
     RunLog* runLog = nullptr;  // where each run is recorded for support, if anywhere
     HostSystem host = HostSystem::Posix;  // picks the next step a failure names
+    // For the record: the file flashed, and the status lines of the run as
+    // the window shows them (a caller's, that holds its own lines too).
+    const FirmwareFacts* firmware = nullptr;
+    const std::vector<Text>* statusLines = nullptr;
 };
 
 // command[0] is the program; the parameters follow the command's own

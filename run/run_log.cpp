@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -15,9 +14,66 @@ namespace {
 constexpr char kFilePrefix[] = "run-";
 constexpr char kFileSuffix[] = ".log";
 
+Text Formatted(std::chrono::system_clock::time_point when, const char* format) {
+    const std::tm calendar = UtcCalendarTime(when);
+    char text[64];
+    return Text(text, std::strftime(text, sizeof text, format, &calendar));
+}
+
+// Names sort as the runs happened: the start time in UTC, to the millisecond.
+Text FileNameFor(std::chrono::system_clock::time_point when) {
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, "-%03dZ", static_cast<int>(milliseconds));
+    return kFilePrefix + Formatted(when, "%Y%m%d-%H%M%S") + fraction;
+}
+
 bool IsRunFile(const std::filesystem::directory_entry& entry) {
     const Text name = entry.path().filename().string();
     return entry.is_regular_file() && name.starts_with(kFilePrefix) && name.ends_with(kFileSuffix);
+}
+
+Text Duration(std::chrono::system_clock::duration length) {
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(length).count();
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%03lld s", static_cast<long long>(milliseconds / 1000),
+                  static_cast<long long>(milliseconds % 1000));
+    return text;
+}
+
+Text Header(const RunRecord& record, const Text& about) {
+    Text header = "ZEMT Riro Firmware Updater: one run of avrdude\n";
+    header += "Updater: " + about + "\n";
+    if (!record.firmware.path.empty())
+        header += "Firmware: " + record.firmware.path + " (" + std::to_string(record.firmware.size) +
+                  " bytes, SHA-256 " + record.firmware.sha256 + ")\n";
+    header += "Command: " + WindowsCommandLine(record.arguments) + "\n";
+    header += "Started: " + IsoUtcTime(record.started) + "\n";
+    header += "Finished: " + IsoUtcTime(record.ended) + " (after " + Duration(record.ended - record.started) + ")\n";
+    header += "Ended: " + record.outcome + "\n";
+    header += "Status lines:\n";
+    for (const Text& line : record.statusLines) header += "  " + line + "\n";
+    const size_t size = record.output.Size();
+    header += "Output (" + std::to_string(size) + " bytes, exactly as printed";
+    if (size > FolderRunLog::kKeptOutput)
+        header += "; the first and the last " + std::to_string(FolderRunLog::kKeptOutput / 2) + " bytes kept";
+    return header + "):\n\n";
+}
+
+// The output from the raw log's own blocks; of a long one, its head and its tail.
+void WriteOutput(std::ofstream& out, const RunOutput& output) {
+    const auto write = [&](size_t from, size_t to) {
+        if (output.log)
+            output.log->ForEachPiece(from, to, [&](std::string_view piece) {
+                out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            });
+    };
+    if (output.Size() <= FolderRunLog::kKeptOutput) return write(output.from, output.to);
+    const size_t half = FolderRunLog::kKeptOutput / 2;
+    write(output.from, output.from + half);
+    out << "\n[ZEMT Riro Firmware Updater: " << output.Size() - 2 * half << " bytes of output left out here]\n";
+    write(output.to - half, output.to);
 }
 
 }  // namespace
@@ -39,20 +95,7 @@ std::tm UtcCalendarTime(std::chrono::system_clock::time_point when) {
     return utc;
 }
 
-Text FolderRunLog::Formatted(std::chrono::system_clock::time_point when, const char* format) const {
-    const std::tm calendar = calendar_(when);
-    char text[64];
-    return Text(text, std::strftime(text, sizeof text, format, &calendar));
-}
-
-// Names sort as the runs happened: the start time, to the millisecond.
-Text FolderRunLog::FileNameFor(std::chrono::system_clock::time_point when) const {
-    const auto milliseconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;
-    char fraction[8];
-    std::snprintf(fraction, sizeof fraction, "-%03d", static_cast<int>(milliseconds));
-    return kFilePrefix + Formatted(when, "%Y%m%d-%H%M%S") + fraction;
-}
+Text IsoUtcTime(std::chrono::system_clock::time_point when) { return Formatted(when, "%Y-%m-%dT%H:%M:%SZ"); }
 
 Text DescribeEnd(const ExitStatus& status) {
     switch (status.kind) {
@@ -61,15 +104,6 @@ Text DescribeEnd(const ExitStatus& status) {
         case ExitStatus::Kind::Unknown: break;
     }
     return "end unknown";
-}
-
-Text FolderRunLog::FormatRunRecord(const RunRecord& record) const {
-    Text header = "ZEMT Riro Firmware Updater: one run of avrdude\n";
-    header += "Command: " + WindowsCommandLine(record.arguments) + "\n";
-    header += "Started: " + Formatted(record.started, "%Y-%m-%d %H:%M:%S %z") + "\n";
-    header += "Ended: " + record.outcome + "\n";
-    header += "Output (" + std::to_string(record.output.size()) + " bytes, exactly as printed):\n\n";
-    return header + record.output;
 }
 
 void FolderRunLog::Keep(const RunRecord& record) noexcept {
@@ -88,7 +122,8 @@ void FolderRunLog::Keep(const RunRecord& record) noexcept {
         }
         {
             std::ofstream out(path, std::ios::binary);
-            out << FormatRunRecord(record);
+            out << Header(record, about_);
+            WriteOutput(out, record.output);
             if (!out) return;
         }
         std::vector<std::filesystem::path> runs;
@@ -102,8 +137,11 @@ void FolderRunLog::Keep(const RunRecord& record) noexcept {
     }
 }
 
-void KeepNotStarted(RunLog* log, const std::vector<Text>& arguments, const Text& reason) {
-    if (log) log->Keep({arguments, std::chrono::system_clock::now(), "not started: " + reason, {}});
+void KeepNotStarted(RunLog* log, const std::vector<Text>& arguments, const Text& reason,
+                    const FirmwareFacts& firmware, const std::vector<Text>& statusLines) {
+    if (!log) return;
+    const auto now = std::chrono::system_clock::now();
+    log->Keep({arguments, now, now, "not started: " + reason, firmware, statusLines, {}});
 }
 
 }  // namespace zemt

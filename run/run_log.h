@@ -1,34 +1,56 @@
 #pragma once
-// A log of every run, kept for support: the command line, the start time,
-// the exit status and avrdude's whole output of that run, one file per run
-// in a folder that keeps the newest ones only.
+// A log of every run, kept for support: which updater on which system, the
+// firmware file, the command line, when the run started and ended, how
+// avrdude ended, the status lines the user saw and avrdude's output, one file
+// per run in a folder that keeps the newest ones only.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <vector>
 
 #include "common/text.h"
 #include "run/child_process.h"
+#include "run/raw_log.h"
 
 namespace zemt {
 
+// The firmware file a run flashes, as it was checked.
+struct FirmwareFacts {
+    Text path;  // full path
+    uint64_t size = 0;
+    Text sha256;  // lower-case hex
+};
+
+// A run's output where it lies in the raw log: read in place, never copied.
+struct RunOutput {
+    const RawLog* log = nullptr;
+    size_t from = 0, to = 0;
+    size_t Size() const { return to - from; }
+    Text Copy() const {  // for checks
+        Text bytes;
+        if (log) log->ForEachPiece(from, to, [&](std::string_view piece) { bytes.append(piece); });
+        return bytes;
+    }
+};
+
 struct RunRecord {
     std::vector<Text> arguments;
-    std::chrono::system_clock::time_point started;
-    Text outcome;  // how the child ended, in words
-    Text output;   // the run's raw output, byte for byte
+    std::chrono::system_clock::time_point started, ended;
+    Text outcome;                  // how the child ended, in words
+    FirmwareFacts firmware;        // empty path: none was checked
+    std::vector<Text> statusLines;  // the run's lines, as the window showed them
+    RunOutput output;              // the run's raw output, byte for byte
 };
 
 // How a run ended, for its record.
 Text DescribeEnd(const ExitStatus& status);
 
-// A moment as the calendar of the user's clock shows it. Only the platform
-// knows the time zone.
-using CalendarTime = std::tm (*)(std::chrono::system_clock::time_point);
-
-// The same moment in UTC, on every system.
+// A moment in UTC, as the calendar shows it, on every system.
 std::tm UtcCalendarTime(std::chrono::system_clock::time_point when);
+// "2026-12-16T21:07:48Z": ISO 8601 in UTC.
+Text IsoUtcTime(std::chrono::system_clock::time_point when);
 
 class RunLog {
 public:
@@ -39,26 +61,27 @@ public:
 };
 
 // A run that never started: its record holds the reason and no output.
-void KeepNotStarted(RunLog* log, const std::vector<Text>& arguments, const Text& reason);
+void KeepNotStarted(RunLog* log, const std::vector<Text>& arguments, const Text& reason,
+                    const FirmwareFacts& firmware = {}, const std::vector<Text>& statusLines = {});
 
-// One file per run in a folder, made when first needed; only the newest
-// files are kept. Each file holds a few header lines, a blank line, then the
-// output exactly as avrdude printed it.
+// One file per run in a folder, made when first needed, named after the
+// run's start in UTC so that the names sort in run order in every time zone;
+// only the newest files are kept. Each file holds a header, a blank line,
+// then the output exactly as avrdude printed it: all of it up to
+// kKeptOutput, else its first and last halves of that with a line between
+// them that says how many bytes were left out.
 class FolderRunLog : public RunLog {
 public:
     static constexpr size_t kKeptRuns = 20;
-    FolderRunLog(std::filesystem::path folder, CalendarTime calendar)
-        : folder_(std::move(folder)), calendar_(calendar) {}
+    static constexpr size_t kKeptOutput = 8u << 20;
+    // about: the updater's version and the system it runs on, for every record.
+    FolderRunLog(std::filesystem::path folder, Text about) : folder_(std::move(folder)), about_(std::move(about)) {}
     void Keep(const RunRecord& record) noexcept override;
     const std::filesystem::path& Folder() const { return folder_; }
 
 private:
-    Text Formatted(std::chrono::system_clock::time_point when, const char* format) const;
-    Text FileNameFor(std::chrono::system_clock::time_point when) const;
-    Text FormatRunRecord(const RunRecord& record) const;
-
     std::filesystem::path folder_;
-    CalendarTime calendar_;
+    Text about_;
 };
 
 }  // namespace zemt

@@ -52,7 +52,7 @@ struct Win32Kit {
     using WorkingFolder = Win32WorkingFolder;
     static constexpr HostSystem kHost = HostSystem::Windows;
     static std::optional<std::filesystem::path> RunLogFolder() { return Win32RunLogFolder(); }
-    static std::tm LocalTime(std::chrono::system_clock::time_point when) { return Win32LocalTime(when); }
+    static Text SystemName() { return Win32SystemName(); }
 };
 
 class Form1 : private FormWindow {

@@ -1,5 +1,7 @@
 #include "platform/posix/posix_run_log.h"
 
+#include <sys/utsname.h>
+
 #include <cstdlib>
 
 namespace zemt {
@@ -14,11 +16,10 @@ std::optional<std::filesystem::path> PosixRunLogFolder() {
     return std::nullopt;
 }
 
-std::tm PosixLocalTime(std::chrono::system_clock::time_point when) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    return local;
+Text PosixSystemName() {
+    utsname system{};
+    if (uname(&system) != 0) return "POSIX";
+    return Text(system.sysname) + " " + system.release + " " + system.machine;
 }
 
 }  // namespace zemt

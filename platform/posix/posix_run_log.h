@@ -1,15 +1,16 @@
 #pragma once
 // Where the run logs live on Linux, $XDG_STATE_HOME (by default
-// ~/.local/state) in a folder named after the product, and the local time
-// their names and start times are given in.
-#include <chrono>
-#include <ctime>
+// ~/.local/state) in a folder named after the product, and the system they
+// name in each record.
 #include <filesystem>
 #include <optional>
+
+#include "common/text.h"
 
 namespace zemt {
 
 std::optional<std::filesystem::path> PosixRunLogFolder();
-std::tm PosixLocalTime(std::chrono::system_clock::time_point when);
+// The kernel's name, release and machine, as uname gives them.
+Text PosixSystemName();
 
 }  // namespace zemt

@@ -32,4 +32,9 @@ Text PosixWorkingFolder::NameOf(const Text& path) const {
     return slash == Text::npos ? path : path.substr(slash + 1);
 }
 
+Text PosixWorkingFolder::FullPath(const Text& name) const {
+    const Text folder = Current();
+    return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
 }  // namespace zemt

@@ -1,14 +1,15 @@
 #pragma once
 // Where the run logs live on Windows, %LOCALAPPDATA% in a folder named after
-// the product, and the local time their names and start times are given in.
-#include <chrono>
-#include <ctime>
+// the product, and the system they name in each record.
 #include <filesystem>
 #include <optional>
+
+#include "common/text.h"
 
 namespace zemt {
 
 std::optional<std::filesystem::path> Win32RunLogFolder();
-std::tm Win32LocalTime(std::chrono::system_clock::time_point when);
+// Windows' version, and Wine's where it runs under Wine.
+Text Win32SystemName();
 
 }  // namespace zemt

@@ -42,4 +42,9 @@ Text Win32WorkingFolder::FolderOf(const Text& path) const {
 
 Text Win32WorkingFolder::NameOf(const Text& path) const { return path.substr(NameStart(path)); }
 
+Text Win32WorkingFolder::FullPath(const Text& name) const {
+    const Text folder = Current();
+    return folder.ends_with('\\') ? folder + name : folder + "\\" + name;
+}
+
 }  // namespace zemt

@@ -12,6 +12,7 @@ public:
     bool ChangeTo(const Text& folder) override;
     Text FolderOf(const Text& path) const override;
     Text NameOf(const Text& path) const override;
+    Text FullPath(const Text& name) const override;
 };
 
 }  // namespace zemt

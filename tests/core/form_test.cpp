@@ -7,6 +7,7 @@
 
 #include "app/application_title.h"
 #include "app/zemt3.h"
+#include "common/sha256.h"
 #include "run/avrdude_command.h"
 #include "fakes.h"
 
@@ -139,7 +140,8 @@ TEST(TForm1, NeverStartsAvrdudeOnAFileThatIsMissingUnreadableOrDamaged) {
         ASSERT_EQ(runs.records.size(), 1u) << c.name;
         EXPECT_EQ(runs.records[0].outcome, "not started: " + c.reason) << c.name;
         EXPECT_EQ(runs.records[0].arguments.back(), "flash:w:abc.zemt") << c.name;
-        EXPECT_TRUE(runs.records[0].output.empty()) << c.name;
+        EXPECT_EQ(runs.records[0].output.Size(), 0u) << c.name;
+        EXPECT_EQ(runs.records[0].statusLines, f.memo.lines) << c.name;
     }
 
 }
@@ -298,6 +300,50 @@ TEST(TForm1, AnErrorMidRunLetsTheFlashFinishThenShowsTheErrorBox) {
     EXPECT_EQ(f.errors.shown, std::vector<Text>{"zemt3project1|Out of memory."});
     EXPECT_TRUE(f.button.enabled);
     EXPECT_EQ(f.window.running, (std::vector<bool>{true, false}));
+}
+
+// Each click's record names the file with its full path, size and SHA-256,
+// holds the status lines the window showed for it, and how the run ended:
+// after a success, a failure, a start that failed, an error mid-run and a
+// damaged file alike.
+TEST(TForm1, EachRunsRecordTellsTheWholeStory) {
+    const Text damaged = ":0400000001020304F3\n:00000001FF\n";
+    const struct {
+        const char* name;
+        std::function<void(FormFixture&)> arrange;
+        Text outcome;
+        Text image;
+    } cases[] = {
+        {"success", [](FormFixture&) {}, "exit status 0", testing::kGoodImage},
+        {"failure", [](FormFixture& f) { f.launcher.status = {ExitStatus::Kind::Exited, 1}; }, "exit status 1",
+         testing::kGoodImage},
+        {"not started", [](FormFixture& f) { f.launcher.startFailure = "No such file or directory"; },
+         "not started: No such file or directory", testing::kGoodImage},
+        {"error mid-run",
+         [](FormFixture& f) {
+             f.launcher.waitsUntilEnd = 3;
+             f.launcher.throwOnRead = 1;
+         },
+         "ended by an error of the updater: Out of memory", testing::kGoodImage},
+        {"damaged", [&](FormFixture& f) { f.folder.contents["abc.zemt"] = damaged; },
+         "not started: The firmware file abc.zemt is damaged: line 1 has a wrong checksum.", damaged},
+    };
+    for (const auto& c : cases) {
+        KeptRuns runs;
+        FormFixture f({"abc.zemt"}, &runs);
+        f.form.OnCreate();
+        c.arrange(f);
+        f.form.OnButton1Click();
+        ASSERT_EQ(runs.records.size(), 1u) << c.name;
+        const RunRecord& record = runs.records[0];
+        EXPECT_EQ(record.outcome, c.outcome) << c.name;
+        EXPECT_EQ(record.firmware.path, "/home/riro/abc.zemt") << c.name;
+        EXPECT_EQ(record.firmware.size, c.image.size()) << c.name;
+        EXPECT_EQ(record.firmware.sha256, Sha256Hex(c.image)) << c.name;
+        EXPECT_EQ(record.statusLines, f.memo.lines) << c.name;  // the lines of this click, all of them
+        EXPECT_GE(record.ended, record.started) << c.name;
+        EXPECT_EQ(record.output.Copy(), f.rawLog.Bytes()) << c.name;
+    }
 }
 
 TEST(TForm1, APressQueuedDuringTheRunStartsNoRunAfterIt) {

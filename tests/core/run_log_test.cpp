@@ -1,13 +1,14 @@
-// The log of every run kept for support: one file per run holding that
-// run's bytes, only the newest kept, and a log that cannot be written
-// changing nothing the user sees.
+// The log of every run kept for support: one file per run that tells the
+// whole story of that run, named in UTC, only the newest kept, a long output
+// kept by its head and its tail, and a log that cannot be written changing
+// nothing the user sees.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
 
 #include "run_window.h"
 #include "test_support.h"
@@ -20,6 +21,8 @@ namespace fs = std::filesystem;
 using testing::ReadAll;
 using testing::TemporaryFolder;
 
+const Text kAbout = "ZEMT Riro Firmware Updater 0.1 on TestOS 1.0";
+
 std::vector<fs::path> RunFiles(const fs::path& folder) {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
@@ -27,7 +30,19 @@ std::vector<fs::path> RunFiles(const fs::path& folder) {
     return files;
 }
 
-// One run through the core with the given output and end; the status log's lines.
+Text OutputOf(const Text& file) { return file.substr(file.find("):\n\n") + 4); }
+
+// A record of a run of "avrdude" alone, started and ended at once.
+RunRecord Record(std::chrono::system_clock::time_point started, const Text& outcome, RunOutput output = {}) {
+    RunRecord record;
+    record.arguments = {"avrdude"};
+    record.started = record.ended = started;
+    record.outcome = outcome;
+    record.output = output;
+    return record;
+}
+
+// One run through the core with the given output and end.
 struct OneRun : testing::RunWindow {
     void Go(const std::vector<std::string>& reads, ExitStatus end, RunLog* runLog, Text startFailure = "") {
         testing::FakeLauncher launcher;
@@ -37,9 +52,20 @@ struct OneRun : testing::RunWindow {
     }
 };
 
+// The time zone of this process, for the C library's local time.
+void SetTimeZone(const char* zone) {
+#ifdef _WIN32
+    _putenv_s("TZ", zone);
+    _tzset();
+#else
+    setenv("TZ", zone, 1);
+    tzset();
+#endif
+}
+
 TEST(RunLog, EachRunGetsOneFileWithItsCommandItsEndAndExactlyItsBytes) {
     TemporaryFolder folder;
-    FolderRunLog runLog(folder.Path() / "logs", UtcCalendarTime);  // made when first needed
+    FolderRunLog runLog(folder.Path() / "logs", kAbout);  // made when first needed
     const std::string first = "avrdude: Version 7.1\r\nWriting | ## | 100%\ravrdude: 20480 bytes of flash verified\r\n";
     const std::string second = "avrdude: error: program enable: target doesn't answer. 1 \n\xe4 tail without break";
     OneRun run;
@@ -53,49 +79,109 @@ TEST(RunLog, EachRunGetsOneFileWithItsCommandItsEndAndExactlyItsBytes) {
         {first, "Ended: exit status 0\n"}, {second, "Ended: exit status 1\n"}, {"", "Ended: not started: No such file\n"}};
     for (size_t k = 0; k < files.size(); ++k) {
         const Text text = ReadAll(files[k]);
-        const std::string tail = "bytes, exactly as printed):\n\n" + expected[k].output;
-        ASSERT_GE(text.size(), tail.size()) << k;
-        EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << k;  // this run's bytes, and only these
+        EXPECT_EQ(OutputOf(text), expected[k].output) << k;  // this run's bytes, and only these
         EXPECT_NE(text.find("Command: avrdude -v \"flash:w:zz top.zemt\""), Text::npos) << k;
-        EXPECT_NE(text.find("Started: "), Text::npos) << k;
+        EXPECT_NE(text.find("Updater: " + kAbout + "\n"), Text::npos) << k;
         EXPECT_NE(text.find(expected[k].end), Text::npos) << k;
     }
 }
 
-// Names sort as the runs happened, on the calendar the platform gives; two
-// runs in one millisecond keep their order by a sequence number.
-TEST(RunLog, NamesEachFileAfterItsStartOnTheGivenCalendar) {
+// Every field of the header, in UTC and ISO 8601, with the status lines as
+// the window showed them.
+TEST(RunLog, TheHeaderTellsTheWholeStory) {
     using namespace std::chrono;
     TemporaryFolder folder;
-    FolderRunLog runLog(folder.Path(), UtcCalendarTime);
-    const auto when = sys_days{year{2024} / February / 29} + hours{23} + minutes{59} + seconds{58} + milliseconds{7};
-    runLog.Keep({{"avrdude"}, when, "exit status 0", "first\n"});
-    runLog.Keep({{"avrdude"}, when, "exit status 1", "second\n"});
-
+    FolderRunLog runLog(folder.Path(), kAbout);
+    RawLog log;
+    log.Append("before\n");
+    log.Append("avrdude: 20480 bytes of flash verified\n");
+    const auto started = sys_days{year{2026} / December / 16} + hours{21} + minutes{7} + seconds{48} + milliseconds{250};
+    RunRecord record = Record(started, "exit status 0", {&log, 7, log.Size()});
+    record.arguments = {"avrdude", "-U", "flash:w:abc.zemt"};
+    record.ended = started + seconds{13} + milliseconds{204};
+    record.firmware = {"/home/riro/abc.zemt", 20480, "ab12"};
+    record.statusLines = {"Plese do NOT disconnect ZEMT Riro!", "Done!"};
+    runLog.Keep(record);
     const auto files = RunFiles(folder.Path());
-    ASSERT_EQ(files.size(), 2u);
-    EXPECT_EQ(files[0].filename(), "run-20240229-235958-007-00.log");
-    EXPECT_EQ(files[1].filename(), "run-20240229-235958-007-01.log");
-    EXPECT_NE(ReadAll(files[0]).find("Started: 2024-02-29 23:59:58"), Text::npos);
-    EXPECT_NE(ReadAll(files[1]).find("Ended: exit status 1\n"), Text::npos);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename(), "run-20261216-210748-250Z-00.log");
+    EXPECT_EQ(ReadAll(files[0]),
+              "ZEMT Riro Firmware Updater: one run of avrdude\n"
+              "Updater: " + kAbout + "\n"
+              "Firmware: /home/riro/abc.zemt (20480 bytes, SHA-256 ab12)\n"
+              "Command: avrdude -U flash:w:abc.zemt \n"  // the command line as the child gets it
+              "Started: 2026-12-16T21:07:48Z\n"
+              "Finished: 2026-12-16T21:08:01Z (after 13.204 s)\n"
+              "Ended: exit status 0\n"
+              "Status lines:\n"
+              "  Plese do NOT disconnect ZEMT Riro!\n"
+              "  Done!\n"
+              "Output (39 bytes, exactly as printed):\n\n"
+              "avrdude: 20480 bytes of flash verified\n");
+}
+
+// Names are UTC: a change of time zone between runs (daylight-saving time,
+// a trip) neither reorders them nor makes pruning delete the newest.
+TEST(RunLog, NamesAndPruningFollowTheRunsAcrossAChangeOfTimeZone) {
+    TemporaryFolder folder;
+    FolderRunLog runLog(folder.Path(), kAbout);
+    const char* zones[] = {"UTC0", "EST5EDT", "JST-9", "NZST-12NZDT", "PST8PDT"};
+    const auto start = std::chrono::system_clock::now();
+    for (int k = 0; k < 25; ++k) {
+        SetTimeZone(zones[k % 5]);
+        runLog.Keep(Record(start + std::chrono::minutes(k), "exit status 0"));
+        std::ofstream(RunFiles(folder.Path()).back(), std::ios::app) << "run " << k << "\n";
+    }
+    SetTimeZone("UTC0");
+    const auto files = RunFiles(folder.Path());
+    ASSERT_EQ(files.size(), FolderRunLog::kKeptRuns);
+    for (size_t k = 0; k < files.size(); ++k)
+        EXPECT_EQ(OutputOf(ReadAll(files[k])), "run " + std::to_string(k + 5) + "\n") << files[k];
 }
 
 TEST(RunLog, KeepsTheNewestTwentyRuns) {
     TemporaryFolder folder;
-    FolderRunLog runLog(folder.Path(), UtcCalendarTime);
+    FolderRunLog runLog(folder.Path(), kAbout);
     const auto start = std::chrono::system_clock::now();
-    for (int k = 0; k < 25; ++k)
-        runLog.Keep({{"avrdude"}, start + std::chrono::seconds(k), "exit status 0", "run " + std::to_string(k) + "\n"});
-    std::ofstream(folder.Path() / "notes.txt") << "not a run: left alone\n";
-    runLog.Keep({{"avrdude"}, start + std::chrono::seconds(25), "exit status 0", "run 25\n"});
-
+    RawLog log;
+    for (int k = 0; k < 26; ++k) {
+        const size_t from = log.Size();
+        log.Append("run " + std::to_string(k) + "\n");
+        if (k == 25) std::ofstream(folder.Path() / "notes.txt") << "not a run: left alone\n";
+        runLog.Keep(Record(start + std::chrono::seconds(k), "exit status 0", {&log, from, log.Size()}));
+    }
     const auto files = RunFiles(folder.Path());
     ASSERT_EQ(files.size(), FolderRunLog::kKeptRuns + 1);
     EXPECT_EQ(files.front().filename(), "notes.txt");
-    for (size_t k = 0; k < FolderRunLog::kKeptRuns; ++k) {
-        const Text text = ReadAll(files[k + 1]);
-        EXPECT_EQ(text.substr(text.rfind("\n\n") + 2), "run " + std::to_string(k + 6) + "\n") << k;
-    }
+    for (size_t k = 0; k < FolderRunLog::kKeptRuns; ++k)
+        EXPECT_EQ(OutputOf(ReadAll(files[k + 1])), "run " + std::to_string(k + 6) + "\n") << k;
+}
+
+// Output of any size costs a log file of 8 MiB at the most: the first and
+// the last 4 MiB, byte for byte, and a line between that counts what is left
+// out. Up to the limit, all of it.
+TEST(RunLog, ALongOutputKeepsItsHeadAndItsTail) {
+    TemporaryFolder folder;
+    FolderRunLog runLog(folder.Path(), kAbout);
+    Text output;
+    for (size_t k = 0; output.size() < (9u << 20); ++k) output += "line " + std::to_string(k) + "\r\n";
+    output.resize(9u << 20);
+    RawLog log;
+    log.Append(output);
+    runLog.Keep(Record(std::chrono::system_clock::now(), "exit status 1", {&log, 0, log.Size()}));
+    const Text kept = OutputOf(ReadAll(RunFiles(folder.Path()).at(0)));
+    const size_t half = FolderRunLog::kKeptOutput / 2;
+    const Text gap = "\n[ZEMT Riro Firmware Updater: " + std::to_string(output.size() - 2 * half) +
+                     " bytes of output left out here]\n";
+    ASSERT_EQ(kept.size(), 2 * half + gap.size());
+    EXPECT_TRUE(kept.substr(0, half) == output.substr(0, half));
+    EXPECT_EQ(kept.substr(half, gap.size()), gap);
+    EXPECT_TRUE(kept.substr(half + gap.size()) == output.substr(output.size() - half));
+
+    TemporaryFolder atTheLimit;
+    FolderRunLog whole(atTheLimit.Path(), kAbout);
+    whole.Keep(Record(std::chrono::system_clock::now(), "exit status 1", {&log, 0, FolderRunLog::kKeptOutput}));
+    EXPECT_TRUE(OutputOf(ReadAll(RunFiles(atTheLimit.Path()).at(0))) == output.substr(0, FolderRunLog::kKeptOutput));
 }
 
 // The folder cannot be made (a file stands where it would go): the run and
@@ -103,7 +189,7 @@ TEST(RunLog, KeepsTheNewestTwentyRuns) {
 TEST(RunLog, ALogThatCannotBeWrittenChangesNothingInTheWindow) {
     TemporaryFolder folder;
     std::ofstream(folder.Path() / "state") << "a file, not a folder\n";
-    FolderRunLog unwritable(folder.Path() / "state" / "logs", UtcCalendarTime);
+    FolderRunLog unwritable(folder.Path() / "state" / "logs", kAbout);
     const std::vector<std::string> output = {"avrdude: 20480 bytes of flash verified\r\n"};
     OneRun logged, plain;
     logged.Go(output, {ExitStatus::Kind::Exited, 0}, &unwritable);

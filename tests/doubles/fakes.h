@@ -146,6 +146,7 @@ public:
         const size_t slash = path.rfind('/');
         return slash == Text::npos ? path : path.substr(slash + 1);
     }
+    Text FullPath(const Text& name) const override { return current + "/" + name; }
     std::map<Text, std::vector<Text>> folders;
     Text current;
 
