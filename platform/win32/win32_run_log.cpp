@@ -23,13 +23,17 @@ Text Win32SystemName() {
     OSVERSIONINFOW version{};
     version.dwOSVersionInfoSize = sizeof version;
     Text name = "Windows";
-    if (rtlGetVersion && rtlGetVersion(&version) == 0)
-        name += " " + std::to_string(version.dwMajorVersion) + "." + std::to_string(version.dwMinorVersion) + "." +
-                std::to_string(version.dwBuildNumber);
+    if (rtlGetVersion && rtlGetVersion(&version) == 0) {
+        const char* separator = " ";  // "Windows 10.0.19045"
+        for (const DWORD part : {version.dwMajorVersion, version.dwMinorVersion, version.dwBuildNumber}) {
+            name.append(separator).append(std::to_string(part));
+            separator = ".";
+        }
+    }
     using WineVersionFunction = const char*(__cdecl*)();
     const auto wineVersion = reinterpret_cast<WineVersionFunction>(
         reinterpret_cast<void (*)()>(ntdll ? GetProcAddress(ntdll, "wine_get_version") : nullptr));
-    if (wineVersion) name += Text(" (Wine ") + wineVersion() + ")";
+    if (wineVersion) name.append(" (Wine ").append(wineVersion()).append(")");
     return name;
 }
 

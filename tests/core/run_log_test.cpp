@@ -130,7 +130,7 @@ TEST(RunLog, NamesAndPruningFollowTheRunsAcrossAChangeOfTimeZone) {
     for (int k = 0; k < 25; ++k) {
         SetTimeZone(zones[k % 5]);
         runLog.Keep(Record(start + std::chrono::minutes(k), "exit status 0"));
-        std::ofstream(RunFiles(folder.Path()).back(), std::ios::app) << "run " << k << "\n";
+        std::ofstream(RunFiles(folder.Path()).back(), std::ios::app | std::ios::binary) << "run " << k << "\n";
     }
     SetTimeZone("UTC0");
     const auto files = RunFiles(folder.Path());
