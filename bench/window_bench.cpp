@@ -61,6 +61,17 @@ long ResidentKilobytes() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The peak resident size since the last reset (VmHWM), and its reset: Linux
+// sets the peak back to the current size on "5" in clear_refs.
+void ResetPeakKilobytes() { std::ofstream("/proc/self/clear_refs") << "5"; }
+long PeakKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
 using testing::ReadAll;
 
 double Median(std::vector<double> values) {
@@ -315,15 +326,20 @@ void Runaway() {
         longestGap = std::max(longestGap, sinceLastTurn.restart());
     });
     qputenv("STAND_IN_FIXTURE", QByteArray::fromStdString(flood));
+    ResetPeakKilobytes();
     const long before = ResidentKilobytes();
     turns.start(10);
     sinceLastTurn.start();
     const double floodSeconds = window.Run();
     turns.stop();
     const long after = ResidentKilobytes();
+    const long peak = PeakKilobytes();
     const double bytes = static_cast<double>(window.form->RawOutputLog().Size());
     Row("6 runaway output", "window memory growth / text, 64 MiB of output", (after - before) * 1024.0 / bytes, "x",
         "<= 2x");
+    // The run log is written at the run's end: the peak shows any copy of the output it makes.
+    Row("6 runaway output", "window peak memory growth / text, 64 MiB of output, run log kept",
+        (peak - before) * 1024.0 / bytes, "x", "<= 2x");
     Row("6 runaway output", "longest the window went unanswered during 64 MiB", static_cast<double>(longestGap), " ms",
         "<= 200 ms");
 
