@@ -15,10 +15,10 @@
 #include <optional>
 
 #include "app/form_assembly.h"
+#include "catalogue/system_working_folder.h"
 #include "platform/posix/posix_child_process.h"
 #include "platform/posix/posix_directory_search.h"
 #include "platform/posix/posix_run_log.h"
-#include "platform/posix/posix_working_folder.h"
 #include "qt/qt_controls.h"
 
 namespace zemt {
@@ -49,7 +49,7 @@ struct QtKit {
     using DirectorySearch = PosixDirectorySearch;
     using FileProbe = PosixFileProbe;
     using ChildLauncher = PosixChildLauncher;
-    using WorkingFolder = PosixWorkingFolder;
+    using WorkingFolder = SystemWorkingFolder;
     static constexpr HostSystem kHost = HostSystem::Posix;
     static std::optional<std::filesystem::path> RunLogFolder() { return PosixRunLogFolder(); }
     static Text SystemName() { return PosixSystemName(); }

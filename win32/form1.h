@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "app/form_assembly.h"
+#include "catalogue/system_working_folder.h"
 #include "platform/win32/win32_child_process.h"
 #include "platform/win32/win32_directory_search.h"
 #include "platform/win32/win32_run_log.h"
-#include "platform/win32/win32_working_folder.h"
 #include "win32/win32_controls.h"
 
 namespace zemt {
@@ -49,7 +49,7 @@ struct Win32Kit {
     using DirectorySearch = Win32DirectorySearch;
     using FileProbe = Win32FileProbe;
     using ChildLauncher = Win32ChildLauncher;
-    using WorkingFolder = Win32WorkingFolder;
+    using WorkingFolder = SystemWorkingFolder;
     static constexpr HostSystem kHost = HostSystem::Windows;
     static std::optional<std::filesystem::path> RunLogFolder() { return Win32RunLogFolder(); }
     static Text SystemName() { return Win32SystemName(); }

@@ -1,4 +1,6 @@
-#include "platform/win32/win32_working_folder.h"
+// The working folder on Windows: a path's names are parted by "\" or "/",
+// and a drive ("C:") or share ("\\server\share") leads it.
+#include "catalogue/system_working_folder.h"
 
 #include <windows.h>
 
@@ -15,22 +17,22 @@ size_t NameStart(const Text& path) {
 
 }  // namespace
 
-Text Win32WorkingFolder::Current() const {
+Text SystemWorkingFolder::Current() const {
     char folder[MAX_PATH];
     const DWORD length = GetCurrentDirectoryA(MAX_PATH, folder);
     return length > 0 && length < MAX_PATH ? Text(folder, length) : Text(".");
 }
 
-WorkingFolder::Kind Win32WorkingFolder::KindOf(const Text& path) const {
+WorkingFolder::Kind SystemWorkingFolder::KindOf(const Text& path) const {
     const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return Kind::Missing;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Kind::Folder;
     return attributes & FILE_ATTRIBUTE_DEVICE ? Kind::Other : Kind::File;
 }
 
-bool Win32WorkingFolder::ChangeTo(const Text& folder) { return SetCurrentDirectoryA(folder.c_str()) != 0; }
+bool SystemWorkingFolder::ChangeTo(const Text& folder) { return SetCurrentDirectoryA(folder.c_str()) != 0; }
 
-Text Win32WorkingFolder::FolderOf(const Text& path) const {
+Text SystemWorkingFolder::FolderOf(const Text& path) const {
     const size_t start = NameStart(path);
     if (start == 0) return {};
     Text folder = path.substr(0, start);
@@ -40,9 +42,9 @@ Text Win32WorkingFolder::FolderOf(const Text& path) const {
     return folder;
 }
 
-Text Win32WorkingFolder::NameOf(const Text& path) const { return path.substr(NameStart(path)); }
+Text SystemWorkingFolder::NameOf(const Text& path) const { return path.substr(NameStart(path)); }
 
-Text Win32WorkingFolder::FullPath(const Text& name) const {
+Text SystemWorkingFolder::FullPath(const Text& name) const {
     const Text folder = Current();
     return folder.ends_with('\\') ? folder + name : folder + "\\" + name;
 }

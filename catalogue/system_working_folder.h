@@ -1,11 +1,13 @@
 #pragma once
-// The working folder on Windows: a path's names are parted by "\" or "/",
-// and a drive ("C:") or share ("\\server\share") leads it.
+// The system's own working folder. Declared once here; each platform layer
+// defines it with its system calls and path rules
+// (platform/posix/posix_working_folder.cpp, platform/win32/win32_working_folder.cpp),
+// and each program links the one of its system.
 #include "catalogue/working_folder.h"
 
 namespace zemt {
 
-class Win32WorkingFolder : public WorkingFolder {
+class SystemWorkingFolder : public WorkingFolder {
 public:
     Text Current() const override;
     Kind KindOf(const Text& path) const override;
