@@ -28,13 +28,6 @@ TForm1::TForm1(FormControls controls, FormServices services)
 
 namespace {
 
-bool IsFirmwareFileName(const Text& name) {
-    if (name.size() < kFirmwarePattern.size() - 1) return false;
-    Text extension = name.substr(name.size() - (kFirmwarePattern.size() - 1));
-    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return extension == kFirmwarePattern.substr(1);
-}
-
 // The entry made from the file, or the first one.
 int IndexOfFile(const FirmwareList& list, const Text& fileName) {
     const auto& entries = list.Entries();
@@ -193,26 +186,24 @@ void TForm1::Button1Click() {
                 services_.pump.ProcessMessages();
             } catch (...) {
             }  // the run's own error is the one to show
-            // The error box tells what went wrong. A close asked for meanwhile
-            // waits, as after a failure, for the next one; a signal's does not.
-            if (closeRequested_) {
-                closeRequested_ = false;
-                if (endRequested_)
-                    services_.window.Close();
-                else
-                    controls_.memo1.AppendLine(kStayedOpenLine);
-            }
+            AnswerHeldClose(false);  // the error box then tells what went wrong
             throw;
         }
         services_.pump.ProcessMessages();
     }
+    AnswerHeldClose(done);
+}
+
+// A close asked for during the run: done after "Done!" or for a signal;
+// after a failure the window stays open until the next close, so that the
+// failure can be read.
+void TForm1::AnswerHeldClose(bool done) {
     if (!closeRequested_) return;
     closeRequested_ = false;
-    if (done || endRequested_) {
+    if (done || endRequested_)
         services_.window.Close();
-    } else {
+    else
         controls_.memo1.AppendLine(kStayedOpenLine);
-    }
 }
 
 bool TForm1::CloseQuery() {

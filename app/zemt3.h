@@ -42,6 +42,7 @@ private:
     Text FirmwareFileName() const;
     Text TakeOpenedPath();
     Text NoFirmwareLine() const;
+    void AnswerHeldClose(bool done);
     struct Refused {
         Text reason;
         Text nextStep;

@@ -50,6 +50,13 @@ Text ItemVersion(const Text& entry) {
     return Copy(entry, kEntryLeadLength + 1, static_cast<long>(entry.size()));
 }
 
+bool IsFirmwareFileName(const Text& name) {
+    if (static_cast<long>(name.size()) < kExtensionLength) return false;
+    const Text extension = kFirmwarePattern.substr(1);
+    return std::equal(extension.begin(), extension.end(), name.end() - kExtensionLength,
+                      [](char wanted, char c) { return AsciiLower(c) == wanted; });
+}
+
 Text FirmwareExtension(const Text& fileName) {
     if (static_cast<long>(fileName.size()) < kExtensionLength) return kFirmwarePattern.substr(1);
     return fileName.substr(fileName.size() - kExtensionLength);

@@ -26,6 +26,10 @@ void FillFirmwareList(const Text& folderPrefix, ItemList& items, DirectorySearch
 // The version text of an entry: everything after the entry lead.
 Text ItemVersion(const Text& entry);
 
+// Whether a file name is one the list would show: it ends in ".zemt", in any
+// letter case.
+bool IsFirmwareFileName(const Text& name);
+
 // The extension of a listed file as it stands on disk (".zemt", ".ZEMT" ...),
 // ".zemt" when no file is listed.
 Text FirmwareExtension(const Text& fileName);

@@ -9,8 +9,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Below 0 when a sorts first, above when b does, 0 when the natural order
 // sees no difference.
 int NaturalCompare(const Text& a, const Text& b) {
@@ -32,8 +30,8 @@ int NaturalCompare(const Text& a, const Text& b) {
             j = endB;
             continue;
         }
-        const auto ca = static_cast<unsigned char>(Folded(a[i]));
-        const auto cb = static_cast<unsigned char>(Folded(b[j]));
+        const auto ca = static_cast<unsigned char>(AsciiLower(a[i]));
+        const auto cb = static_cast<unsigned char>(AsciiLower(b[j]));
         if (ca != cb) return ca < cb ? -1 : 1;
         ++i;
         ++j;

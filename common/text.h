@@ -17,6 +17,10 @@ Text Copy(const Text& s, long p, long n);
 // byte is shown as the Latin-1 character of the same value.
 std::string DisplayText(const Text& bytes);
 
+// A letter A-Z in lower case; every other byte as it is, on every system and
+// in every locale.
+inline char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // The items of a list such as PATH, in order, empty ones included.
 std::vector<Text> SplitList(const Text& list, char separator);
 

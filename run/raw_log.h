@@ -59,6 +59,7 @@ public:
     // The whole text (for tests and checks: it copies the log).
     Text Bytes() const { return Slice(0, size_); }
     Text BytesFrom(size_t offset) const { return Slice(std::min(offset, size_), size_); }
+    Text BytesBetween(size_t from, size_t to) const { return Slice(std::min(from, size_), std::min(to, size_)); }
     size_t Size() const { return size_; }
     // The bytes from..to where they lie, piece by piece, with no copy.
     template <typename Visit>

@@ -28,11 +28,7 @@ struct RunOutput {
     const RawLog* log = nullptr;
     size_t from = 0, to = 0;
     size_t Size() const { return to - from; }
-    Text Copy() const {  // for checks
-        Text bytes;
-        if (log) log->ForEachPiece(from, to, [&](std::string_view piece) { bytes.append(piece); });
-        return bytes;
-    }
+    Text Copy() const { return log ? log->BytesBetween(from, to) : Text(); }  // for checks
 };
 
 struct RunRecord {
