@@ -23,6 +23,7 @@ struct FormFrontEnd {
     Text applicationTitle;
     ChildLauncher* launcher = nullptr;  // a test's; by default the platform's
     std::optional<Text> openedPath = std::nullopt;  // the program's one argument, if any
+    RunIndicator* indicator = nullptr;  // the taskbar's or dock's, where there is one
 };
 
 // Kit names the types RawLogView, PushButton, FirmwareList, LineField,
@@ -49,7 +50,7 @@ public:
                              progressBar1_, memo1_},
                 FormServices{directorySearch_, fileProbe_, frontEnd.launcher ? *frontEnd.launcher : launcher_,
                              frontEnd.pump, frontEnd.errorBox, frontEnd.window, frontEnd.applicationTitle,
-                             runLog_.get(), Kit::kHost, &workingFolder_, frontEnd.openedPath}) {}
+                             runLog_.get(), Kit::kHost, &workingFolder_, frontEnd.openedPath, frontEnd.indicator}) {}
     FormAssembly(const FormAssembly&) = delete;
     FormAssembly& operator=(const FormAssembly&) = delete;
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/firmware_list.h"
+#include "app/run_indicator.h"
 #include "catalogue/working_folder.h"
 #include "catalogue/directory_search.h"
 #include "catalogue/firmware_catalogue.h"
@@ -28,6 +29,10 @@ public:
     // An update starts or ends: the platform holds off whatever would end the
     // program meanwhile (signals, a log-off).
     virtual void SetUpdateRunning(bool running) = 0;
+    // Whether the window is the one the user works in.
+    virtual bool IsActive() const = 0;
+    // Asks for the user's attention from the taskbar, until the window comes to the front.
+    virtual void RequestAttention() = 0;
 };
 
 class ErrorBox {
@@ -59,6 +64,7 @@ struct FormServices {
     HostSystem host = HostSystem::Posix;  // picks the next step a failure names
     WorkingFolder* workingFolder = nullptr;  // where the updater lists its files
     std::optional<Text> openedPath = std::nullopt;  // the one argument it was started with, if any
+    RunIndicator* indicator = nullptr;  // progress and outcome on the taskbar or dock, if shown there
 };
 
 }  // namespace zemt

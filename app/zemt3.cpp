@@ -24,7 +24,7 @@ const Text kStayedOpenLine =
     "The updater stayed open so that you can read why the update failed. Close it again to end it.";
 
 TForm1::TForm1(FormControls controls, FormServices services)
-    : controls_(controls), services_(std::move(services)) {}
+    : controls_(controls), services_(std::move(services)), progress_(controls_.progressBar1, services_.indicator) {}
 
 namespace {
 
@@ -162,8 +162,9 @@ void TForm1::Button1Click() {
 
     FirmwareFacts firmware;
     if (const auto refusal = Refusal(fileName, firmware)) {
-        RunVerdict(memo, controls_.progressBar1, services_.host).ShowFailure(refusal->reason, refusal->nextStep);
+        RunVerdict(memo, progress_, services_.host).ShowFailure(refusal->reason, refusal->nextStep);
         KeepNotStarted(services_.runLog, command, refusal->reason, firmware, memo.Lines());
+        ShowEnd(false);
         return;
     }
 
@@ -174,10 +175,11 @@ void TForm1::Button1Click() {
         // A press that came in during the run's last cycle (a screen
         // reader's, say) is passed over while the button is still off, and
         // starts no second flash.
+        progress_.Started();
         try {
             done = RunAndCapture(
                 command, {},
-                RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, controls_.progressBar1, memo},
+                RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, progress_, memo},
                 Text(),
                 RunServices{services_.launcher, services_.pump, services_.runLog, services_.host, &firmware,
                             &memo.Lines()});
@@ -186,12 +188,19 @@ void TForm1::Button1Click() {
                 services_.pump.ProcessMessages();
             } catch (...) {
             }  // the run's own error is the one to show
+            ShowEnd(false);
             AnswerHeldClose(false);  // the error box then tells what went wrong
             throw;
         }
         services_.pump.ProcessMessages();
     }
+    ShowEnd(done);
     AnswerHeldClose(done);
+}
+
+void TForm1::ShowEnd(bool done) {
+    progress_.Ended(done);
+    if (!services_.window.IsActive()) services_.window.RequestAttention();
 }
 
 // A close asked for during the run: done after "Done!" or for a signal;

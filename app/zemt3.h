@@ -43,6 +43,9 @@ private:
     Text TakeOpenedPath();
     Text NoFirmwareLine() const;
     void AnswerHeldClose(bool done);
+    // The run's outcome outside the window, and a call for attention when
+    // it ended behind another window.
+    void ShowEnd(bool done);
     struct Refused {
         Text reason;
         Text nextStep;
@@ -52,6 +55,7 @@ private:
 
     FormControls controls_;
     FormServices services_;
+    ShownProgress progress_;  // the bar, followed by the taskbar or dock
     bool running_ = false;
     bool closeRequested_ = false;
     bool endRequested_ = false;

@@ -157,7 +157,7 @@ Form1::Form1(ChildLauncher* launcher, MessagePump* pump, std::optional<Text> ope
     const Text title = ApplicationTitle(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
     parts_ = std::make_unique<FormAssembly<QtKit>>(
         [this](FormLayout::Id id) { return FoundWidget{Control(id)}; },
-        FormFrontEnd{pump ? *pump : platformPump_, errorBox_, *this, title, launcher, std::move(openedPath)});
+        FormFrontEnd{pump ? *pump : platformPump_, errorBox_, *this, title, launcher, std::move(openedPath), &dock_});
 
     // A hang-up, SIGTERM or Ctrl+C during an update is taken like a close.
     if (const int fd = PosixSignalGuard::Install(); fd >= 0) {
@@ -179,6 +179,9 @@ Form1::Form1(ChildLauncher* launcher, MessagePump* pump, std::optional<Text> ope
 }
 
 void Form1::SetUpdateRunning(bool running) { PosixSignalGuard::SetUpdateRunning(running); }
+
+// The taskbar or dock marks the window until it comes to the front.
+void Form1::RequestAttention() { QApplication::alert(this, 0); }
 
 void Form1::closeEvent(QCloseEvent* event) {
     if (Behaviour().CloseQuery())

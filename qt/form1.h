@@ -19,6 +19,7 @@
 #include "platform/posix/posix_child_process.h"
 #include "platform/posix/posix_directory_search.h"
 #include "platform/posix/posix_run_log.h"
+#include "qt/launcher_entry.h"
 #include "qt/qt_controls.h"
 
 namespace zemt {
@@ -76,6 +77,8 @@ protected:
 private:
     void Close() override { close(); }
     void SetUpdateRunning(bool running) override;
+    bool IsActive() const override { return isActiveWindow(); }
+    void RequestAttention() override;
     QWidget* MakeControl(const ControlLayout& layout);
 
     double scale_ = 1.0;
@@ -84,6 +87,7 @@ private:
     QtMessagePump platformPump_;
     QtErrorBox errorBox_{this};
     QSocketNotifier* heldSignals_ = nullptr;
+    LauncherEntry dock_;
     std::unique_ptr<FormAssembly<QtKit>> parts_;
 };
 

@@ -17,6 +17,9 @@ namespace {
 
 constexpr char kFormClass[] = "TForm1";
 constexpr char kApplicationClass[] = "TApplication";
+// Set on the application's window once its taskbar button is there.
+constexpr char kButtonCreatedProperty[] = "ZemtTaskbarButtonCreated";
+constexpr int kProgramIcon = 1;  // the resource of the program's icon
 constexpr int kComboItemHeight = 13;
 
 // Each kind of control as the native class and styles that draw it.
@@ -104,22 +107,59 @@ void RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
     RegisterClassA(&form);
 }
 
+// The form this program's application window owns. Only this program's
+// windows are looked at: another updater's form is not ours to close.
+HWND OwnedForm(HWND application) {
+    struct Search {
+        HWND application;
+        HWND form = nullptr;
+    } search{application};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& found = *reinterpret_cast<Search*>(data);
+            char name[16] = {};
+            GetClassNameA(window, name, sizeof name);
+            if (lstrcmpA(name, kFormClass) != 0 || GetWindow(window, GW_OWNER) != found.application) return TRUE;
+            found.form = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.form;
+}
+
+// The program's icon at the size the system shows it at (its DPI's), or null.
+HICON ProgramIcon(int widthMetric, int heightMetric) {
+    return static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kProgramIcon), IMAGE_ICON,
+                                         GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), LR_SHARED));
+}
+
 void RegisterApplicationClass(HINSTANCE instance) {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    WNDCLASSA application{};
+    WNDCLASSEXA application{};
+    application.cbSize = sizeof application;
     application.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
         if (message == WM_CLOSE) {  // Close from the taskbar button: ask the main window
-            if (HWND form = FindWindowExA(nullptr, nullptr, kFormClass, nullptr)) PostMessageA(form, WM_CLOSE, 0, 0);
+            if (HWND form = OwnedForm(window)) PostMessageA(form, WM_CLOSE, 0, 0);
+            return 0;
+        }
+        if (message == TaskbarProgress::ButtonCreatedMessage()) {  // the form shows its runs there now
+            SetPropA(window, kButtonCreatedProperty, reinterpret_cast<HANDLE>(1));
+            if (HWND form = OwnedForm(window)) PostMessageA(form, message, 0, 0);
             return 0;
         }
         return DefWindowProcA(window, message, wParam, lParam);
     };
     application.hInstance = instance;
-    application.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+    // The program's own icon on the taskbar button; Windows' generic one
+    // only for a program without it.
+    application.hIcon = ProgramIcon(SM_CXICON, SM_CYICON);
+    application.hIconSm = ProgramIcon(SM_CXSMICON, SM_CYSMICON);
+    if (!application.hIcon) application.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
     application.lpszClassName = kApplicationClass;
-    RegisterClassA(&application);
+    RegisterClassExA(&application);
 }
 
 }  // namespace
@@ -177,9 +217,16 @@ void Win32ErrorBox::Show(const Text& caption, const Text& message) {
 HWND CreateApplicationWindow(const Text& title) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterApplicationClass(instance);
-    return CreateWindowExA(0, kApplicationClass, title.c_str(),
-                           WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, GetSystemMetrics(SM_CXSCREEN) / 2,
-                           GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr, nullptr, instance, nullptr);
+    HWND application = CreateWindowExA(0, kApplicationClass, title.c_str(),
+                                       WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE,
+                                       GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+                                       nullptr, nullptr, instance, nullptr);
+    // The window's own icons, which the taskbar and Alt+Tab take first.
+    if (HICON big = ProgramIcon(SM_CXICON, SM_CYICON))
+        SendMessageA(application, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    if (HICON small = ProgramIcon(SM_CXSMICON, SM_CYSMICON))
+        SendMessageA(application, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    return application;
 }
 
 HWND Form1::MakeControl(const ControlLayout& layout) {
@@ -270,7 +317,8 @@ Form1::Form1(HWND owner, ChildLauncher* launcher, std::optional<Text> openedPath
     pump_ = std::make_unique<Win32MessagePump>(window_);
     parts_ = std::make_unique<FormAssembly<Win32Kit>>([this](ControlId id) { return Control(id); },
                                                       FormFrontEnd{*pump_, errorBox_, *this, RunningProgramTitle(),
-                                                                   launcher, std::move(openedPath)});
+                                                                   launcher, std::move(openedPath), &taskbar_});
+    if (owner && GetPropA(owner, kButtonCreatedProperty)) ConnectSystemTaskbar();  // the button came first
     SetFocus(Control(kButton1));
     Behaviour().OnCreate();
 }
@@ -282,6 +330,24 @@ Form1::~Form1() {
     }
     DeleteObject(font_);
     DeleteObject(boldFont_);
+}
+
+HWND Form1::TaskbarButton() const {
+    HWND owner = GetWindow(window_, GW_OWNER);
+    return owner ? owner : window_;
+}
+
+void Form1::ConnectSystemTaskbar() {
+    if (ITaskbarList3* list = TaskbarProgress::SystemList()) {
+        ConnectTaskbar(list);
+        list->Release();
+    }
+}
+
+// The taskbar button flashes until the window comes to the front.
+void Form1::RequestAttention() {
+    FLASHWINFO flash{sizeof flash, TaskbarButton(), FLASHW_TRAY | FLASHW_TIMERNOFG, 0, 0};
+    FlashWindowEx(&flash);
 }
 
 // A log-off or shut-down waits while an update runs, and says why.
@@ -314,6 +380,10 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     if (!parts_) return DefWindowProcA(window_, message, wParam, lParam);  // still being built
+    if (message == TaskbarProgress::ButtonCreatedMessage()) {  // forwarded by the application's window
+        ConnectSystemTaskbar();
+        return 0;
+    }
     switch (message) {
         case WM_COMMAND: {
             const int id = LOWORD(wParam), code = HIWORD(wParam);

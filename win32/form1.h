@@ -10,6 +10,7 @@
 #include "platform/win32/win32_child_process.h"
 #include "platform/win32/win32_directory_search.h"
 #include "platform/win32/win32_run_log.h"
+#include "win32/taskbar_progress.h"
 #include "win32/win32_controls.h"
 
 namespace zemt {
@@ -73,6 +74,11 @@ public:
     HWND Control(ControlId id) const { return GetDlgItem(window_, id); }
     int Dpi() const { return dpi_; }
     TForm1& Behaviour() { return parts_->Behaviour(); }
+    // The window whose taskbar button shows the runs: the application's
+    // window, or the form itself when it has no owner.
+    HWND TaskbarButton() const;
+    // Shows the runs on that button through the list (the shell's, or a test's).
+    void ConnectTaskbar(ITaskbarList3* list) { taskbar_.Connect(list, TaskbarButton()); }
 
 private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -81,6 +87,9 @@ private:
     void ApplyDpi(int dpi, const POINT* where);
     void Close() override { DestroyWindow(window_); }
     void SetUpdateRunning(bool running) override;
+    bool IsActive() const override { return GetForegroundWindow() == window_; }
+    void RequestAttention() override;
+    void ConnectSystemTaskbar();
 
     HWND window_ = nullptr;
     bool updateRunning_ = false;
@@ -91,11 +100,12 @@ private:
 
     std::unique_ptr<Win32MessagePump> pump_;
     Win32ErrorBox errorBox_{window_};
+    TaskbarProgress taskbar_;
     std::unique_ptr<FormAssembly<Win32Kit>> parts_;
 };
 
 // The application's own window: zero-sized, it carries the taskbar button
-// with the application title, and owns Form1.
+// with the application title and the program's icon, and owns Form1.
 HWND CreateApplicationWindow(const Text& title);
 
 // The application title, from the running program's own file name.

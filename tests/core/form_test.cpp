@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -10,6 +11,8 @@
 #include "common/sha256.h"
 #include "run/avrdude_command.h"
 #include "fakes.h"
+#include "run_window.h"
+#include "test_support.h"
 
 namespace zemt {
 namespace {
@@ -19,8 +22,27 @@ using FolderOf = testing::FakeFolder;
 struct Window : FormWindow {
     void Close() override { ++closes; }
     void SetUpdateRunning(bool value) override { running.push_back(value); }
+    bool IsActive() const override { return active; }
+    void RequestAttention() override { attentionWhileRunning.push_back(!running.empty() && running.back()); }
     int closes = 0;
     std::vector<bool> running;
+    bool active = true;
+    std::vector<bool> attentionWhileRunning;  // one entry per request
+};
+
+// What the taskbar or dock is told, and whether each move showed the bar's own place.
+struct Indicator : RunIndicator {
+    explicit Indicator(const testing::FakeBar& shownBar) : bar(shownBar) {}
+    void Started() override { calls.push_back("started"); }
+    void Progressed(int position) override {
+        calls.push_back(std::to_string(position));
+        if (position != bar.position) ++movesOffTheBar;
+    }
+    void Failed(int position) override { calls.push_back("failed at " + std::to_string(position)); }
+    void Done() override { calls.push_back("done"); }
+    const testing::FakeBar& bar;
+    std::vector<Text> calls;
+    int movesOffTheBar = 0;
 };
 
 struct Errors : ErrorBox {
@@ -42,7 +64,7 @@ struct BasicFormFixture {
           places(folder, "/home/riro", files),
           form(FormControls{button, list, rawLog, edit2, edit4, edit5, bar, memo},
                FormServices{folder, folder, launcher, pump, errors, window, "zemt3project1", runLog,
-                            HostSystem::Posix, &places, std::move(opened)}) {}
+                            HostSystem::Posix, &places, std::move(opened), &indicator}) {}
 
     std::vector<Text> FlashedFile() const {
         const auto& arguments = launcher.started.back();
@@ -61,6 +83,7 @@ struct BasicFormFixture {
     testing::FakePump pump;
     Errors errors;
     Window window;
+    Indicator indicator{bar};
     TForm1 form;
 };
 using FormFixture = BasicFormFixture<>;
@@ -265,6 +288,82 @@ TEST(TForm1, DuringARunTheButtonIsOffAClickIsRefusedAndACloseWaits) {
     EXPECT_TRUE(f.button.enabled);
     EXPECT_EQ(f.window.closes, 1);  // the close noted during the run, done after it
     EXPECT_TRUE(f.form.CloseQuery());
+}
+
+// The taskbar or dock follows the bar through real output of each version,
+// and ends with the verdict: cleared after "Done!", failed where the bar
+// stopped after "Faild!".
+TEST(TForm1, TheTaskbarFollowsTheBarAndEndsWithTheVerdict) {
+    const struct {
+        const char* fixture;
+        bool done;
+    } runs[] = {{"6.3-ok", true},           {"7.1-ok", true},       {"8.2-ok", true},
+                {"6.3-nodevice", false},    {"7.1-unplug", false},  {"8.2-unplug", false},
+                {"8.2-verifyfail", false}};
+    for (const auto& run : runs) {
+        for (const size_t piece : {size_t{7}, size_t{100000}}) {
+            const std::string name = std::string(run.fixture) + " in pieces of " + std::to_string(piece);
+            FormFixture f({"abc.zemt"});
+            f.form.OnCreate();
+            const Text output = testing::ReadAll(std::string(ZEMT_FIXTURE_DIR) + "/" + run.fixture + ".txt");
+            std::deque<std::string> pieces;
+            for (size_t at = 0; at < output.size(); at += piece) pieces.push_back(output.substr(at, piece));
+            testing::ScriptReads(f.launcher, pieces,
+                                 {ExitStatus::Kind::Exited, run.done ? 0 : 1});
+            f.form.OnButton1Click();
+
+            const auto& calls = f.indicator.calls;
+            ASSERT_GE(calls.size(), 2u) << name;
+            EXPECT_EQ(calls.front(), "started") << name;
+            EXPECT_EQ(f.indicator.movesOffTheBar, 0) << name;
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "started"), 1) << name;
+            if (run.done) {
+                EXPECT_EQ(calls.back(), "done") << name;
+                EXPECT_EQ(calls[calls.size() - 2], "100") << name;
+            } else {
+                EXPECT_EQ(calls.back(), "failed at " + std::to_string(f.bar.position)) << name;
+                EXPECT_EQ(std::count(calls.begin(), calls.end(), "done"), 0) << name;
+            }
+            // Output that comes bit by bit moves it all the way: writing, then reading back.
+            if (run.done && piece < 100) {
+                EXPECT_GT(calls.size(), 10u) << name;
+            }
+        }
+    }
+}
+
+// Refused files and errors of the updater end as failures there too; a
+// taskbar or dock that is not there changes nothing.
+TEST(TForm1, TheTaskbarShowsRefusalsAndErrorsAsFailures) {
+    FormFixture refused({"abc.zemt"});
+    refused.form.OnCreate();
+    refused.folder.contents["abc.zemt"] = "<html>Not found</html>\n";
+    refused.form.OnButton1Click();
+    EXPECT_EQ(refused.indicator.calls, std::vector<Text>{"failed at 0"});
+
+    FormFixture error({"abc.zemt"});
+    error.form.OnCreate();
+    error.launcher.throwOnRead = 0;
+    error.form.OnButton1Click();
+    EXPECT_EQ(error.indicator.calls, (std::vector<Text>{"started", "failed at 0"}));
+    EXPECT_EQ(error.errors.shown.size(), 1u);
+}
+
+// Only a run that ends behind another window asks for attention, once,
+// after the run.
+TEST(TForm1, ARunThatEndsInTheBackgroundAsksForAttention) {
+    for (const bool active : {true, false}) {
+        for (const int exitCode : {0, 1}) {
+            FormFixture f({"abc.zemt"});
+            f.form.OnCreate();
+            f.launcher.status = {ExitStatus::Kind::Exited, exitCode};
+            f.launcher.waitsUntilEnd = 3;
+            f.pump.onPump = [&] { f.window.active = active; };  // the user switched away mid-run, or not
+            f.form.OnButton1Click();
+            EXPECT_EQ(f.window.attentionWhileRunning, active ? std::vector<bool>{} : std::vector<bool>{false})
+                << "active " << active << ", exit " << exitCode;
+        }
+    }
 }
 
 TEST(TForm1, AnErrorInAHandlerShowsTheErrorBoxAndTheProgramGoesOn) {

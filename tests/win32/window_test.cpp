@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -324,6 +325,167 @@ TEST(Win32Form1, ALogOffOutsideARunGoesThrough) {
     testing::CurrentFolder folder;
     Form1 form(nullptr);
     EXPECT_TRUE(SendMessageA(form.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+}
+
+// An icon's size and pixels, as 32-bit colour.
+struct IconImage {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    bool operator==(const IconImage&) const = default;
+};
+
+IconImage ImageOf(HICON icon) {
+    IconImage image;
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return image;
+    BITMAP bitmap{};
+    GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
+    image.width = bitmap.bmWidth;
+    image.height = bitmap.bmHeight;
+    image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    BITMAPINFO format{};
+    format.bmiHeader = {sizeof(BITMAPINFOHEADER), image.width, -image.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(image.height), image.pixels.data(), &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return image;
+}
+
+// The taskbar button's window shows the program's own icon, large and
+// small at the system's sizes, as its class's and as its own: read back
+// from the window and held against the icon in zemt3Project1.exe. (Wine
+// cannot read the icons of another program's window: the window is this
+// program's, with the same resources.)
+TEST(Win32Form1, TheTaskbarButtonShowsTheProgramsOwnIcon) {
+    HWND application = CreateApplicationWindow("zemt3project1");
+    ASSERT_NE(application, nullptr);
+    HMODULE program = LoadLibraryExA(testing::WindowsPath(ZEMT_UPDATER_EXE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(program, nullptr);
+    const auto fromFile = [&](int width, int height) {
+        HICON icon = static_cast<HICON>(LoadImageA(program, MAKEINTRESOURCEA(1), IMAGE_ICON, GetSystemMetrics(width),
+                                                   GetSystemMetrics(height), 0));
+        IconImage image = ImageOf(icon);
+        DestroyIcon(icon);
+        return image;
+    };
+    const IconImage large = fromFile(SM_CXICON, SM_CYICON), small = fromFile(SM_CXSMICON, SM_CYSMICON);
+    ASSERT_EQ(large.width, GetSystemMetrics(SM_CXICON));
+    ASSERT_FALSE(large == small);
+    const IconImage generic = ImageOf(LoadIcon(nullptr, IDI_APPLICATION));
+    EXPECT_FALSE(large == generic);
+    const auto shown = [&](WPARAM kind) {
+        return ImageOf(reinterpret_cast<HICON>(SendMessageA(application, WM_GETICON, kind, 0)));
+    };
+    EXPECT_EQ(shown(ICON_BIG), large);
+    EXPECT_EQ(shown(ICON_SMALL), small);
+    EXPECT_EQ(ImageOf(reinterpret_cast<HICON>(GetClassLongPtrA(application, GCLP_HICON))), large);
+    EXPECT_EQ(ImageOf(reinterpret_cast<HICON>(GetClassLongPtrA(application, GCLP_HICONSM))), small);
+    FreeLibrary(program);
+    DestroyWindow(application);
+}
+
+// The shell's taskbar list as a test sees it: every progress call, as
+// "state" or a value, for the button it was made for.
+class FakeTaskbarList : public ITaskbarList3 {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
+        *object = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+    ULONG STDMETHODCALLTYPE Release() override { return --references; }
+    HRESULT STDMETHODCALLTYPE HrInit() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE AddTab(HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE DeleteTab(HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE ActivateTab(HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetActiveAlt(HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE MarkFullscreenWindow(HWND, BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetProgressValue(HWND button, ULONGLONG done, ULONGLONG total) override {
+        Note(button, std::to_string(done) + "/" + std::to_string(total));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetProgressState(HWND button, TBPFLAG state) override {
+        const char* name = state == TBPF_NOPROGRESS ? "none"
+                           : state == TBPF_NORMAL   ? "normal"
+                           : state == TBPF_ERROR    ? "error"
+                                                    : "other";
+        Note(button, name);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE RegisterTab(HWND, HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE UnregisterTab(HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetTabOrder(HWND, HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetTabActive(HWND, HWND, DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE ThumbBarAddButtons(HWND, UINT, LPTHUMBBUTTON) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE ThumbBarUpdateButtons(HWND, UINT, LPTHUMBBUTTON) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE ThumbBarSetImageList(HWND, HIMAGELIST) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetOverlayIcon(HWND, HICON, LPCWSTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetThumbnailTooltip(HWND, LPCWSTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetThumbnailClip(HWND, RECT*) override { return S_OK; }
+
+    std::vector<std::string> calls;
+    std::vector<HWND> buttons;
+    ULONG references = 1;
+
+private:
+    void Note(HWND button, const std::string& call) {
+        calls.push_back(call);
+        buttons.push_back(button);
+    }
+};
+
+// Recorded output of each version, then a failure, on the taskbar button:
+// normal from 0, every value the bar shows, then no progress after
+// "Done!" and the error state where the bar stopped after "Faild!". The
+// button is the application window's, and the form holds the list only
+// while it lives.
+TEST(Win32Form1, TheTaskbarButtonFollowsTheBarAndEndsWithTheVerdict) {
+    testing::CurrentFolder folder;
+    folder.File("abcde.zemt");
+    testing::PutStandInFirstOnPath();
+    HWND application = CreateApplicationWindow("zemt3project1");
+    FakeTaskbarList list;
+    {
+        Form1 form(application);
+        form.ConnectTaskbar(&list);
+        EXPECT_EQ(list.references, 2u);
+        for (const char* run : {"6.3-slow", "7.1-slow", "8.2-slow", "8.2-unplug-verify"}) {
+            const Text fixture = Text(ZEMT_FIXTURE_DIR "/") + run;
+            const bool slow = Text(run).ends_with("slow");
+            SetEnvironmentVariableA("STAND_IN_FIXTURE", testing::WindowsPath((fixture + ".txt").c_str()).c_str());
+            if (slow) SetEnvironmentVariableA("STAND_IN_TIMING", testing::WindowsPath((fixture + ".timing").c_str()).c_str());
+            SetEnvironmentVariableA("STAND_IN_PACE", "0.1");
+            list.calls.clear();
+            SendMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);
+            for (const char* name : {"STAND_IN_FIXTURE", "STAND_IN_TIMING", "STAND_IN_PACE"})
+                SetEnvironmentVariableA(name, nullptr);
+
+            const auto& calls = list.calls;
+            ASSERT_GE(calls.size(), 3u) << run;
+            EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 2), (std::vector<std::string>{"normal", "0/100"}))
+                << run;
+            const int bar = static_cast<int>(SendMessageA(form.Control(Form1::kProgressBar1), PBM_GETPOS, 0, 0));
+            if (slow) {
+                EXPECT_EQ(calls.back(), "none") << run;
+                EXPECT_EQ(calls[calls.size() - 2], "100/100") << run;
+                const auto onItsWay = std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
+                    return call.ends_with("/100") && call != "0/100" && call != "100/100";
+                });
+                EXPECT_GE(onItsWay, 5) << run;
+            } else {
+                EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
+                          (std::vector<std::string>{"error", std::to_string(bar) + "/100"}))
+                    << run;
+            }
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "error"), slow ? 0 : 1) << run;
+        }
+        for (HWND button : list.buttons) EXPECT_EQ(button, application);
+    }
+    EXPECT_EQ(list.references, 1u);
+    DestroyWindow(application);
 }
 
 }  // namespace
