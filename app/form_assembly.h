@@ -24,6 +24,7 @@ struct FormFrontEnd {
     ChildLauncher* launcher = nullptr;  // a test's; by default the platform's
     std::optional<Text> openedPath = std::nullopt;  // the program's one argument, if any
     RunIndicator* indicator = nullptr;  // the taskbar's or dock's, where there is one
+    WindowWait* wait = nullptr;  // the window's own wait during a run
 };
 
 // Kit names the types RawLogView, PushButton, FirmwareList, LineField,
@@ -50,7 +51,8 @@ public:
                              progressBar1_, memo1_},
                 FormServices{directorySearch_, fileProbe_, frontEnd.launcher ? *frontEnd.launcher : launcher_,
                              frontEnd.pump, frontEnd.errorBox, frontEnd.window, frontEnd.applicationTitle,
-                             runLog_.get(), Kit::kHost, &workingFolder_, frontEnd.openedPath, frontEnd.indicator}) {}
+                             runLog_.get(), Kit::kHost, &workingFolder_, frontEnd.openedPath, frontEnd.indicator,
+                             frontEnd.wait}) {}
     FormAssembly(const FormAssembly&) = delete;
     FormAssembly& operator=(const FormAssembly&) = delete;
 

@@ -65,6 +65,7 @@ struct FormServices {
     WorkingFolder* workingFolder = nullptr;  // where the updater lists its files
     std::optional<Text> openedPath = std::nullopt;  // the one argument it was started with, if any
     RunIndicator* indicator = nullptr;  // progress and outcome on the taskbar or dock, if shown there
+    WindowWait* wait = nullptr;  // the window's wait during a run, which its events also end
 };
 
 }  // namespace zemt

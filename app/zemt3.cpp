@@ -182,7 +182,7 @@ void TForm1::Button1Click() {
                 RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, progress_, memo},
                 Text(),
                 RunServices{services_.launcher, services_.pump, services_.runLog, services_.host, &firmware,
-                            &memo.Lines()});
+                            &memo.Lines(), services_.wait});
         } catch (...) {
             try {
                 services_.pump.ProcessMessages();

@@ -39,9 +39,6 @@ class MessagePump {
 public:
     virtual ~MessagePump() = default;
     virtual void ProcessMessages() = 0;
-    // Whether events wait for the window (input, a screen reader's request)
-    // that a pass would handle; never handles them itself.
-    virtual bool EventsWaiting() { return false; }
 };
 
 }  // namespace zemt

@@ -1,12 +1,9 @@
 #include "qt/form1.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
 #include <QMessageBox>
-
-#include <dlfcn.h>
 
 #include <cmath>
 
@@ -38,20 +35,6 @@ struct FoundWidget {
 }  // namespace
 
 void QtMessagePump::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-
-// Qt on Linux runs its events through GLib's main context, which can say
-// whether anything is ready (posted events such as a screen reader's
-// requests, input, due timers) without handling it. GLib is already loaded
-// with Qt, so it is looked up, not linked; without it nothing ends a wait early.
-bool QtMessagePump::EventsWaiting() {
-    using PendingFunction = int (*)(void*);
-    static const auto pending = [] {
-        const bool glib = QAbstractEventDispatcher::instance() &&
-                          QAbstractEventDispatcher::instance()->inherits("QEventDispatcherGlib");
-        return glib ? reinterpret_cast<PendingFunction>(dlsym(RTLD_DEFAULT, "g_main_context_pending")) : nullptr;
-    }();
-    return pending && pending(nullptr) != 0;
-}
 
 void QtErrorBox::Show(const Text& caption, const Text& message) {
     QMessageBox box(QMessageBox::Critical, ToDisplay(caption), ToDisplay(message), QMessageBox::Ok,
@@ -157,7 +140,8 @@ Form1::Form1(ChildLauncher* launcher, MessagePump* pump, std::optional<Text> ope
     const Text title = ApplicationTitle(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
     parts_ = std::make_unique<FormAssembly<QtKit>>(
         [this](FormLayout::Id id) { return FoundWidget{Control(id)}; },
-        FormFrontEnd{pump ? *pump : platformPump_, errorBox_, *this, title, launcher, std::move(openedPath), &dock_});
+        FormFrontEnd{pump ? *pump : platformPump_, errorBox_, *this, title, launcher, std::move(openedPath), &dock_,
+                     pump ? nullptr : &platformWait_});
 
     // A hang-up, SIGTERM or Ctrl+C during an update is taken like a close.
     if (const int fd = PosixSignalGuard::Install(); fd >= 0) {

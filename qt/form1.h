@@ -21,13 +21,13 @@
 #include "platform/posix/posix_run_log.h"
 #include "qt/launcher_entry.h"
 #include "qt/qt_controls.h"
+#include "qt/qt_window_wait.h"
 
 namespace zemt {
 
 class QtMessagePump : public MessagePump {
 public:
     void ProcessMessages() override;
-    bool EventsWaiting() override;
 };
 
 class QtErrorBox : public ErrorBox {
@@ -59,6 +59,8 @@ struct QtKit {
 class Form1 : public QWidget, private FormWindow {
 public:
     // Launcher and pump may be given by tests; by default the platform's.
+    // A test's pump handles the events of a run alone: the window's own wait
+    // then waits on the child only.
     // The opened path is the program's one argument, if it was given one.
     explicit Form1(ChildLauncher* launcher = nullptr, MessagePump* pump = nullptr,
                    std::optional<Text> openedPath = std::nullopt);
@@ -85,6 +87,7 @@ private:
     std::array<QWidget*, FormLayout::kControls.size()> controls_{};
 
     QtMessagePump platformPump_;
+    QtWindowWait platformWait_;
     QtErrorBox errorBox_{this};
     QSocketNotifier* heldSignals_ = nullptr;
     LauncherEntry dock_;

@@ -2,6 +2,7 @@
 // A child process whose standard output and standard error flow into one
 // pipe, as the run drives it. Each platform implements it.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,15 @@ struct ExitStatus {
     Kind kind = Kind::Unknown;
     int code = 0;  // exit code, or the number of the signal
     bool Succeeded() const { return kind == Kind::Exited && code == 0; }
+};
+
+// What a window's wait can sleep on: the system's handles of the child's
+// output and of its end (descriptors on POSIX, HANDLEs on Windows), -1 for
+// none. Valid while the child lives.
+struct WaitPoints {
+    intptr_t output = -1;
+    intptr_t end = -1;
+    bool Any() const { return output != -1 || end != -1; }
 };
 
 class ChildProcess {
@@ -29,6 +39,18 @@ public:
     virtual size_t Read(char* buffer, size_t capacity) = 0;
     // Valid once Wait has returned Ended.
     virtual ExitStatus Status() const = 0;
+    // What may wake a wait for it now; none by default. The output is left
+    // out once it has ended.
+    virtual WaitPoints Waitable() const { return {}; }
+};
+
+// The run's wait as the window sleeps: until the child's output or end, an
+// event for the window, or the time is up, whichever comes first. The
+// events that come are handled as they come, as the run's pass handles them.
+class WindowWait {
+public:
+    virtual ~WindowWait() = default;
+    virtual void SleepUntilAnything(const WaitPoints& points, int milliseconds) = 0;
 };
 
 class ChildLauncher {

@@ -1,6 +1,5 @@
 #include "run/run_and_capture.h"
 
-#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -27,21 +26,13 @@ void LetTheChildFinish(ChildProcess& child) {
     } while (waitResult == ChildProcess::WaitResult::TimedOut);
 }
 
-// The cycle's wait: at most kWaitMilliseconds for the child, ended early by
-// output (the child's wait returns before its time) or by events that wait
-// for the window, so that it answers within a slice.
-ChildProcess::WaitResult WaitForChildOrWindow(ChildProcess& child, MessagePump& pump) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kWaitMilliseconds);
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        const auto slice = std::chrono::milliseconds(std::clamp<long long>(left, 0, kEventCheckMilliseconds));
-        const auto sliceStart = Clock::now();
-        const ChildProcess::WaitResult result = child.Wait(static_cast<int>(slice.count()));
-        if (result != ChildProcess::WaitResult::TimedOut) return result;
-        if (Clock::now() - sliceStart < slice) return result;  // output waits
-        if (Clock::now() >= deadline || pump.EventsWaiting()) return result;
-    }
+// The cycle's wait: at most kWaitMilliseconds, ended by the child's output
+// or end, and where the window supplies its own wait, by its events.
+ChildProcess::WaitResult WaitForChildOrWindow(ChildProcess& child, WindowWait* wait) {
+    const WaitPoints points = child.Waitable();
+    if (!wait || !points.Any()) return child.Wait(kWaitMilliseconds);
+    wait->SleepUntilAnything(points, kWaitMilliseconds);
+    return child.Wait(0);
 }
 
 }  // namespace
@@ -79,7 +70,7 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
         do {
             // The result is held and tested after the reads: the cycle that
             // sees the child's end still pumps and reads what is left.
-            waitResult = WaitForChildOrWindow(*child, services.pump);
+            waitResult = WaitForChildOrWindow(*child, services.wait);
             services.pump.ProcessMessages();
             size_t count;
             int reads = 0;

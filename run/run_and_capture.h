@@ -12,9 +12,6 @@
 namespace zemt {
 
 constexpr int kWaitMilliseconds = 100;
-// The wait looks whether events wait for the window this often, and then
-// ends early, as it ends early when output arrives.
-constexpr int kEventCheckMilliseconds = 15;
 constexpr size_t kChunkCapacity = 2400;
 // Full chunks are read one after the other, but at most this many before the
 // window's events are passed over again.
@@ -29,6 +26,9 @@ struct RunServices {
     // the window shows them (a caller's, that holds its own lines too).
     const FirmwareFacts* firmware = nullptr;
     const std::vector<Text>* statusLines = nullptr;
+    // The window's own wait, which also wakes for its events; without it the
+    // cycle waits on the child alone.
+    WindowWait* wait = nullptr;
 };
 
 // command[0] is the program; the parameters follow the command's own

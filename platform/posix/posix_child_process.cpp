@@ -71,26 +71,32 @@ ChildProcess::WaitResult PosixChildProcess::Wait(int milliseconds) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     // With a process descriptor, waitpid is asked only once poll says the
-    // child has ended: a wait that times out costs one system call.
+    // child has ended: a wait that times out costs one system call. Even a
+    // wait of no time looks once.
     for (;;) {
         if (reaped_ || (processFd_ < 0 && Reap())) return WaitResult::Ended;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return WaitResult::TimedOut;
+        const auto left = std::max<long long>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
 
         pollfd fds[2];
         nfds_t count = 0;
         if (processFd_ >= 0) fds[count++] = pollfd{processFd_, POLLIN, 0};
         if (!pipeEnded_) fds[count++] = pollfd{readEnd_, POLLIN, 0};
-        const int timeout = processFd_ >= 0 ? static_cast<int>(left.count())
-                                            : std::min<int>(static_cast<int>(left.count()),
-                                                            kFallbackStepMilliseconds);
+        const int timeout = processFd_ >= 0 ? static_cast<int>(left)
+                                            : std::min<int>(static_cast<int>(left), kFallbackStepMilliseconds);
         const int ready = poll(fds, count, timeout);
         if (ready < 0 && errno != EINTR) return WaitResult::Failed;
         const bool mayHaveEnded = processFd_ < 0 || (ready > 0 && fds[0].revents != 0);
         if (mayHaveEnded && Reap()) return WaitResult::Ended;
         // Output waits: end the wait early so it is read at once.
         if (!pipeEnded_ && ready > 0 && fds[count - 1].revents != 0) return WaitResult::TimedOut;
+        if (left == 0) return WaitResult::TimedOut;
     }
+}
+
+WaitPoints PosixChildProcess::Waitable() const {
+    if (reaped_) return {pipeEnded_ ? -1 : readEnd_, -1};
+    return {pipeEnded_ ? -1 : readEnd_, processFd_};
 }
 
 size_t PosixChildProcess::Read(char* buffer, size_t capacity) {

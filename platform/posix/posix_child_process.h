@@ -19,6 +19,7 @@ public:
     WaitResult Wait(int milliseconds) override;
     size_t Read(char* buffer, size_t capacity) override;
     ExitStatus Status() const override { return status_; }
+    WaitPoints Waitable() const override;
 
 private:
     bool Reap();  // true once the child has ended and its status is kept

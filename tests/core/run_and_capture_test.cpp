@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "run_window.h"
 
 namespace zemt {
@@ -10,8 +7,8 @@ namespace {
 
 using testing::Trace;
 
-// A cycle's wait as the child sees it: its first slice (a fake child returns at once).
-const Text kWait = "wait " + std::to_string(kEventCheckMilliseconds);
+// A cycle's wait as the child sees it: the whole cycle's time (a fake child returns at once).
+const Text kWait = "wait " + std::to_string(kWaitMilliseconds);
 
 struct RunFixture : ::testing::Test {
     void Run(const Text& opening = {}) {
@@ -71,71 +68,42 @@ TEST_F(RunFixture, ASecondRunAppendsBehindTheFirstAndCountsItsOwnLines) {
 }
 
 
-// A child that is silent for its whole life, and takes every wait's full time.
-class SilentChild : public ChildProcess {
+// The window's wait as the run sees it: what it was told to sleep on.
+class RecordedWait : public WindowWait {
 public:
-    SilentChild(int waits, Trace& trace) : waitsLeft_(waits), trace_(trace) {}
-    WaitResult Wait(int milliseconds) override {
-        trace_.push_back("wait");
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-        return --waitsLeft_ > 0 ? WaitResult::TimedOut : WaitResult::Ended;
-    }
-    size_t Read(char*, size_t) override { return 0; }
-    ExitStatus Status() const override { return {ExitStatus::Kind::Exited, 0}; }
-
-private:
-    int waitsLeft_;
-    Trace& trace_;
-};
-
-class SilentLauncher : public ChildLauncher {
-public:
-    SilentLauncher(int waits, Trace& trace) : waits_(waits), trace_(trace) {}
-    std::unique_ptr<ChildProcess> Start(const std::vector<Text>&, Text&) override {
-        return std::make_unique<SilentChild>(waits_, trace_);
+    explicit RecordedWait(Trace& trace) : trace_(trace) {}
+    void SleepUntilAnything(const WaitPoints& points, int milliseconds) override {
+        trace_.push_back("sleep on " + std::to_string(points.output) + " and " + std::to_string(points.end) +
+                         " for " + std::to_string(milliseconds));
     }
 
 private:
-    int waits_;
     Trace& trace_;
 };
 
-class EventsPump : public MessagePump {
-public:
-    EventsPump(bool waiting, Trace& trace) : waiting_(waiting), trace_(trace) {}
-    void ProcessMessages() override { trace_.push_back("pump"); }
-    bool EventsWaiting() override { return waiting_; }
-
-private:
-    bool waiting_;
-    Trace& trace_;
-};
-
-// While the child is silent, events that wait for the window end the cycle's
-// wait after one slice; without them the cycle waits its whole time, in slices.
-TEST(RunWait, EventsForTheWindowEndTheWaitAfterOneSliceAndSilenceWaitsTheWholeCycle) {
-    for (const bool eventsWaiting : {true, false}) {
-        Trace trace;
-        RawLog log;
-        testing::FakeField lineIndex{"Edit2"}, barField{"Edit4"};
-        testing::FakeBar bar;
-        testing::FakeStatusLog status;
-        SilentLauncher launcher(eventsWaiting ? 6 : 24, trace);
-        EventsPump pump(eventsWaiting, trace);
+// With the window's own wait, each cycle sleeps once on the child's output
+// and end for the whole cycle, then looks whether the child has ended
+// without waiting, then passes and reads. A child with nothing to sleep on
+// is waited for as before, and the window's wait is never asked.
+TEST_F(RunFixture, TheWindowsWaitSleepsOnceACycleOnWhatTheChildGivesIt) {
+    RecordedWait wait(trace);
+    for (const bool waitable : {true, false}) {
+        trace.clear();
+        launcher.trace = &trace;
+        launcher.waitsUntilEnd = 2;
+        launcher.reads = {"one\r\n", "two\r\n"};
+        launcher.waitable = waitable ? WaitPoints{7, 9} : WaitPoints{};
         RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
-                      RunServices{launcher, pump});
-        // Each "pump" closes a cycle; count the waits before it.
-        std::vector<int> cycles;
-        int waits = 0;
-        for (const Text& step : trace) {
-            if (step == "wait") ++waits;
-            else cycles.push_back(waits), waits = 0;
+                      RunServices{launcher, pump, nullptr, HostSystem::Posix, nullptr, nullptr, &wait});
+        const Text sleep = "sleep on 7 and 9 for " + std::to_string(kWaitMilliseconds);
+        const Trace cycle = waitable ? Trace{sleep, "wait 0"} : Trace{kWait};
+        Trace expected;
+        for (const char* read : {"read 5", "read 5"}) {
+            expected.insert(expected.end(), cycle.begin(), cycle.end());
+            expected.insert(expected.end(), {"pump", read, "pass"});
         }
-        ASSERT_GE(cycles.size(), 2u) << eventsWaiting << ::testing::PrintToString(trace);
-        for (size_t k = 0; k + 1 < cycles.size(); ++k) {  // the last cycle ends with the child
-            if (eventsWaiting) EXPECT_EQ(cycles[k], 1) << k;
-            else EXPECT_GE(cycles[k], kWaitMilliseconds / kEventCheckMilliseconds - 1) << k;
-        }
+        expected.push_back("close");
+        EXPECT_EQ(trace, expected) << "waitable " << waitable;
     }
 }
 

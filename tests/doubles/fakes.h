@@ -171,9 +171,10 @@ private:
 // A child that ends after a given number of waits and hands out scripted reads.
 class FakeChild : public ChildProcess {
 public:
-    FakeChild(int waitsUntilEnd, std::deque<std::string> reads, ExitStatus status, Trace* trace, int throwOnRead = -1)
+    FakeChild(int waitsUntilEnd, std::deque<std::string> reads, ExitStatus status, Trace* trace, int throwOnRead = -1,
+              WaitPoints waitable = {})
         : waitsLeft_(waitsUntilEnd), reads_(std::move(reads)), status_(status), trace_(trace),
-          throwOnRead_(throwOnRead) {}
+          throwOnRead_(throwOnRead), waitable_(waitable) {}
     ~FakeChild() override { if (trace_) trace_->push_back("close"); }
 
     WaitResult Wait(int milliseconds) override {
@@ -196,6 +197,7 @@ public:
         return chunk.size();
     }
     ExitStatus Status() const override { return status_; }
+    WaitPoints Waitable() const override { return waitable_; }
 
 private:
     int waitsLeft_;
@@ -204,6 +206,7 @@ private:
     Trace* trace_;
     int throwOnRead_;
     int readsDone_ = 0;
+    WaitPoints waitable_;
 };
 
 class FakeLauncher : public ChildLauncher {
@@ -214,7 +217,7 @@ public:
             failureReason = startFailure;
             return nullptr;
         }
-        return std::make_unique<FakeChild>(waitsUntilEnd, reads, status, trace, throwOnRead);
+        return std::make_unique<FakeChild>(waitsUntilEnd, reads, status, trace, throwOnRead, waitable);
     }
     std::vector<std::vector<Text>> started;
     Text startFailure;
@@ -223,6 +226,7 @@ public:
     ExitStatus status{ExitStatus::Kind::Exited, 0};
     Trace* trace = nullptr;
     int throwOnRead = -1;  // the read that raises an error, counted from 0
+    WaitPoints waitable;   // what a window's wait may sleep on; none by default
 };
 
 }  // namespace zemt::testing

@@ -1,0 +1,102 @@
+// The Qt window's wait against a real child (the stand-in avrdude): it
+// sleeps until the child's output, its end, an event for the window or its
+// time, whichever comes first, and handles the event that came.
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "platform/posix/posix_child_process.h"
+#include "qt/qt_window_wait.h"
+
+using zemt::ChildProcess;
+
+class WindowWaitTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder_;
+    // A stand-in child that follows the script, and the wait's time for it.
+    std::unique_ptr<ChildProcess> Start(const char* script) {
+        const QString path = folder_.filePath("child.script");
+        std::ofstream(path.toStdString()) << script;
+        qputenv("STAND_IN_SCRIPT", path.toLocal8Bit());
+        zemt::PosixChildLauncher launcher;
+        zemt::Text reason;
+        auto child = launcher.Start({ZEMT_STAND_IN_DIR "/avrdude"}, reason);
+        qunsetenv("STAND_IN_SCRIPT");
+        if (!child) qFatal("the stand-in did not start: %s", reason.c_str());
+        return child;
+    }
+    // Milliseconds the wait slept, told to sleep at most that long.
+    static qint64 Sleep(ChildProcess& child, int milliseconds) {
+        QCoreApplication::processEvents();  // what waited before the wait would end it at once
+        zemt::QtWindowWait wait;
+        QElapsedTimer clock;
+        clock.start();
+        wait.SleepUntilAnything(child.Waitable(), milliseconds);
+        return clock.elapsed();
+    }
+    static void Finish(ChildProcess& child) {
+        while (child.Wait(1000) != ChildProcess::WaitResult::Ended) {
+            char discard[256];
+            child.Read(discard, sizeof discard);
+        }
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(folder_.isValid()); }
+
+    // Woken by the output, long before the child ends: it is read at once.
+    void outputEndsTheWait() {
+        auto child = Start("sleep 300\nout hello\nsleep 3000\n");
+        const qint64 slept = Sleep(*child, 20000);
+        QVERIFY2(slept < 3000, qPrintable(QString::number(slept)));
+        char buffer[16] = {};
+        QCOMPARE(child->Read(buffer, sizeof buffer), size_t(5));
+        QCOMPARE(QByteArray(buffer), QByteArray("hello"));
+        Finish(*child);
+    }
+
+    // Woken by the end of a silent child.
+    void theChildsEndEndsTheWait() {
+        auto child = Start("sleep 300\nexit 3\n");
+        const qint64 slept = Sleep(*child, 20000);
+        QVERIFY2(slept < 20000, qPrintable(QString::number(slept)));
+        QCOMPARE(child->Wait(0), ChildProcess::WaitResult::Ended);
+        QCOMPARE(child->Status().code, 3);
+    }
+
+    // A request posted to the window from another thread mid-wait (as a
+    // screen reader's comes) is handled by the wait itself, and ends it.
+    void anEventForTheWindowIsHandledAndEndsTheWait() {
+        auto child = Start("sleep 3000\n");
+        QObject window;
+        bool handled = false;
+        std::thread reader([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            QMetaObject::invokeMethod(&window, [&] { handled = true; }, Qt::QueuedConnection);
+        });
+        const qint64 slept = Sleep(*child, 20000);
+        reader.join();
+        QVERIFY(handled);
+        QVERIFY2(slept < 3000, qPrintable(QString::number(slept)));
+        QCOMPARE(child->Wait(0), ChildProcess::WaitResult::TimedOut);  // the child goes on
+        Finish(*child);
+    }
+
+    // With nothing happening, the whole time.
+    void silenceLastsTheWholeTime() {
+        auto child = Start("sleep 1500\n");
+        const qint64 slept = Sleep(*child, 100);
+        QVERIFY2(slept >= 99, qPrintable(QString::number(slept)));
+        QCOMPARE(child->Wait(0), ChildProcess::WaitResult::TimedOut);
+        Finish(*child);
+    }
+};
+
+QTEST_GUILESS_MAIN(WindowWaitTest)
+#include "window_wait_test.moc"
