@@ -58,6 +58,7 @@ QWidget* Form1::MakeControl(const ControlLayout& layout) {
             edit->setReadOnly(true);
             edit->setLineWrapMode(QPlainTextEdit::NoWrap);
             edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            edit->setUndoRedoEnabled(false);  // what the runs append is never undone: no history kept for it
             widget = edit;
             break;
         }
@@ -89,6 +90,7 @@ QWidget* Form1::MakeControl(const ControlLayout& layout) {
             memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             memo->setTabChangesFocus(true);
+            memo->setUndoRedoEnabled(false);
             widget = memo;
             break;
         }

@@ -206,10 +206,6 @@ Text RunningProgramTitle() {
     return ApplicationTitle(path);
 }
 
-// Messages in the queue, or sent by another thread or program (a screen
-// reader's WM_GETOBJECT): the queue's state, which handles nothing.
-bool Win32MessagePump::EventsWaiting() { return HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0; }
-
 void Win32ErrorBox::Show(const Text& caption, const Text& message) {
     MessageBoxA(owner_, message.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }
@@ -317,7 +313,7 @@ Form1::Form1(HWND owner, ChildLauncher* launcher, std::optional<Text> openedPath
     pump_ = std::make_unique<Win32MessagePump>(window_);
     parts_ = std::make_unique<FormAssembly<Win32Kit>>([this](ControlId id) { return Control(id); },
                                                       FormFrontEnd{*pump_, errorBox_, *this, RunningProgramTitle(),
-                                                                   launcher, std::move(openedPath), &taskbar_});
+                                                                   launcher, std::move(openedPath), &taskbar_, &wait_});
     if (owner && GetPropA(owner, kButtonCreatedProperty)) ConnectSystemTaskbar();  // the button came first
     SetFocus(Control(kButton1));
     Behaviour().OnCreate();

@@ -12,6 +12,7 @@
 #include "platform/win32/win32_run_log.h"
 #include "win32/taskbar_progress.h"
 #include "win32/win32_controls.h"
+#include "win32/win32_window_wait.h"
 
 namespace zemt {
 
@@ -20,7 +21,6 @@ class Win32MessagePump : public MessagePump {
 public:
     explicit Win32MessagePump(HWND dialog) : dialog_(dialog) {}
     void ProcessMessages() override;
-    bool EventsWaiting() override;
     bool QuitNoted() const { return quitNoted_; }
     int QuitCode() const { return quitCode_; }
 
@@ -101,6 +101,7 @@ private:
     std::unique_ptr<Win32MessagePump> pump_;
     Win32ErrorBox errorBox_{window_};
     TaskbarProgress taskbar_;
+    Win32WindowWait wait_;
     std::unique_ptr<FormAssembly<Win32Kit>> parts_;
 };
 

@@ -1,5 +1,9 @@
 #include "platform/win32/win32_child_process.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
 #include "run/program_search.h"
 #include "run/windows_command_line.h"
 
@@ -16,35 +20,80 @@ Text SystemErrorText(DWORD error) {
     return text;
 }
 
+Win32ChildProcess::Win32ChildProcess(const PROCESS_INFORMATION& process, HANDLE readEnd)
+    : process_(process.hProcess), thread_(process.hThread), readEnd_(readEnd) {
+    overlapped_.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!overlapped_.hEvent) ended_ = true;  // output is then lost, but the child is still waited for
+    Collect();  // the first read is under way from the start: its event then tells of output
+}
+
 Win32ChildProcess::~Win32ChildProcess() {
+    if (pending_) {  // the read writes into this object: it ends before the object does
+        CancelIoEx(readEnd_, &overlapped_);
+        DWORD count = 0;
+        GetOverlappedResult(readEnd_, &overlapped_, &count, TRUE);
+    }
+    if (overlapped_.hEvent) CloseHandle(overlapped_.hEvent);
     CloseHandle(process_);
     CloseHandle(thread_);
     CloseHandle(readEnd_);
 }
 
+void Win32ChildProcess::Collect() {
+    while (!ended_ && held_ == 0) {
+        if (!pending_) {
+            if (!ReadFile(readEnd_, buffer_, sizeof buffer_, nullptr, &overlapped_) &&
+                GetLastError() != ERROR_IO_PENDING) {
+                ended_ = true;  // the pipe is broken: the child and all it started have ended their output
+                return;
+            }
+            pending_ = true;
+        }
+        DWORD count = 0;
+        if (!GetOverlappedResult(readEnd_, &overlapped_, &count, FALSE)) {
+            if (GetLastError() != ERROR_IO_INCOMPLETE) {
+                pending_ = false;
+                ended_ = true;
+            }
+            return;  // under way still: its event is set when it completes
+        }
+        pending_ = false;
+        at_ = 0;
+        held_ = count;
+    }
+}
+
 ChildProcess::WaitResult Win32ChildProcess::Wait(int milliseconds) {
-    // An anonymous pipe cannot be waited on: output that already waits ends
-    // the wait at once, or a chatty child would fill the pipe and stall
-    // until the wait ran out.
-    DWORD waiting = 0;
-    if (PeekNamedPipe(readEnd_, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0) milliseconds = 0;
-    switch (WaitForSingleObject(process_, static_cast<DWORD>(milliseconds))) {
-        case WAIT_TIMEOUT: return WaitResult::TimedOut;
+    Collect();
+    if (held_ > 0) milliseconds = 0;  // output waits: it is read at once
+    const HANDLE handles[] = {process_, overlapped_.hEvent};
+    switch (WaitForMultipleObjects(ended_ ? 1 : 2, handles, FALSE, static_cast<DWORD>(milliseconds))) {
         case WAIT_OBJECT_0: return WaitResult::Ended;
+        case WAIT_OBJECT_0 + 1:  // output came
+        case WAIT_TIMEOUT: return WaitResult::TimedOut;
         default: return WaitResult::Failed;
     }
 }
 
 size_t Win32ChildProcess::Read(char* buffer, size_t capacity) {
-    DWORD waiting = 0;
-    if (!PeekNamedPipe(readEnd_, nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0) return 0;
-    DWORD count = 0;
-    const DWORD wanted = waiting < capacity ? waiting : static_cast<DWORD>(capacity);
-    if (!ReadFile(readEnd_, buffer, wanted, &count, nullptr)) return 0;
+    size_t copied = 0;
+    while (copied < capacity) {
+        Collect();
+        if (held_ == 0) break;
+        const size_t count = std::min(held_, capacity - copied);
+        std::memcpy(buffer + copied, buffer_ + at_, count);
+        at_ += count;
+        held_ -= count;
+        copied += count;
+    }
     // The console tools write in the OEM code page; the window shows ANSI.
     // Converting by length keeps every byte, a NUL included.
-    OemToCharBuffA(buffer, buffer, count);
-    return count;
+    OemToCharBuffA(buffer, buffer, static_cast<DWORD>(copied));
+    return copied;
+}
+
+WaitPoints Win32ChildProcess::Waitable() const {
+    return {ended_ ? -1 : reinterpret_cast<intptr_t>(overlapped_.hEvent), reinterpret_cast<intptr_t>(process_)};
 }
 
 ExitStatus Win32ChildProcess::Status() const {
@@ -106,14 +155,29 @@ std::unique_ptr<ChildProcess> Win32ChildLauncher::Start(const std::vector<Text>&
     SECURITY_ATTRIBUTES inheritable{};
     inheritable.nLength = sizeof inheritable;
     inheritable.bInheritHandle = TRUE;
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
+    // An anonymous pipe cannot be read overlapped, so cannot be waited on: a
+    // named pipe of a name no other pipe has, made here first (no one can
+    // have made it before), for this machine only, with one instance, which
+    // the write end takes at once.
+    static std::atomic<unsigned> pipes{0};
+    const Text name = "\\\\.\\pipe\\zemt-riro-updater-" + std::to_string(GetCurrentProcessId()) + "-" +
+                      std::to_string(pipes++) + "-" + std::to_string(GetTickCount64());
+    HANDLE readEnd = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+                                      0, 64 * 1024, 0, nullptr);
+    if (readEnd == INVALID_HANDLE_VALUE) {
         failureReason = SystemErrorText(GetLastError());
         return nullptr;
     }
     // Only the write end goes to the child. Its input is the null device: a
     // child that read the pipe's read end would eat its own output, or hang.
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    HANDLE writeEnd = CreateFileA(name.c_str(), GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+    if (writeEnd == INVALID_HANDLE_VALUE) {
+        failureReason = SystemErrorText(GetLastError());
+        CloseHandle(readEnd);
+        return nullptr;
+    }
     const HANDLE nothing = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (nothing == INVALID_HANDLE_VALUE) {

@@ -1,7 +1,8 @@
 #pragma once
-// Child processes on Windows: CreateProcessA with one anonymous pipe as
-// standard input, output and error, a hidden window, and reads that never
-// block (PeekNamedPipe first).
+// Child processes on Windows: CreateProcessA with one pipe as standard
+// output and error, the null device as input, and a hidden window. The pipe
+// is a named pipe of a unique name, read with overlapped reads, so that the
+// window can wait on its read event; reads never block.
 #include <windows.h>
 
 #include "run/child_process.h"
@@ -10,8 +11,8 @@ namespace zemt {
 
 class Win32ChildProcess : public ChildProcess {
 public:
-    Win32ChildProcess(const PROCESS_INFORMATION& process, HANDLE readEnd)
-        : process_(process.hProcess), thread_(process.hThread), readEnd_(readEnd) {}
+    // readEnd is opened for overlapped reads.
+    Win32ChildProcess(const PROCESS_INFORMATION& process, HANDLE readEnd);
     ~Win32ChildProcess() override;
     Win32ChildProcess(const Win32ChildProcess&) = delete;
     Win32ChildProcess& operator=(const Win32ChildProcess&) = delete;
@@ -19,11 +20,22 @@ public:
     WaitResult Wait(int milliseconds) override;
     size_t Read(char* buffer, size_t capacity) override;
     ExitStatus Status() const override;
+    WaitPoints Waitable() const override;
 
 private:
+    // Holds what the pipe has given, starting the next read when nothing is
+    // held; never waits.
+    void Collect();
+
     HANDLE process_;
     HANDLE thread_;
     HANDLE readEnd_;
+    OVERLAPPED overlapped_{};  // its event is set while a read has completed and not been collected
+    bool pending_ = false;     // a read is under way
+    bool ended_ = false;       // the child's output has ended
+    size_t held_ = 0;          // bytes of buffer_ from at_ not read yet
+    size_t at_ = 0;
+    char buffer_[64 * 1024];
 };
 
 class Win32ChildLauncher : public ChildLauncher {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <sstream>
+#include <thread>
 
 #include "test_support.h"
 #include "catalogue/firmware_catalogue.h"
 #include "catalogue/name_order.h"
 #include "platform/win32/win32_child_process.h"
 #include "platform/win32/win32_directory_search.h"
+#include "win32/win32_window_wait.h"
 #include "run_window.h"
 #include "win32_test_support.h"
 
@@ -107,6 +109,81 @@ TEST(Win32Child, NeverRunsAProgramFromTheCurrentFolder) {
                                     "a folder of PATH (looked in ", 0), 0u)
         << status.lines[1];
     EXPECT_NE(status.lines[1].find("C:\\windows\\system32)"), Text::npos) << status.lines[1];
+}
+
+// A stand-in child on its script, for the window's wait.
+std::unique_ptr<ChildProcess> StartScript(const std::string& script) {
+    std::ofstream("script") << script;
+    testing::PutStandInFirstOnPath();
+    SetEnvironmentVariableA("STAND_IN_SCRIPT", "script");
+    Win32ChildLauncher launcher;
+    Text reason;
+    auto child = launcher.Start({"avrdude"}, reason);
+    SetEnvironmentVariableA("STAND_IN_SCRIPT", nullptr);
+    EXPECT_NE(child, nullptr) << reason;
+    return child;
+}
+
+// Milliseconds the window's wait slept, told to sleep at most that long.
+ULONGLONG SleptFor(ChildProcess& child, int milliseconds) {
+    MSG waiting;  // what waited before the wait would end it at once, as the run's pass handles it
+    while (PeekMessageA(&waiting, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&waiting);
+    Win32WindowWait wait;
+    const ULONGLONG start = GetTickCount64();
+    wait.SleepUntilAnything(child.Waitable(), milliseconds);
+    return GetTickCount64() - start;
+}
+
+void Finish(ChildProcess& child) {
+    char discard[256];
+    while (child.Wait(1000) != ChildProcess::WaitResult::Ended) child.Read(discard, sizeof discard);
+}
+
+// The window's wait sleeps until the first of: the child's output (read at
+// once), its end, a message for the window, or its time.
+TEST(Win32WindowWait, WakesForOutputTheEndOrAMessageAndOtherwiseSleepsItsTime) {
+    testing::CurrentFolder folder;
+    {
+        auto child = StartScript("sleep 300\nout hello\nsleep 3000\n");
+        ASSERT_NE(child, nullptr);
+        EXPECT_LT(SleptFor(*child, 20000), 3000u);
+        char buffer[16] = {};
+        EXPECT_EQ(child->Read(buffer, sizeof buffer), 5u);
+        EXPECT_EQ(std::string(buffer), "hello");
+        Finish(*child);
+    }
+    {
+        auto child = StartScript("sleep 300\nexit 3\n");
+        ASSERT_NE(child, nullptr);
+        EXPECT_LT(SleptFor(*child, 20000), 20000u);
+        EXPECT_EQ(child->Wait(0), ChildProcess::WaitResult::Ended);
+        EXPECT_EQ(child->Status().code, 3);
+    }
+    {
+        // Posted from another thread mid-wait, as a screen reader's request comes.
+        auto child = StartScript("sleep 3000\n");
+        ASSERT_NE(child, nullptr);
+        MSG message;
+        const DWORD self = GetCurrentThreadId();
+        std::thread reader([self] {
+            Sleep(200);
+            PostThreadMessageA(self, WM_APP, 7, 0);
+        });
+        const ULONGLONG slept = SleptFor(*child, 20000);
+        reader.join();
+        EXPECT_LT(slept, 3000u);
+        ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_APP, WM_APP, PM_REMOVE));  // the pass gets it
+        EXPECT_EQ(message.wParam, 7u);
+        EXPECT_EQ(child->Wait(0), ChildProcess::WaitResult::TimedOut);  // the child goes on
+        Finish(*child);
+    }
+    {
+        auto child = StartScript("sleep 1500\n");
+        ASSERT_NE(child, nullptr);
+        EXPECT_GE(SleptFor(*child, 100), 90u);  // the tick count moves in steps of about 16 ms
+        EXPECT_EQ(child->Wait(0), ChildProcess::WaitResult::TimedOut);
+        Finish(*child);
+    }
 }
 
 using testing::ReadAll;

@@ -1,0 +1,16 @@
+#include "win32/win32_window_wait.h"
+
+#include <windows.h>
+
+namespace zemt {
+
+void Win32WindowWait::SleepUntilAnything(const WaitPoints& points, int milliseconds) {
+    HANDLE handles[2];
+    DWORD count = 0;
+    if (points.output != -1) handles[count++] = reinterpret_cast<HANDLE>(points.output);
+    if (points.end != -1) handles[count++] = reinterpret_cast<HANDLE>(points.end);
+    // Messages that already wait end it too, not only new ones.
+    MsgWaitForMultipleObjectsEx(count, handles, static_cast<DWORD>(milliseconds), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+}  // namespace zemt
