@@ -72,6 +72,18 @@ long PeakKilobytes() {
     return 0;
 }
 
+// How often this thread has been put to sleep and woken, voluntarily or
+// not: its context switches.
+long ThreadWakeUps() {
+    std::ifstream status("/proc/thread-self/status");
+    std::string line;
+    long switches = 0;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            switches += std::stol(line.substr(line.find(':') + 1));
+    return switches;
+}
+
 using testing::ReadAll;
 
 double Median(std::vector<double> values) {
@@ -136,8 +148,7 @@ void Production(int runs) {
     const double growthPerRun = (residentAfterLast - residentAfterFirst) * 1024.0 / (runs - 10);
     Row("2 production line", "run " + std::to_string(runs) + " / run 1 (medians of 10)", last / first, "x",
         "<= 1.2x");
-    Row("2 production line", "memory per run / raw text per run", growthPerRun / textPerRun, "x",
-        "grows with the text kept only");
+    Row("2 production line", "memory per run / raw text per run", growthPerRun / textPerRun, "x", "<= 1.6x");
     std::printf("| 2 production line | run 1, run %d (median) | %.1f ms, %.1f ms | |\n", runs, first * 1000, last * 1000);
     std::printf("| 2 production line | resident before, after 10 runs, after %d runs, peak | %ld, %ld, %ld, %ld KiB | |\n",
                 runs, peakBefore, residentAfterFirst, residentAfterLast, usage.ru_maxrss);
@@ -190,16 +201,19 @@ void Throughput() {
     };
     const double cat = TimeShell("cat '" + path + "' > /dev/null");
     const double catPipe = TimeShell("cat '" + path + "' | cat > /dev/null");
+    // The same bytes through a pipe in the capture's own reads of 2400 bytes.
+    const double catDd = TimeShell("cat '" + path + "' | dd bs=2400 of=/dev/null status=none");
     const double model = capture(false);
-    // The goal is set against the same bytes through a pipe; cat straight to
-    // /dev/null moves no byte through one.
+    Row("3 capture throughput", "capture (model + interpreter) / cat | dd bs=2400 to /dev/null", catDd / model, "x",
+        ">= 0.8x");
     Row("3 capture throughput", "capture (model + interpreter) / cat | cat to /dev/null", catPipe / model, "x",
-        ">= 0.5x");
+        "(reported)");
     Row("3 capture throughput", "capture (model + interpreter) / cat to /dev/null", cat / model, "x", "(reported)");
     const double view = capture(true);
     Row("3 capture throughput", "capture with the Qt view / cat to /dev/null", cat / view, "x", "(reported)");
-    std::printf("| 3 capture throughput | 64 MiB: cat, cat pipe, capture, capture with view | %.3f s, %.3f s, %.3f s, %.3f s | |\n",
-                cat, catPipe, model, view);
+    std::printf("| 3 capture throughput | 64 MiB: cat, cat \\| cat, cat \\| dd bs=2400, capture, capture with view | "
+                "%.3f s, %.3f s, %.3f s, %.3f s, %.3f s | |\n",
+                cat, catPipe, catDd, model, view);
 }
 
 void Idle() {
@@ -209,14 +223,24 @@ void Idle() {
         std::ofstream out(script);
         for (int k = 0; k < 10; ++k) out << "sleep 1000\nout #\n";
     }
-    qputenv("STAND_IN_SCRIPT", QByteArray::fromStdString(script));
     WindowInFolder window;
+    // A first, short run loads what a run loads once (the D-Bus library for
+    // the dock, say): the figure is the cost of the silent child's time.
+    const std::string warmUp = (scriptFolder.path() + "/warm-up.script").toStdString();
+    std::ofstream(warmUp) << "out #\n";
+    qputenv("STAND_IN_SCRIPT", QByteArray::fromStdString(warmUp));
+    window.Run();
+    qputenv("STAND_IN_SCRIPT", QByteArray::fromStdString(script));
     const double cpuBefore = CpuSeconds();
+    const long wakeUpsBefore = ThreadWakeUps();
     const double wall = window.Run();
+    const long wakeUps = ThreadWakeUps() - wakeUpsBefore;
     const double cpu = CpuSeconds() - cpuBefore;
     qunsetenv("STAND_IN_SCRIPT");
     Row("4 idle cost", "window CPU time / wall time, child silent but 1 byte/s for 10 s", cpu / wall * 100, " %",
-        "< 1 %");
+        "<= 0.2 %");
+    Row("4 idle cost", "wake-ups of the window's thread per second, the same run", wakeUps / wall, "",
+        "<= 12 (the 100 ms cycle: 10)");
 }
 
 void Overhead() {
@@ -290,7 +314,7 @@ void Accessibility() {
     const double idleMedian = Median(idleWaits), runMedian = Median(runWaits);
     const double runLongest = *std::max_element(runWaits.begin(), runWaits.end());
     Row("7 accessibility", "answer to a request mid-run / idle (medians)", runMedian / std::max(idleMedian, 0.001), "x",
-        "(reported)");
+        "<= 2x");
     std::printf("| 7 accessibility | answer idle: median, longest; mid-run: median, longest (%zu, %zu requests) | "
                 "%.2f ms, %.2f ms; %.2f ms, %.2f ms | mid-run <= 20 ms |\n",
                 idleWaits.size(), runWaits.size(), idleMedian,
