@@ -91,6 +91,7 @@ QWidget* Form1::MakeControl(const ControlLayout& layout) {
             memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             memo->setTabChangesFocus(true);
             memo->setUndoRedoEnabled(false);
+            memo->setMaximumBlockCount(FormLayout::kStatusLineCount);  // each line is a block with its layout
             widget = memo;
             break;
         }

@@ -10,6 +10,7 @@ namespace zemt {
 QString ToDisplay(const Text& bytes) { return QString::fromStdString(DisplayText(bytes)); }
 
 void QtLineField::SetText(const Text& text) {
+    if (text == text_) return;  // the same text again would only repaint it, every silent cycle
     text_ = text;
     edit_->setText(ToDisplay(text));
 }

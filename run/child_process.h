@@ -51,6 +51,8 @@ class WindowWait {
 public:
     virtual ~WindowWait() = default;
     virtual void SleepUntilAnything(const WaitPoints& points, int milliseconds) = 0;
+    // The child is about to go: what it gave is waited on no more.
+    virtual void ChildGone() {}
 };
 
 class ChildLauncher {

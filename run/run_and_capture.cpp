@@ -64,6 +64,13 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
         return false;
     }
 
+    // The window's wait lets go of the child's handles before they close.
+    struct LetGoOfTheChild {
+        WindowWait* wait;
+        ~LetGoOfTheChild() {
+            if (wait) wait->ChildGone();
+        }
+    } letGo{services.wait};
     char chunk[kChunkCapacity];
     ChildProcess::WaitResult waitResult;
     try {

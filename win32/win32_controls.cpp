@@ -44,6 +44,7 @@ Text WithWindowsLineBreaks(const Text& text) {
 }  // namespace
 
 void Win32LineField::SetText(const Text& text) {
+    if (text == text_) return;  // the same text again would only repaint it, every silent cycle
     text_ = text;
     SetWindowTextA(edit_, text.c_str());
 }

@@ -346,6 +346,17 @@ private slots:
         Click(form);
         QCOMPARE(memo->verticalScrollBar()->value(), memo->verticalScrollBar()->maximum());
     }
+
+    // A window that stays open for hundreds of updates shows their newest
+    // status lines, at a flat cost: the newest line is the last one said.
+    void theStatusLogShowsItsNewestLinesAtAFlatCost() {
+        Form1 form;
+        auto* memo = Find<QPlainTextEdit>(form, "Memo1");
+        const int clicks = zemt::FormLayout::kStatusLineCount + 10;  // an empty folder: a line a click
+        for (int k = 0; k < clicks; ++k) Click(form);
+        QCOMPARE(memo->blockCount(), zemt::FormLayout::kStatusLineCount);
+        QVERIFY(StatusLines(form).last().startsWith("No firmware file (*.zemt) in "));
+    }
 };
 
 QTEST_MAIN(Form1Test)

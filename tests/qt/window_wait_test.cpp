@@ -38,6 +38,7 @@ private:
         QElapsedTimer clock;
         clock.start();
         wait.SleepUntilAnything(child.Waitable(), milliseconds);
+        wait.ChildGone();
         return clock.elapsed();
     }
     static void Finish(ChildProcess& child) {
