@@ -12,7 +12,7 @@ namespace zemt {
 
 class QtWindowWait : public WindowWait {
 public:
-    void SleepUntilAnything(const WaitPoints& points, int milliseconds) override;
+    bool SleepUntilAnything(const WaitPoints& points, int milliseconds) override;
     void ChildGone() override;
 
 private:
@@ -21,6 +21,7 @@ private:
     static void Watch(std::unique_ptr<QSocketNotifier>& notifier, intptr_t handle);
 
     std::unique_ptr<QSocketNotifier> output_, end_;
+    bool ended_ = false;  // the end's notifier has fired
 };
 
 }  // namespace zemt

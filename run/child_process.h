@@ -50,7 +50,9 @@ public:
 class WindowWait {
 public:
     virtual ~WindowWait() = default;
-    virtual void SleepUntilAnything(const WaitPoints& points, int milliseconds) = 0;
+    // False when the child has surely not ended: its end was waited on and
+    // did not come.
+    virtual bool SleepUntilAnything(const WaitPoints& points, int milliseconds) = 0;
     // The child is about to go: what it gave is waited on no more.
     virtual void ChildGone() {}
 };

@@ -31,8 +31,8 @@ void LetTheChildFinish(ChildProcess& child) {
 ChildProcess::WaitResult WaitForChildOrWindow(ChildProcess& child, WindowWait* wait) {
     const WaitPoints points = child.Waitable();
     if (!wait || !points.Any()) return child.Wait(kWaitMilliseconds);
-    wait->SleepUntilAnything(points, kWaitMilliseconds);
-    return child.Wait(0);
+    const bool mayHaveEnded = wait->SleepUntilAnything(points, kWaitMilliseconds);
+    return mayHaveEnded ? child.Wait(0) : ChildProcess::WaitResult::TimedOut;
 }
 
 }  // namespace

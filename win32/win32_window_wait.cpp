@@ -4,13 +4,16 @@
 
 namespace zemt {
 
-void Win32WindowWait::SleepUntilAnything(const WaitPoints& points, int milliseconds) {
+bool Win32WindowWait::SleepUntilAnything(const WaitPoints& points, int milliseconds) {
     HANDLE handles[2];
     DWORD count = 0;
     if (points.output != -1) handles[count++] = reinterpret_cast<HANDLE>(points.output);
+    const DWORD end = count;
     if (points.end != -1) handles[count++] = reinterpret_cast<HANDLE>(points.end);
     // Messages that already wait end it too, not only new ones.
-    MsgWaitForMultipleObjectsEx(count, handles, static_cast<DWORD>(milliseconds), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    const DWORD woken = MsgWaitForMultipleObjectsEx(count, handles, static_cast<DWORD>(milliseconds), QS_ALLINPUT,
+                                                    MWMO_INPUTAVAILABLE);
+    return points.end == -1 || woken == WAIT_OBJECT_0 + end || woken == WAIT_FAILED;
 }
 
 }  // namespace zemt

@@ -8,7 +8,7 @@ namespace zemt {
 
 class Win32WindowWait : public WindowWait {
 public:
-    void SleepUntilAnything(const WaitPoints& points, int milliseconds) override;
+    bool SleepUntilAnything(const WaitPoints& points, int milliseconds) override;
 };
 
 }  // namespace zemt

@@ -68,42 +68,55 @@ TEST_F(RunFixture, ASecondRunAppendsBehindTheFirstAndCountsItsOwnLines) {
 }
 
 
-// The window's wait as the run sees it: what it was told to sleep on.
+// The window's wait as the run sees it: what it was told to sleep on; it
+// rules out the child's end at its first sleeps, as many as it is told.
 class RecordedWait : public WindowWait {
 public:
-    explicit RecordedWait(Trace& trace) : trace_(trace) {}
-    void SleepUntilAnything(const WaitPoints& points, int milliseconds) override {
+    RecordedWait(Trace& trace, int sleepsWithoutTheEnd) : trace_(trace), withoutTheEnd_(sleepsWithoutTheEnd) {}
+    bool SleepUntilAnything(const WaitPoints& points, int milliseconds) override {
         trace_.push_back("sleep on " + std::to_string(points.output) + " and " + std::to_string(points.end) +
                          " for " + std::to_string(milliseconds));
+        return withoutTheEnd_-- <= 0;
     }
+    void ChildGone() override { trace_.push_back("child gone"); }
 
 private:
     Trace& trace_;
+    int withoutTheEnd_;
 };
 
 // With the window's own wait, each cycle sleeps once on the child's output
-// and end for the whole cycle, then looks whether the child has ended
-// without waiting, then passes and reads. A child with nothing to sleep on
-// is waited for as before, and the window's wait is never asked.
+// and end for the whole cycle; where the wait cannot rule out the child's
+// end, the child is looked at without waiting; then the pass and the reads.
+// A child with nothing to sleep on is waited for as before. The wait lets
+// go of the child before it goes.
 TEST_F(RunFixture, TheWindowsWaitSleepsOnceACycleOnWhatTheChildGivesIt) {
-    RecordedWait wait(trace);
-    for (const bool waitable : {true, false}) {
+    const Text sleep = "sleep on 7 and 9 for " + std::to_string(kWaitMilliseconds);
+    const struct {
+        const char* name;
+        bool waitable;
+        int sleepsWithoutTheEnd;
+        Trace expected;
+    } cases[] = {
+        {"waitable", true, 0,
+         {sleep, "wait 0", "pump", "read 5", "pass", sleep, "wait 0", "pump", "read 5", "pass", "child gone",
+          "close"}},
+        {"the end ruled out once", true, 1,
+         {sleep, "pump", "read 5", "pass", sleep, "wait 0", "pump", "read 5", "pass", sleep, "wait 0", "pump",
+          "read 7", "pass", "child gone", "close"}},
+        {"nothing to sleep on", false, 0,
+         {kWait, "pump", "read 5", "pass", kWait, "pump", "read 5", "pass", "child gone", "close"}},
+    };
+    for (const auto& c : cases) {
+        RecordedWait wait(trace, c.sleepsWithoutTheEnd);
         trace.clear();
         launcher.trace = &trace;
-        launcher.waitsUntilEnd = 2;
-        launcher.reads = {"one\r\n", "two\r\n"};
-        launcher.waitable = waitable ? WaitPoints{7, 9} : WaitPoints{};
+        launcher.waitsUntilEnd = 2;  // the fake child ends at its second wait
+        launcher.reads = {"one\r\n", "two\r\n", "three\r\n"};
+        launcher.waitable = c.waitable ? WaitPoints{7, 9} : WaitPoints{};
         RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
                       RunServices{launcher, pump, nullptr, HostSystem::Posix, nullptr, nullptr, &wait});
-        const Text sleep = "sleep on 7 and 9 for " + std::to_string(kWaitMilliseconds);
-        const Trace cycle = waitable ? Trace{sleep, "wait 0"} : Trace{kWait};
-        Trace expected;
-        for (const char* read : {"read 5", "read 5"}) {
-            expected.insert(expected.end(), cycle.begin(), cycle.end());
-            expected.insert(expected.end(), {"pump", read, "pass"});
-        }
-        expected.push_back("close");
-        EXPECT_EQ(trace, expected) << "waitable " << waitable;
+        EXPECT_EQ(trace, c.expected) << c.name;
     }
 }
 

@@ -31,13 +31,15 @@ private:
         if (!child) qFatal("the stand-in did not start: %s", reason.c_str());
         return child;
     }
-    // Milliseconds the wait slept, told to sleep at most that long.
-    static qint64 Sleep(ChildProcess& child, int milliseconds) {
+    // Milliseconds the wait slept, told to sleep at most that long; whether
+    // it said the child may have ended.
+    static qint64 Sleep(ChildProcess& child, int milliseconds, bool* mayHaveEnded = nullptr) {
         QCoreApplication::processEvents();  // what waited before the wait would end it at once
         zemt::QtWindowWait wait;
         QElapsedTimer clock;
         clock.start();
-        wait.SleepUntilAnything(child.Waitable(), milliseconds);
+        const bool ended = wait.SleepUntilAnything(child.Waitable(), milliseconds);
+        if (mayHaveEnded) *mayHaveEnded = ended;
         wait.ChildGone();
         return clock.elapsed();
     }
@@ -65,8 +67,10 @@ private slots:
     // Woken by the end of a silent child.
     void theChildsEndEndsTheWait() {
         auto child = Start("sleep 300\nexit 3\n");
-        const qint64 slept = Sleep(*child, 20000);
+        bool mayHaveEnded = false;
+        const qint64 slept = Sleep(*child, 20000, &mayHaveEnded);
         QVERIFY2(slept < 20000, qPrintable(QString::number(slept)));
+        QVERIFY(mayHaveEnded);
         QCOMPARE(child->Wait(0), ChildProcess::WaitResult::Ended);
         QCOMPARE(child->Status().code, 3);
     }
@@ -92,8 +96,10 @@ private slots:
     // With nothing happening, the whole time.
     void silenceLastsTheWholeTime() {
         auto child = Start("sleep 1500\n");
-        const qint64 slept = Sleep(*child, 100);
+        bool mayHaveEnded = true;
+        const qint64 slept = Sleep(*child, 100, &mayHaveEnded);
         QVERIFY2(slept >= 99, qPrintable(QString::number(slept)));
+        QVERIFY(!mayHaveEnded);  // the end was waited on and did not come
         QCOMPARE(child->Wait(0), ChildProcess::WaitResult::TimedOut);
         Finish(*child);
     }

@@ -124,13 +124,15 @@ std::unique_ptr<ChildProcess> StartScript(const std::string& script) {
     return child;
 }
 
-// Milliseconds the window's wait slept, told to sleep at most that long.
-ULONGLONG SleptFor(ChildProcess& child, int milliseconds) {
+// Milliseconds the window's wait slept, told to sleep at most that long;
+// whether it said the child may have ended.
+ULONGLONG SleptFor(ChildProcess& child, int milliseconds, bool* mayHaveEnded = nullptr) {
     MSG waiting;  // what waited before the wait would end it at once, as the run's pass handles it
     while (PeekMessageA(&waiting, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&waiting);
     Win32WindowWait wait;
     const ULONGLONG start = GetTickCount64();
-    wait.SleepUntilAnything(child.Waitable(), milliseconds);
+    const bool ended = wait.SleepUntilAnything(child.Waitable(), milliseconds);
+    if (mayHaveEnded) *mayHaveEnded = ended;
     return GetTickCount64() - start;
 }
 
@@ -155,7 +157,9 @@ TEST(Win32WindowWait, WakesForOutputTheEndOrAMessageAndOtherwiseSleepsItsTime) {
     {
         auto child = StartScript("sleep 300\nexit 3\n");
         ASSERT_NE(child, nullptr);
-        EXPECT_LT(SleptFor(*child, 20000), 20000u);
+        bool mayHaveEnded = false;
+        EXPECT_LT(SleptFor(*child, 20000, &mayHaveEnded), 20000u);
+        EXPECT_TRUE(mayHaveEnded);
         EXPECT_EQ(child->Wait(0), ChildProcess::WaitResult::Ended);
         EXPECT_EQ(child->Status().code, 3);
     }
@@ -180,7 +184,9 @@ TEST(Win32WindowWait, WakesForOutputTheEndOrAMessageAndOtherwiseSleepsItsTime) {
     {
         auto child = StartScript("sleep 1500\n");
         ASSERT_NE(child, nullptr);
-        EXPECT_GE(SleptFor(*child, 100), 90u);  // the tick count moves in steps of about 16 ms
+        bool mayHaveEnded = true;
+        EXPECT_GE(SleptFor(*child, 100, &mayHaveEnded), 90u);  // the tick count moves in steps of about 16 ms
+        EXPECT_FALSE(mayHaveEnded);  // the end was waited on and did not come
         EXPECT_EQ(child->Wait(0), ChildProcess::WaitResult::TimedOut);
         Finish(*child);
     }
