@@ -50,8 +50,8 @@ public:
 class WindowWait {
 public:
     virtual ~WindowWait() = default;
-    // False when the child has surely not ended: its end was waited on and
-    // did not come.
+    // False when the wait saw no end of the child: the cycle then asks the
+    // child nothing more (an end that comes just after is seen next cycle).
     virtual bool SleepUntilAnything(const WaitPoints& points, int milliseconds) = 0;
     // The child is about to go: what it gave is waited on no more.
     virtual void ChildGone() {}
