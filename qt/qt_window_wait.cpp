@@ -5,10 +5,12 @@
 
 namespace zemt {
 
-void QtWindowWait::Watch(std::unique_ptr<QSocketNotifier>& notifier, intptr_t handle) {
-    if (notifier && notifier->socket() == static_cast<qintptr>(handle)) return;
+bool QtWindowWait::Watch(std::unique_ptr<QSocketNotifier>& notifier, intptr_t handle) {
+    const qintptr watched = notifier ? notifier->socket() : -1;
+    if (watched == static_cast<qintptr>(handle)) return false;
     notifier.reset();
     if (handle != -1) notifier = std::make_unique<QSocketNotifier>(static_cast<qintptr>(handle), QSocketNotifier::Read);
+    return true;
 }
 
 bool QtWindowWait::SleepUntilAnything(const WaitPoints& points, int milliseconds) {
@@ -16,8 +18,7 @@ bool QtWindowWait::SleepUntilAnything(const WaitPoints& points, int milliseconds
     if (!dispatcher) return true;  // no event loop: the cycle's own reads go on
     // The output only wakes the loop: it is read after the wait.
     Watch(output_, points.output);
-    if (!end_ || end_->socket() != static_cast<qintptr>(points.end)) {
-        Watch(end_, points.end);
+    if (Watch(end_, points.end)) {
         ended_ = false;
         if (end_) QObject::connect(end_.get(), &QSocketNotifier::activated, [this] { ended_ = true; });
     }

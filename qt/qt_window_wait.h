@@ -17,8 +17,9 @@ public:
 
 private:
     // A notifier on the handle, made again only when the handle changes:
-    // each one made or ended also wakes the event loop once.
-    static void Watch(std::unique_ptr<QSocketNotifier>& notifier, intptr_t handle);
+    // each one made or ended also wakes the event loop once. True when it
+    // was made again.
+    static bool Watch(std::unique_ptr<QSocketNotifier>& notifier, intptr_t handle);
 
     std::unique_ptr<QSocketNotifier> output_, end_;
     bool ended_ = false;  // the end's notifier has fired

@@ -95,8 +95,7 @@ ChildProcess::WaitResult PosixChildProcess::Wait(int milliseconds) {
 }
 
 WaitPoints PosixChildProcess::Waitable() const {
-    if (reaped_) return {pipeEnded_ ? -1 : readEnd_, -1};
-    return {pipeEnded_ ? -1 : readEnd_, processFd_};
+    return {pipeEnded_ ? -1 : readEnd_, reaped_ ? -1 : processFd_};
 }
 
 size_t PosixChildProcess::Read(char* buffer, size_t capacity) {
