@@ -30,8 +30,9 @@ struct FormFrontEnd {
 // Kit names the types RawLogView, PushButton, FirmwareList, LineField,
 // ProgressBar, StatusLog (the adapters, each made from a found control),
 // DirectorySearch, FileProbe, ChildLauncher, WorkingFolder (the platform's), the host
-// system kHost, RunLogFolder(), where the runs are kept if anywhere, and
-// SystemName(), the system each run's record names.
+// system kHost, RunLogFolder(), where the runs are kept if anywhere,
+// SystemName(), the system each run's record names, and LargeLogMemory(),
+// the memory a large raw log grows into, or nullptr for the heap.
 template <typename Kit>
 class FormAssembly {
 public:
@@ -46,6 +47,7 @@ public:
           edit5_(find(FormLayout::kEdit5)),
           progressBar1_(find(FormLayout::kProgressBar1)),
           memo1_(find(FormLayout::kMemo1)),
+          rawLog_(RawLog::kDefaultBlockSize, Kit::LargeLogMemory()),
           runLog_(MadeRunLog(Kit::RunLogFolder())),
           form_(FormControls{button1_, comboBox1_, RawLogOver(rawLog_, rawLogView_), edit2_, edit4_, edit5_,
                              progressBar1_, memo1_},

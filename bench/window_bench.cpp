@@ -185,8 +185,10 @@ void Throughput() {
         std::ofstream out(path, std::ios::binary);
         for (size_t written = 0; written < kBytes; written += fixture.size()) out << fixture;
     }
+    // The raw log draws on the same large memory as the window's.
+    PosixLargeMemory largeMemory;
     const auto capture = [&](bool withView) {
-        RawLog log;
+        RawLog log(RawLog::kDefaultBlockSize, &largeMemory);
         QPlainTextEdit edit;
         QtRawLogView view(&edit);
         if (withView) log.SetView(&view);

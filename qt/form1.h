@@ -18,6 +18,7 @@
 #include "catalogue/system_working_folder.h"
 #include "platform/posix/posix_child_process.h"
 #include "platform/posix/posix_directory_search.h"
+#include "platform/posix/posix_large_memory.h"
 #include "platform/posix/posix_run_log.h"
 #include "qt/launcher_entry.h"
 #include "qt/qt_controls.h"
@@ -54,6 +55,10 @@ struct QtKit {
     static constexpr HostSystem kHost = HostSystem::Posix;
     static std::optional<std::filesystem::path> RunLogFolder() { return PosixRunLogFolder(); }
     static Text SystemName() { return PosixSystemName(); }
+    static LargeMemory* LargeLogMemory() {
+        static PosixLargeMemory memory;
+        return &memory;
+    }
 };
 
 class Form1 : public QWidget, private FormWindow {

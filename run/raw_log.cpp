@@ -10,11 +10,11 @@ void RawLog::Append(const Text& bytes) { Append(bytes.data(), bytes.size()); }
 void RawLog::Store(const char* bytes, size_t count) {
     while (count > 0) {
         if (blocks_.empty() || lastBlockUsed_ == blockSize_) {
-            blocks_.emplace_back(new char[blockSize_]);  // left uninitialised: written before read
+            blocks_.push_back(memory_.Take(blockSize_));  // left uninitialised: written before read
             lastBlockUsed_ = 0;
         }
         const size_t piece = std::min(count, blockSize_ - lastBlockUsed_);
-        std::memcpy(blocks_.back().get() + lastBlockUsed_, bytes, piece);
+        std::memcpy(blocks_.back() + lastBlockUsed_, bytes, piece);
         lastBlockUsed_ += piece;
         size_ += piece;
         bytes += piece;
@@ -29,30 +29,21 @@ Text RawLog::Slice(size_t from, size_t to) const {
     return out;
 }
 
-namespace {
-
-// The first line break or NUL in [at, end), or end. Each byte is looked at
-// by memchr, never one by one: the LF first, then CR and NUL before it.
-const char* NextSpecial(const char* at, const char* end) {
-    const char* stop = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
-    if (stop == nullptr) stop = end;
-    for (const char c : {'\r', '\0'})
-        if (const void* found = std::memchr(at, c, static_cast<size_t>(stop - at))) stop = static_cast<const char*>(found);
-    return stop;
-}
-
-}  // namespace
-
 void RawLog::EndLine(char c, size_t position) {
     if (c == '\n' && pendingCarriageReturn_) {
         // Second half of a CR LF: the line already ended at the CR.
         pendingCarriageReturn_ = false;
-        lineStarts_.back() = position + 1;
+        lineStarts_.Back() = Entry(position + 1, true);
         return;
     }
     pendingCarriageReturn_ = (c == '\r');
-    lineEnds_.push_back(position);
-    lineStarts_.push_back(position + 1);
+    lineStarts_.PushBack(Entry(position + 1, false));
+}
+
+size_t RawLog::LineEnd(size_t k) const {
+    if (k + 1 >= lineStarts_.Size()) return size_;
+    const uint64_t next = lineStarts_[k + 1];
+    return LineStart(k + 1) - 1 - static_cast<size_t>(next & 1);
 }
 
 // The view gets each line's first kMaxLineLength characters.
@@ -64,44 +55,64 @@ void RawLog::ShowPlain(std::string& piece, const char* bytes, size_t count) {
 void RawLog::Append(const char* bytes, size_t count) {
     std::string piece;  // what the view is shown, with "\n" for every line break
     if (view_ != nullptr) piece.swap(viewCarry_);
-    const char* const end = bytes + count;
-    for (const char* at = bytes; at < end;) {
-        const char* const stop = NextSpecial(at, end);
-        // The plain run and the line break after it go in with one copy;
-        // a NUL byte is dropped.
-        const bool lineBreak = stop != end && *stop != '\0';
-        const size_t plain = static_cast<size_t>(stop - at);
-        Store(at, plain + (lineBreak ? 1 : 0));
-        if (plain > 0) {
-            pendingCarriageReturn_ = false;
-            if (view_ != nullptr) ShowPlain(piece, at, plain);
-        }
-        if (stop == end) break;
-        at = stop + 1;
-        if (!lineBreak) continue;
-        const char c = *stop;
-        const bool secondHalf = c == '\n' && pendingCarriageReturn_;
-        EndLine(c, size_ - 1);
-        if (view_ != nullptr && !secondHalf) {
-            piece += '\n';
-            viewLineLength_ = 0;
-        }
+    // NUL bytes are dropped: the text between them goes in run by run.
+    for (size_t at = 0; at < count;) {
+        const void* nul = std::memchr(bytes + at, '\0', count - at);
+        const size_t runEnd = nul ? static_cast<size_t>(static_cast<const char*>(nul) - bytes) : count;
+        AppendWithoutNul(piece, bytes + at, runEnd - at);
+        at = runEnd + 1;
     }
     if (view_ != nullptr) ShowInView(piece);
 }
 
+namespace {
+
+// The position of c in text at or after from, or text's end.
+size_t Next(const char* text, size_t count, size_t from, char c) {
+    const void* found = std::memchr(text + from, c, count - from);
+    return found ? static_cast<size_t>(static_cast<const char*>(found) - text) : count;
+}
+
+}  // namespace
+
+// The bytes go in with one copy; then their line breaks are noted. The next
+// LF and the next CR are each looked up again only once they are passed, so
+// every byte is looked at by memchr about once for each.
+void RawLog::AppendWithoutNul(std::string& piece, const char* bytes, size_t count) {
+    const size_t base = size_;
+    Store(bytes, count);
+    size_t nextLf = Next(bytes, count, 0, '\n'), nextCr = Next(bytes, count, 0, '\r');
+    for (size_t at = 0; at < count;) {
+        if (nextLf < at) nextLf = Next(bytes, count, at, '\n');
+        if (nextCr < at) nextCr = Next(bytes, count, at, '\r');
+        const size_t stop = std::min(nextLf, nextCr);
+        if (stop > at) {
+            pendingCarriageReturn_ = false;
+            if (view_ != nullptr) ShowPlain(piece, bytes + at, stop - at);
+        }
+        if (stop == count) break;
+        const char c = bytes[stop];
+        const bool secondHalf = c == '\n' && pendingCarriageReturn_;
+        EndLine(c, base + stop);
+        if (view_ != nullptr && !secondHalf) {
+            piece += '\n';
+            viewLineLength_ = 0;
+        }
+        at = stop + 1;
+    }
+}
+
 size_t RawLog::LineCount() const {
-    const bool openLineEmpty = lineStarts_.back() >= size_;
-    return lineEnds_.size() + (openLineEmpty ? 0 : 1);
+    const bool openLineEmpty = LineStart(lineStarts_.Size() - 1) >= size_;
+    return FinishedLineCount() + (openLineEmpty ? 0 : 1);
 }
 
 std::string_view RawLog::LineView(size_t k, Text& scratch) const {
     if (k >= LineCount()) return {};
-    const size_t start = lineStarts_[k];
-    const size_t end = k < lineEnds_.size() ? lineEnds_[k] : size_;
-    const size_t length = std::min(end - start, kMaxLineLength);
+    const size_t start = LineStart(k);
+    const size_t length = std::min(LineEnd(k) - start, kMaxLineLength);
     if (start % blockSize_ + length <= blockSize_)
-        return std::string_view(blocks_[start / blockSize_].get() + start % blockSize_, length);
+        return std::string_view(blocks_[start / blockSize_] + start % blockSize_, length);
     scratch = Slice(start, start + length);
     return scratch;
 }

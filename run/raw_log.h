@@ -4,12 +4,12 @@
 // count and any line are answered without scanning the text.
 #include <algorithm>
 #include <cstddef>
-#include <deque>
-#include <memory>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "common/text.h"
+#include "run/log_blocks.h"
 
 namespace zemt {
 
@@ -33,8 +33,14 @@ public:
     static constexpr size_t kDefaultBlockSize = 1 << 16;
 
     // The text is kept in blocks of this size, so that an append never moves
-    // what is already there, however long the log has grown.
-    explicit RawLog(size_t blockSize = kDefaultBlockSize) : blockSize_(blockSize) {}
+    // what is already there, however long the log has grown. Past a few
+    // megabytes, the blocks come from the large memory, if one is given.
+    explicit RawLog(size_t blockSize = kDefaultBlockSize, LargeMemory* large = nullptr)
+        : blockSize_(blockSize), memory_(large), lineStarts_(memory_) {
+        lineStarts_.PushBack(0);
+    }
+    RawLog(const RawLog&) = delete;
+    RawLog& operator=(const RawLog&) = delete;
 
     void SetView(RawLogView* view) { view_ = view; }
 
@@ -52,9 +58,9 @@ public:
     // scratch holds it otherwise. Valid until the next append.
     std::string_view LineView(size_t k, Text& scratch) const;
     // Lines whose line break has arrived.
-    size_t FinishedLineCount() const { return lineEnds_.size(); }
+    size_t FinishedLineCount() const { return lineStarts_.Size() - 1; }
     // The number of the line that the next appended character lands in.
-    size_t NextLineNumber() const { return lineStarts_.size() - 1; }
+    size_t NextLineNumber() const { return lineStarts_.Size() - 1; }
 
     // The whole text (for tests and checks: it copies the log).
     Text Bytes() const { return Slice(0, size_); }
@@ -68,7 +74,7 @@ public:
         while (from < to) {
             const size_t offset = from % blockSize_;
             const size_t piece = std::min(to - from, blockSize_ - offset);
-            visit(std::string_view(blocks_[from / blockSize_].get() + offset, piece));
+            visit(std::string_view(blocks_[from / blockSize_] + offset, piece));
             from += piece;
         }
     }
@@ -78,7 +84,16 @@ public:
     void FlushView();
 
 private:
+    // Each line's index entry: its start, shifted up one bit, and in that bit
+    // whether the line before it ended in CR LF. One number a line gives
+    // both where a line starts and where the line before it ends.
+    static uint64_t Entry(size_t start, bool afterCrLf) { return uint64_t{start} << 1 | (afterCrLf ? 1 : 0); }
+    size_t LineStart(size_t k) const { return static_cast<size_t>(lineStarts_[k] >> 1); }
+    // Where line k ends, before its break; the text's end for the open line.
+    size_t LineEnd(size_t k) const;
+
     void Store(const char* bytes, size_t count);
+    void AppendWithoutNul(std::string& piece, const char* bytes, size_t count);
     // Notes the line break c that was stored at position.
     void EndLine(char c, size_t position);
     void ShowPlain(std::string& piece, const char* bytes, size_t count);
@@ -86,11 +101,11 @@ private:
     void ShowInView(std::string& piece);
 
     size_t blockSize_;
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    LogBlocks memory_;  // first: what follows lives in it
+    std::vector<char*> blocks_;
     size_t size_ = 0;
     size_t lastBlockUsed_ = 0;            // bytes written into the last block
-    std::deque<size_t> lineStarts_{0};  // start of every line, the open one last
-    std::deque<size_t> lineEnds_;        // end of every finished line, before its break
+    BlockVector<uint64_t> lineStarts_;    // every line's entry, the open line last
     bool pendingCarriageReturn_ = false;  // a CR ended the text: an LF next belongs to it
     size_t viewLineLength_ = 0;           // characters of the view's last line so far
     std::string viewCarry_;               // an unfinished UTF-8 sequence held for the view

@@ -49,23 +49,17 @@ namespace {
 
 bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
-// The next "e" or "E" at or after from, or npos. Two memchr scans keep the
-// search at memory speed on long lines.
-size_t NextLetterE(std::string_view line, size_t from) {
-    const size_t left = line.size() - from;
-    const void* lower = std::memchr(line.data() + from, 'e', left);
-    const void* upper = std::memchr(line.data() + from, 'E', left);
-    const char* found = static_cast<const char*>(!lower ? upper : !upper ? lower : std::min(lower, upper));
-    return found ? static_cast<size_t>(found - line.data()) : std::string_view::npos;
-}
-
 bool HoldsWordError(std::string_view line) {
     static constexpr std::string_view word = "error";
-    for (size_t at = NextLetterE(line, 0); at != std::string_view::npos && at + word.size() <= line.size();
-         at = NextLetterE(line, at + 1)) {
+    // The next "e" and the next "E" are each looked up again only once
+    // passed: two memchr scans keep the search at memory speed on long lines.
+    size_t lower = line.find('e'), upper = line.find('E');
+    for (size_t at = std::min(lower, upper); at != std::string_view::npos && at + word.size() <= line.size();
+         at = std::min(lower, upper)) {
+        if (at == lower) lower = line.find('e', at + 1);
+        else upper = line.find('E', at + 1);
         bool same = true;
-        for (size_t k = 1; k < word.size() && same; ++k)
-            same = std::tolower(static_cast<unsigned char>(line[at + k])) == word[k];
+        for (size_t k = 1; k < word.size() && same; ++k) same = AsciiLower(line[at + k]) == word[k];
         if (!same) continue;
         const bool startsWord = at == 0 || !IsLetter(line[at - 1]);
         const bool endsWord = at + word.size() == line.size() || !IsLetter(line[at + word.size()]);

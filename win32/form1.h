@@ -54,6 +54,8 @@ struct Win32Kit {
     static constexpr HostSystem kHost = HostSystem::Windows;
     static std::optional<std::filesystem::path> RunLogFolder() { return Win32RunLogFolder(); }
     static Text SystemName() { return Win32SystemName(); }
+    // Large pages on Windows need a privilege that users lack: the heap serves.
+    static LargeMemory* LargeLogMemory() { return nullptr; }
 };
 
 class Form1 : private FormWindow {

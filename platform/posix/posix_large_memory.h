@@ -1,0 +1,15 @@
+#pragma once
+// Runs of memory for a large raw log, backed by huge pages where the kernel
+// has them: 64 MiB of output then costs some thirty page faults, not sixteen
+// thousand.
+#include "run/log_blocks.h"
+
+namespace zemt {
+
+class PosixLargeMemory : public LargeMemory {
+public:
+    void* TakeRun() override;
+    void GiveBack(void* run) override;
+};
+
+}  // namespace zemt
