@@ -233,15 +233,30 @@ void Idle() {
     qputenv("STAND_IN_SCRIPT", QByteArray::fromStdString(warmUp));
     window.Run();
     qputenv("STAND_IN_SCRIPT", QByteArray::fromStdString(script));
+    // The silent stretch leaves out the run's start and end (the child's
+    // start, the status lines, the verdict): from 1.5 s to 9.5 s, read by
+    // timers that the run's own wait fires.
+    struct Reading {
+        double cpu = 0;
+        Clock::time_point when;
+    } silentFrom, silentTo;
+    const auto readAt = [](int milliseconds, Reading& reading) {
+        QTimer::singleShot(milliseconds, Qt::PreciseTimer, [&reading] { reading = {CpuSeconds(), Clock::now()}; });
+    };
+    readAt(1500, silentFrom);
+    readAt(9500, silentTo);
     const double cpuBefore = CpuSeconds();
     const long wakeUpsBefore = ThreadWakeUps();
     const double wall = window.Run();
     const long wakeUps = ThreadWakeUps() - wakeUpsBefore;
     const double cpu = CpuSeconds() - cpuBefore;
     qunsetenv("STAND_IN_SCRIPT");
-    Row("4 idle cost", "window CPU time / wall time, child silent but 1 byte/s for 10 s", cpu / wall * 100, " %",
-        "<= 0.2 %");
-    Row("4 idle cost", "wake-ups of the window's thread per second, the same run", wakeUps / wall, "",
+    const double silentWall = std::chrono::duration<double>(silentTo.when - silentFrom.when).count();
+    Row("4 idle cost", "window CPU time / wall time, child silent but 1 byte/s, from 1.5 s to 9.5 s of the run",
+        (silentTo.cpu - silentFrom.cpu) / silentWall * 100, " %", "<= 0.2 %");
+    Row("4 idle cost", "window CPU time / wall time, the whole run of 10 s with its start and end", cpu / wall * 100,
+        " %", "(reported)");
+    Row("4 idle cost", "wake-ups of the window's thread per second, the whole run", wakeUps / wall, "",
         "<= 12 (the 100 ms cycle: 10)");
 }
 

@@ -82,8 +82,12 @@ public:
 
 private:
     QPlainTextEdit* edit_;
-    std::deque<Text> lines_{Text()};  // the newest lines, the open one last
+    // What came since the view was last shown: its newest lines, the open one
+    // last. The first goes on with the view's own open line, unless more
+    // lines came than the view keeps.
+    std::deque<Text> pendingLines_{Text()};
     bool pending_ = false;
+    bool replacesView_ = false;
     QElapsedTimer sinceShown_;
 };
 

@@ -357,6 +357,38 @@ private slots:
         QCOMPARE(memo->blockCount(), zemt::FormLayout::kStatusLineCount);
         QVERIFY(StatusLines(form).last().startsWith("No firmware file (*.zemt) in "));
     }
+
+    // The raw output's view shows the newest lines however the output came:
+    // a line that grows over several shows, or more lines between two shows
+    // than the view keeps.
+    void theRawLogViewShowsTheNewestLinesHoweverTheyCame() {
+        QFETCH(int, linesPerShow);
+        QPlainTextEdit edit;
+        zemt::QtRawLogView view(&edit);
+        zemt::RawLog log;
+        log.SetView(&view);
+        const int lines = static_cast<int>(zemt::RawLogView::kViewLineCount) + 500;
+        for (int k = 0; k < lines; k += linesPerShow) {
+            std::string chunk;
+            for (int j = k; j < k + linesPerShow && j < lines; ++j) chunk += "line " + std::to_string(j) + "\r\n";
+            log.Append(chunk.substr(0, 3));  // the line begins in one show and goes on in the next
+            log.FlushView();
+            log.Append(chunk.substr(3));
+            log.FlushView();
+        }
+        log.Append("open");
+        log.FlushView();
+        QStringList expected;
+        for (int j = lines - static_cast<int>(zemt::RawLogView::kViewLineCount); j < lines; ++j)
+            expected << QString("line %1").arg(j);
+        expected << "open";
+        QCOMPARE(edit.toPlainText().split('\n'), expected);
+    }
+    void theRawLogViewShowsTheNewestLinesHoweverTheyCame_data() {
+        QTest::addColumn<int>("linesPerShow");
+        QTest::newRow("a few lines a show") << 7;
+        QTest::newRow("more than the view keeps in one show") << 1200;
+    }
 };
 
 QTEST_MAIN(Form1Test)
