@@ -201,19 +201,25 @@ void Throughput() {
         RunAndCapture({"cat", path}, {}, RunControls{log, lineIndex, barField, bar, status}, {}, RunServices{launcher, pump});
         return SecondsSince(start);
     };
-    const double cat = TimeShell("cat '" + path + "' > /dev/null");
-    const double catPipe = TimeShell("cat '" + path + "' | cat > /dev/null");
-    // The same bytes through a pipe in the capture's own reads of 2400 bytes.
-    const double catDd = TimeShell("cat '" + path + "' | dd bs=2400 of=/dev/null status=none");
-    const double model = capture(false);
-    Row("3 capture throughput", "capture (model + interpreter) / cat | dd bs=2400 to /dev/null", catDd / model, "x",
-        ">= 0.8x");
+    // Each measured three times, in turn, and the medians compared: one
+    // run of each swings by a third on a shared machine.
+    std::vector<double> cats, catPipes, catDds, models;
+    for (int round = 0; round < 3; ++round) {
+        cats.push_back(TimeShell("cat '" + path + "' > /dev/null"));
+        catPipes.push_back(TimeShell("cat '" + path + "' | cat > /dev/null"));
+        // The same bytes through a pipe in the capture's own reads of 2400 bytes.
+        catDds.push_back(TimeShell("cat '" + path + "' | dd bs=2400 of=/dev/null status=none"));
+        models.push_back(capture(false));
+    }
+    const double cat = Median(cats), catPipe = Median(catPipes), catDd = Median(catDds), model = Median(models);
+    Row("3 capture throughput", "capture (model + interpreter) / cat | dd bs=2400 to /dev/null (medians of 3)",
+        catDd / model, "x", ">= 0.8x");
     Row("3 capture throughput", "capture (model + interpreter) / cat | cat to /dev/null", catPipe / model, "x",
         "(reported)");
     Row("3 capture throughput", "capture (model + interpreter) / cat to /dev/null", cat / model, "x", "(reported)");
     const double view = capture(true);
     Row("3 capture throughput", "capture with the Qt view / cat to /dev/null", cat / view, "x", "(reported)");
-    std::printf("| 3 capture throughput | 64 MiB: cat, cat \\| cat, cat \\| dd bs=2400, capture, capture with view | "
+    std::printf("| 3 capture throughput | 64 MiB (medians; the view's one run): cat, cat \\| cat, cat \\| dd bs=2400, capture, capture with view | "
                 "%.3f s, %.3f s, %.3f s, %.3f s, %.3f s | |\n",
                 cat, catPipe, catDd, model, view);
 }

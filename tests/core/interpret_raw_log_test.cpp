@@ -276,6 +276,10 @@ TEST(FailureAdvice, EachCauseInEachVersionsWords) {
         {"OS error: No such device or address", FailureCause::ConnectionLost},
         {"avrdude: error: cannot set sck period. please check for usbasp firmware update.", FailureCause::Unknown},
         {"avrdude: 20480 bytes of flash verified", FailureCause::Unknown},
+        // Two causes in one line: the list's order decides, not the place in the line.
+        {"avrdude: No such device after Permission denied", FailureCause::NoPermission},
+        {"avrdude: target does not answe", FailureCause::Unknown},  // cut short at the line's end
+        {"No such device", FailureCause::ConnectionLost},            // the whole line
     };
     for (const auto& [line, cause] : lines) EXPECT_EQ(FailureCauseOf(line), cause) << line;
 
