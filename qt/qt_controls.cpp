@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QScrollBar>
-#include <QTextCursor>
 
 #include "app/form_layout.h"
 
@@ -34,7 +33,6 @@ void QtProgressBar::SetFailed(bool failed) {
 
 QtRawLogView::QtRawLogView(QPlainTextEdit* edit) : edit_(edit) {
     edit_->setUndoRedoEnabled(false);  // appended output is never undone
-    edit_->setMaximumBlockCount(static_cast<int>(kViewLineCount) + 1);  // the newest lines and the open one
     QPalette green = edit_->palette();
     constexpr Colour colour = FormLayout::kRawLogText;
     green.setColor(QPalette::Text, QColor(colour.red, colour.green, colour.blue));
@@ -50,16 +48,12 @@ QtRawLogView::QtRawLogView(QPlainTextEdit* edit) : edit_(edit) {
 void QtRawLogView::ShowAppended(const Text& text) {
     for (size_t start = 0;;) {
         const size_t lineBreak = text.find('\n', start);
-        pendingLines_.back().append(text, start, lineBreak == Text::npos ? Text::npos : lineBreak - start);
+        lines_.back().append(text, start, lineBreak == Text::npos ? Text::npos : lineBreak - start);
         if (lineBreak == Text::npos) break;
-        pendingLines_.emplace_back();
+        lines_.emplace_back();
         start = lineBreak + 1;
     }
-    // More lines than the view keeps: the view is replaced by the newest.
-    while (pendingLines_.size() > kViewLineCount + 1) {
-        pendingLines_.pop_front();
-        replacesView_ = true;
-    }
+    while (lines_.size() > kViewLineCount + 1) lines_.pop_front();
     pending_ = true;
     // A hidden view is brought up to date when the run ends: laying out text
     // that nobody can see would cost the window a turn for every chunk.
@@ -70,17 +64,9 @@ void QtRawLogView::ShowAppended(const Text& text) {
 void QtRawLogView::ShowPending() {
     if (!pending_) return;
     Text shown;
-    for (size_t k = 0; k < pendingLines_.size(); ++k) shown += (k > 0 ? "\n" : "") + pendingLines_[k];
-    if (replacesView_) {
-        edit_->setPlainText(ToDisplay(shown));
-    } else {
-        // Only the new text is laid out; the block count's limit drops the oldest lines.
-        QTextCursor end(edit_->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(ToDisplay(shown));
-    }
-    pendingLines_.assign(1, Text());
-    pending_ = replacesView_ = false;
+    for (size_t k = 0; k < lines_.size(); ++k) shown += (k > 0 ? "\n" : "") + lines_[k];
+    edit_->setPlainText(ToDisplay(shown));
+    pending_ = false;
     sinceShown_.restart();
 }
 

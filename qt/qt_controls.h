@@ -82,12 +82,8 @@ public:
 
 private:
     QPlainTextEdit* edit_;
-    // What came since the view was last shown: its newest lines, the open one
-    // last. The first goes on with the view's own open line, unless more
-    // lines came than the view keeps.
-    std::deque<Text> pendingLines_{Text()};
+    std::deque<Text> lines_{Text()};  // the newest lines, the open one last
     bool pending_ = false;
-    bool replacesView_ = false;
     QElapsedTimer sinceShown_;
 };
 
