@@ -111,8 +111,8 @@ std::string_view RawLog::LineView(size_t k, Text& scratch) const {
     if (k >= LineCount()) return {};
     const size_t start = LineStart(k);
     const size_t length = std::min(LineEnd(k) - start, kMaxLineLength);
-    if (start % blockSize_ + length <= blockSize_)
-        return std::string_view(blocks_[start / blockSize_] + start % blockSize_, length);
+    const size_t offset = start & (blockSize_ - 1);
+    if (offset + length <= blockSize_) return std::string_view(blocks_[start >> blockShift_] + offset, length);
     scratch = Slice(start, start + length);
     return scratch;
 }

@@ -3,6 +3,7 @@
 // start-up, and an index of its lines kept as the bytes arrive, so the line
 // count and any line are answered without scanning the text.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -32,11 +33,15 @@ public:
     static constexpr size_t kMaxLineLength = 4096;
     static constexpr size_t kDefaultBlockSize = 1 << 16;
 
-    // The text is kept in blocks of this size, so that an append never moves
-    // what is already there, however long the log has grown. Past a few
-    // megabytes, the blocks come from the large memory, if one is given.
+    // The text is kept in blocks of this size (rounded up to a power of two,
+    // so that finding a position's block takes no division), and an append
+    // never moves what is already there, however long the log has grown.
+    // Past a few megabytes, the blocks come from the large memory, if one is given.
     explicit RawLog(size_t blockSize = kDefaultBlockSize, LargeMemory* large = nullptr)
-        : blockSize_(blockSize), memory_(large), lineStarts_(memory_) {
+        : blockShift_(static_cast<unsigned>(std::bit_width(std::max<size_t>(blockSize, 1) - 1))),
+          blockSize_(size_t{1} << blockShift_),
+          memory_(large),
+          lineStarts_(memory_) {
         lineStarts_.PushBack(0);
     }
     RawLog(const RawLog&) = delete;
@@ -72,9 +77,9 @@ public:
     void ForEachPiece(size_t from, size_t to, Visit visit) const {
         to = std::min(to, size_);
         while (from < to) {
-            const size_t offset = from % blockSize_;
+            const size_t offset = from & (blockSize_ - 1);
             const size_t piece = std::min(to - from, blockSize_ - offset);
-            visit(std::string_view(blocks_[from / blockSize_] + offset, piece));
+            visit(std::string_view(blocks_[from >> blockShift_] + offset, piece));
             from += piece;
         }
     }
@@ -100,6 +105,7 @@ private:
     Text Slice(size_t from, size_t to) const;
     void ShowInView(std::string& piece);
 
+    unsigned blockShift_;
     size_t blockSize_;
     LogBlocks memory_;  // first: what follows lives in it
     std::vector<char*> blocks_;

@@ -47,7 +47,7 @@ TEST(RawLog, CountsAndReadsLinesUnderEveryChunking) {
         {Text("x\0y\r\n", 6), {"xy"}},  // a NUL byte costs only itself
     };
     // Tiny blocks make every line and every chunk cross a block's end.
-    for (const size_t blockSize : {size_t{1}, size_t{2}, size_t{3}, size_t{4}, RawLog::kDefaultBlockSize}) {
+    for (const size_t blockSize : {size_t{1}, size_t{2}, size_t{4}, size_t{8}, RawLog::kDefaultBlockSize}) {
         for (const auto& c : cases) {
             for (const auto& chunks : Chunkings(c.text)) {
                 RawLog log(blockSize);

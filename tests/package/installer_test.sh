@@ -26,10 +26,18 @@ files=(zemt3Project1.exe avrdude.exe avrdude.conf libusb-1.0.dll LICENSE avrdude
 
 failed=0
 fail() { echo "$1"; failed=1; }
-# A folder of Windows' (an environment variable's) as a Unix path.
+# A folder of Windows' (an environment variable's) as a Unix path. Wine
+# answers nothing now and then while the server of the test before still
+# shuts down: asked again after waiting for it, and never taken as "/".
 folder() {
-    local path
-    path=$(winepath -u "$(wine cmd /c echo "%$1%" | tr -d '\r')" 2>/dev/null)
+    local path="" attempt
+    for attempt in 1 2 3 4 5; do
+        path=$(winepath -u "$(wine cmd /c echo "%$1%" | tr -d '\r')" 2>/dev/null) || path=""
+        [ -n "$path" ] && break
+        wineserver -w
+        sleep 1
+    done
+    [ -n "$path" ] || { echo "Wine did not name the folder %$1%" >&2; exit 1; }
     echo "${path%/}/"
 }
 # A registry value; the key's default value when no name is given.
@@ -41,8 +49,17 @@ value() {
     fi
 }
 key_exists() { wine reg query "$1" >/dev/null 2>&1; }
-installed() { echo "$(folder LOCALAPPDATA)Programs/$product"; }
-shortcut() { echo "$(folder APPDATA)Microsoft/Windows/Start Menu/Programs/$product.lnk"; }
+# A folder that Wine did not name ends the test before any path is built on it.
+installed() {
+    local base
+    base=$(folder LOCALAPPDATA) || exit 1
+    echo "${base}Programs/$product"
+}
+shortcut() {
+    local base
+    base=$(folder APPDATA) || exit 1
+    echo "${base}Microsoft/Windows/Start Menu/Programs/$product.lnk"
+}
 run_installer() {
     wine "$setup" /S
     wineserver -w
@@ -113,7 +130,8 @@ upgrade)
     exit $failed ;;
 uninstall)
     dir=$(installed)
-    logs="$(folder LOCALAPPDATA)$product"
+    logs=$(folder LOCALAPPDATA)
+    logs="$logs$product"
     mkdir -p "$logs"
     echo "a run's record" > "$logs/run-20261217-120000-000Z-01.log"
     uninstaller="$(value "$uninstall_key" InstallLocation)\\Uninstall.exe"
