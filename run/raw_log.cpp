@@ -52,19 +52,6 @@ void RawLog::ShowPlain(std::string& piece, const char* bytes, size_t count) {
     viewLineLength_ += count;
 }
 
-void RawLog::Append(const char* bytes, size_t count) {
-    std::string piece;  // what the view is shown, with "\n" for every line break
-    if (view_ != nullptr) piece.swap(viewCarry_);
-    // NUL bytes are dropped: the text between them goes in run by run.
-    for (size_t at = 0; at < count;) {
-        const void* nul = std::memchr(bytes + at, '\0', count - at);
-        const size_t runEnd = nul ? static_cast<size_t>(static_cast<const char*>(nul) - bytes) : count;
-        AppendWithoutNul(piece, bytes + at, runEnd - at);
-        at = runEnd + 1;
-    }
-    if (view_ != nullptr) ShowInView(piece);
-}
-
 namespace {
 
 // The position of c in text at or after from, or text's end.
@@ -74,6 +61,18 @@ size_t Next(const char* text, size_t count, size_t from, char c) {
 }
 
 }  // namespace
+
+void RawLog::Append(const char* bytes, size_t count) {
+    std::string piece;  // what the view is shown, with "\n" for every line break
+    if (view_ != nullptr) piece.swap(viewCarry_);
+    // NUL bytes are dropped: the text between them goes in run by run.
+    for (size_t at = 0; at < count;) {
+        const size_t runEnd = Next(bytes, count, at, '\0');
+        AppendWithoutNul(piece, bytes + at, runEnd - at);
+        at = runEnd + 1;
+    }
+    if (view_ != nullptr) ShowInView(piece);
+}
 
 // The bytes go in with one copy; then their line breaks are noted. The next
 // LF and the next CR are each looked up again only once they are passed, so

@@ -30,8 +30,8 @@ fail() { echo "$1"; failed=1; }
 # answers nothing now and then while the server of the test before still
 # shuts down: asked again after waiting for it, and never taken as "/".
 folder() {
-    local path="" attempt
-    for attempt in 1 2 3 4 5; do
+    local path=""
+    for _ in 1 2 3 4 5; do
         path=$(winepath -u "$(wine cmd /c echo "%$1%" | tr -d '\r')" 2>/dev/null) || path=""
         [ -n "$path" ] && break
         wineserver -w
