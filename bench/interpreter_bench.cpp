@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "fakes.h"
+#include "platform/posix/posix_large_memory.h"
 #include "run/interpret_raw_log.h"
 
 namespace zemt {
@@ -51,6 +52,29 @@ void AppendChunk(benchmark::State& state) {
     for (auto _ : state) log.Append(chunk);
 }
 
+// 64 MiB of runs, as the capture gets them in 2400-byte reads, with and
+// without the interpreter: the capture's own work, without the pipe.
+void CaptureWithoutPipe(benchmark::State& state) {
+    Text stream;
+    while (stream.size() < (64u << 20)) stream += Fixture();
+    PosixLargeMemory largeMemory;
+    for (auto _ : state) {
+        RawLog log(RawLog::kDefaultBlockSize, &largeMemory);
+        const RunLines lines(log);
+        NullField lineIndex, barField;
+        HeldBar bar;
+        NullStatusLog status;
+        RunVerdict verdict(status, bar, HostSystem::Posix);
+        RunReading reading;
+        RunControls controls{log, lineIndex, barField, bar, status};
+        for (size_t at = 0; at < stream.size(); at += 2400) {
+            log.Append(stream.data() + at, std::min<size_t>(2400, stream.size() - at));
+            if (state.range(0)) InterpretRawLog(lines, controls, reading, verdict);
+        }
+    }
+}
+
+BENCHMARK(CaptureWithoutPipe)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(InterpreterPass)->Arg(100)->Arg(10000)->Arg(1000000)->Arg(10000000);
 BENCHMARK(AppendChunk)->Iterations(20000)->Arg(100)->Arg(10000)->Arg(1000000)->Arg(10000000);
 

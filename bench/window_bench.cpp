@@ -3,6 +3,8 @@
 //   production N   N runs in one window: the last runs against the first
 //   production-core N  the same runs through the core alone, for its memory
 //   throughput     64 MiB through the capture against cat to /dev/null
+//   capture        the same capture alone, ten times, for a profiler: wall,
+//                  user and system time of each
 //   idle           the window's CPU time while a child writes one byte a second
 //   overhead       a paced avrdude stand-in through the window against a shell pipe
 //   runaway        64 MiB of output and a 1 MB line through the window: memory,
@@ -176,7 +178,7 @@ void ProductionModelOnly(int runs) {
         growthPerRun / (static_cast<double>(log.Size()) / runs), "x", "grows with the text kept only");
 }
 
-void Throughput() {
+void Throughput(bool profileOnly) {
     QTemporaryDir folder;
     const std::string path = (folder.path() + "/output.txt").toStdString();
     const std::string fixture = ReadAll(ZEMT_FIXTURE_DIR "/7.1-ok.txt");
@@ -201,6 +203,18 @@ void Throughput() {
         RunAndCapture({"cat", path}, {}, RunControls{log, lineIndex, barField, bar, status}, {}, RunServices{launcher, pump});
         return SecondsSince(start);
     };
+    if (profileOnly) {  // no baselines: a profile shows the capture alone
+        for (int k = 0; k < 10; ++k) {
+            rusage before{}, after{};
+            getrusage(RUSAGE_SELF, &before);
+            const double wall = capture(false);
+            getrusage(RUSAGE_SELF, &after);
+            const auto seconds = [](timeval t) { return t.tv_sec + t.tv_usec / 1e6; };
+            std::printf("%.3f s: user %.3f s, system %.3f s\n", wall, seconds(after.ru_utime) - seconds(before.ru_utime),
+                        seconds(after.ru_stime) - seconds(before.ru_stime));
+        }
+        return;
+    }
     // Each measured three times, in turn, and the medians compared: one
     // run of each swings by a third on a shared machine.
     std::vector<double> cats, catPipes, catDds, models;
@@ -414,13 +428,14 @@ int main(int argc, char* argv[]) {
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "production") zemt::Production(argc > 2 ? std::atoi(argv[2]) : 1000);
     else if (what == "production-core") zemt::ProductionModelOnly(argc > 2 ? std::atoi(argv[2]) : 1000);
-    else if (what == "throughput") zemt::Throughput();
+    else if (what == "throughput") zemt::Throughput(false);
+    else if (what == "capture") zemt::Throughput(true);
     else if (what == "idle") zemt::Idle();
     else if (what == "overhead") zemt::Overhead();
     else if (what == "runaway") zemt::Runaway();
     else if (what == "a11y") zemt::Accessibility();
     else {
-        std::fprintf(stderr, "usage: window_bench production [N] | throughput | idle | overhead | runaway | a11y\n");
+        std::fprintf(stderr, "usage: window_bench production [N] | throughput | capture | idle | overhead | runaway | a11y\n");
         return 2;
     }
     return 0;

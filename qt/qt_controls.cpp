@@ -15,6 +15,22 @@ void QtLineField::SetText(const Text& text) {
     edit_->setText(ToDisplay(text));
 }
 
+// Qt hands the focus of a control turned off to the next one, here the
+// status log, where keys typed during the run would edit it and its caret
+// blinks all along. The window holds no focus instead until the button is on
+// again and takes it back, unless the user put it elsewhere meanwhile.
+void QtPushButton::SetEnabled(bool enabled) {
+    if (!enabled && button_->window()->focusWidget() == button_) {
+        focusHeld_ = true;
+        button_->clearFocus();
+    }
+    button_->setEnabled(enabled);
+    if (enabled && focusHeld_) {
+        focusHeld_ = false;
+        if (!button_->window()->focusWidget()) button_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void QtStatusLog::AppendLine(const Text& line) {
     memo_->appendPlainText(ToDisplay(line));
     // The log has no scroll bar: keep its newest line in view.

@@ -51,10 +51,12 @@ private:
 class QtPushButton : public PushButton {
 public:
     explicit QtPushButton(QPushButton* button) : button_(button) {}
-    void SetEnabled(bool enabled) override { button_->setEnabled(enabled); }
+    // The keyboard stays with the button while it is off, as on Windows.
+    void SetEnabled(bool enabled) override;
 
 private:
     QPushButton* button_;
+    bool focusHeld_ = false;  // the button had the focus when it went off
 };
 
 class QtFirmwareList : public FirmwareList {

@@ -243,6 +243,36 @@ private slots:
                  QStringLiteral("writing\n9 bytes of flash verified\n"));
     }
 
+    // Space on the button runs the update; the keys typed during it reach no
+    // control, and the button has the keyboard again at the end, unless the
+    // user put it elsewhere meanwhile.
+    void theKeyboardStaysWithTheButtonThroughARun_data() {
+        QTest::addColumn<bool>("userMovesTheFocus");
+        QTest::newRow("left alone") << false;
+        QTest::newRow("list chosen mid-run") << true;
+    }
+    void theKeyboardStaysWithTheButtonThroughARun() {
+        QFETCH(bool, userMovesTheFocus);
+        MakeFiles({"abc.zemt"});
+        SetScript("sleep 400\nout avrdude: 20480 bytes of flash verified\\n\nexit 0\n");
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* button = Find<QPushButton>(form, "Button1");
+        auto* combo = Find<QComboBox>(form, "ComboBox1");
+        QCOMPARE(QApplication::focusWidget(), button);
+        QWidget* focusDuringRun = button;
+        QTimer::singleShot(200, &form, [&] {
+            focusDuringRun = QApplication::focusWidget();
+            for (const Qt::Key key : {Qt::Key_T, Qt::Key_Y, Qt::Key_P, Qt::Key_E}) QTest::keyClick(form.windowHandle(), key);
+            if (userMovesTheFocus) combo->setFocus(Qt::MouseFocusReason);
+        });
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(focusDuringRun, nullptr);
+        QCOMPARE(StatusLines(form), (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Done!"}));
+        QCOMPARE(QApplication::focusWidget(), userMovesTheFocus ? static_cast<QWidget*>(combo) : button);
+    }
+
     void aCloseDuringARunIsAnsweredAndWaitsForTheVerdict_data() {
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<bool>("closesAfterTheRun");
