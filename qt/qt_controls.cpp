@@ -17,17 +17,19 @@ void QtLineField::SetText(const Text& text) {
 
 // Qt hands the focus of a control turned off to the next one, here the
 // status log, where keys typed during the run would edit it and its caret
-// blinks all along. The window holds no focus instead until the button is on
-// again and takes it back, unless the user put it elsewhere meanwhile.
+// blinks all along; and so does a window that becomes active with no focus.
+// The window itself holds the focus instead, taking no keys, until the
+// button is on again and takes it back, unless the user put it elsewhere.
 void QtPushButton::SetEnabled(bool enabled) {
-    if (!enabled && button_->window()->focusWidget() == button_) {
+    QWidget* window = button_->window();
+    if (!enabled && window->focusWidget() == button_) {
         focusHeld_ = true;
-        button_->clearFocus();
+        window->setFocus(Qt::OtherFocusReason);
     }
     button_->setEnabled(enabled);
     if (enabled && focusHeld_) {
         focusHeld_ = false;
-        if (!button_->window()->focusWidget()) button_->setFocus(Qt::OtherFocusReason);
+        if (window->focusWidget() == window) button_->setFocus(Qt::OtherFocusReason);
     }
 }
 

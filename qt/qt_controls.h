@@ -56,7 +56,7 @@ public:
 
 private:
     QPushButton* button_;
-    bool focusHeld_ = false;  // the button had the focus when it went off
+    bool focusHeld_ = false;  // the button had the focus when it went off; the window holds it
 };
 
 class QtFirmwareList : public FirmwareList {

@@ -244,23 +244,29 @@ private slots:
     }
 
     // Space on the button runs the update; the keys typed during it reach no
-    // control, and the button has the keyboard again at the end, unless the
-    // user put it elsewhere meanwhile.
+    // control, also once the window has become active mid-run, and the
+    // button has the keyboard again at the end, unless the user put it
+    // elsewhere meanwhile.
     void theKeyboardStaysWithTheButtonThroughARun_data() {
+        QTest::addColumn<bool>("activeBeforeTheRun");
         QTest::addColumn<bool>("userMovesTheFocus");
-        QTest::newRow("left alone") << false;
-        QTest::newRow("list chosen mid-run") << true;
+        QTest::newRow("left alone") << true << false;
+        QTest::newRow("list chosen mid-run") << true << true;
+        QTest::newRow("window active only mid-run") << false << false;
     }
     void theKeyboardStaysWithTheButtonThroughARun() {
+        QFETCH(bool, activeBeforeTheRun);
         QFETCH(bool, userMovesTheFocus);
         MakeFiles({"abc.zemt"});
         SetScript("sleep 400\nout avrdude: 20480 bytes of flash verified\\n\nexit 0\n");
         Form1 form;
         form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        if (activeBeforeTheRun) {
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            QCOMPARE(QApplication::focusWidget(), Find<QPushButton>(form, "Button1"));
+        }
         auto* button = Find<QPushButton>(form, "Button1");
         auto* combo = Find<QComboBox>(form, "ComboBox1");
-        QCOMPARE(QApplication::focusWidget(), button);
         QWidget* focusDuringRun = button;
         QTimer::singleShot(200, &form, [&] {
             focusDuringRun = QApplication::focusWidget();
@@ -268,7 +274,7 @@ private slots:
             if (userMovesTheFocus) combo->setFocus(Qt::MouseFocusReason);
         });
         QTest::keyClick(button, Qt::Key_Space);
-        QCOMPARE(focusDuringRun, nullptr);
+        QCOMPARE(focusDuringRun, &form);
         QCOMPARE(StatusLines(form), (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Done!"}));
         QCOMPARE(QApplication::focusWidget(), userMovesTheFocus ? static_cast<QWidget*>(combo) : button);
     }
