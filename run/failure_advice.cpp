@@ -19,18 +19,26 @@ namespace {
 struct CauseWords {
     std::string_view words;
     FailureCause cause;
+    std::string_view pair;  // two bytes of the words, rare in avrdude's other lines (see PairSieve)
 };
 constexpr CauseWords kCauseWords[] = {
-    {"Permission denied", FailureCause::NoPermission},                       // all, on opening the USBasp
-    {"find USB device", FailureCause::ProgrammerNotFound},                   // 6.3 "could", 7.x and 8.x "cannot"
-    {"No such device", FailureCause::ConnectionLost},                        // all, once the USBasp is gone
-    {"target doesn't answer", FailureCause::TargetSilent},                   // 6.3
-    {"target does not answer", FailureCause::TargetSilent},                  // 7.x, 8.x
-    {"nvalid device signature", FailureCause::TargetSilent},                 // all: 0x000000 or 0xffffff
-    {"xpected signature", FailureCause::WrongSignature},                     // 6.3 "Expected", later "expected"
-    {"verification error", FailureCause::VerificationMismatch},              // 6.3
-    {"verification mismatch", FailureCause::VerificationMismatch},           // 7.x, 8.x
+    {"Permission denied", FailureCause::NoPermission, "Pe"},              // all, on opening the USBasp
+    {"find USB device", FailureCause::ProgrammerNotFound, "SB"},          // 6.3 "could", 7.x and 8.x "cannot"
+    {"No such device", FailureCause::ConnectionLost, "No"},               // all, once the USBasp is gone
+    {"target doesn't answer", FailureCause::TargetSilent, "'t"},          // 6.3
+    {"target does not answer", FailureCause::TargetSilent, "rg"},         // 7.x, 8.x
+    {"nvalid device signature", FailureCause::TargetSilent, "nv"},        // all: 0x000000 or 0xffffff
+    {"xpected signature", FailureCause::WrongSignature, "xp"},            // 6.3 "Expected", later "expected"
+    {"verification error", FailureCause::VerificationMismatch, "rr"},     // 6.3
+    {"verification mismatch", FailureCause::VerificationMismatch, "sm"},  // 7.x, 8.x
 };
+
+constexpr bool EachPairLiesInItsWords() {
+    for (const CauseWords& cause : kCauseWords)
+        if (cause.pair.size() != 2 || cause.words.find(cause.pair) == std::string_view::npos) return false;
+    return true;
+}
+static_assert(EachPairLiesInItsWords());
 
 size_t SkipWhile(std::string_view text, size_t at, bool (*keep)(char)) {
     while (at < text.size() && keep(text[at])) ++at;
@@ -39,9 +47,13 @@ size_t SkipWhile(std::string_view text, size_t at, bool (*keep)(char)) {
 
 }  // namespace
 
+void AddCausePairs(PairSieve& sieve) {
+    for (const CauseWords& cause : kCauseWords) sieve.Add(cause.pair);
+}
+
 FailureCause FailureCauseOf(std::string_view line) {
-    for (const auto& [words, cause] : kCauseWords)
-        if (line.find(words) != std::string_view::npos) return cause;
+    for (const CauseWords& each : kCauseWords)
+        if (line.find(each.words) != std::string_view::npos) return each.cause;
     return FailureCause::Unknown;
 }
 

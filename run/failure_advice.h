@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "run/pair_sieve.h"
 
 namespace zemt {
 
@@ -22,6 +23,8 @@ enum class HostSystem { Posix, Windows };
 
 // The cause that one line of avrdude's output tells, or Unknown.
 FailureCause FailureCauseOf(std::string_view line);
+// A pair of bytes of each cause's words: a line without any names no cause.
+void AddCausePairs(PairSieve& sieve);
 
 // The line after the reason: what to do next, in plain words.
 Text NextStep(FailureCause cause, HostSystem host);

@@ -68,6 +68,18 @@ bool HoldsWordError(std::string_view line) {
     return false;
 }
 
+// Most of avrdude's lines hold neither the word "error" nor a cause's
+// words: one pass over the line tells, before the searches for each.
+bool MayHoldErrorOrCause(std::string_view line) {
+    static const PairSieve sieve = [] {
+        PairSieve pairs;
+        pairs.AddInAnyCase("rr");  // "error"
+        AddCausePairs(pairs);
+        return pairs;
+    }();
+    return sieve.MayHold(line);
+}
+
 // The number right before " bytes of flash verified", or -1. The search
 // skips ahead by the phrase's length: avrdude's lines are mostly blanks,
 // which a search keyed on the phrase's leading blank would stop at.
@@ -89,8 +101,10 @@ void ToolReport::Read(std::string_view line) {
     // avrdude's own messages begin at the line's start; the lines that begin
     // with a blank only go on with one or list the part's details.
     if (line.empty() || line[0] == ' ' || line[0] == '\t') return;
-    if (firstErrorLine.empty() && HoldsWordError(line)) firstErrorLine = Text(WithoutProgressMarks(line));
-    if (cause == FailureCause::Unknown) cause = FailureCauseOf(line);
+    const bool errorSought = firstErrorLine.empty(), causeSought = cause == FailureCause::Unknown;
+    if (!(errorSought || causeSought) || !MayHoldErrorOrCause(line)) return;
+    if (errorSought && HoldsWordError(line)) firstErrorLine = Text(WithoutProgressMarks(line));
+    if (causeSought) cause = FailureCauseOf(line);
 }
 
 Text PlainFailureReason(const ExitStatus& status, long verifiedBytes) {

@@ -3,6 +3,7 @@
 #include "fakes.h"
 #include "run/failure_advice.h"
 #include "run/interpret_raw_log.h"
+#include "run/pair_sieve.h"
 
 namespace zemt {
 namespace {
@@ -281,7 +282,12 @@ TEST(FailureAdvice, EachCauseInEachVersionsWords) {
         {"avrdude: target does not answe", FailureCause::Unknown},  // cut short at the line's end
         {"No such device", FailureCause::ConnectionLost},            // the whole line
     };
-    for (const auto& [line, cause] : lines) EXPECT_EQ(FailureCauseOf(line), cause) << line;
+    for (const auto& [line, cause] : lines) {
+        EXPECT_EQ(FailureCauseOf(line), cause) << line;
+        ToolReport alone;  // the report's quick test before the searches lets each through
+        alone.Read(line);
+        EXPECT_EQ(alone.cause, cause) << line;
+    }
 
     ToolReport report;
     for (const char* line : {"avrdude usbOpenDevice() warning: cannot open USB device: Permission denied",
@@ -289,6 +295,36 @@ TEST(FailureAdvice, EachCauseInEachVersionsWords) {
         report.Read(line);
     EXPECT_EQ(report.cause, FailureCause::NoPermission);
     EXPECT_EQ(report.firstErrorLine, "avrdude usbasp_open() error: cannot find USB device with vid=0x16c0");
+}
+
+// The word "error" in any letter case and anywhere in the line, and only the whole word.
+TEST(ToolReport, TakesTheFirstLineWithTheWordError) {
+    for (const char* line : {"ERROR: x", "avrdude: Error", "error", "x eRRoR, y"}) {
+        ToolReport report;
+        report.Read(line);
+        EXPECT_EQ(report.firstErrorLine, line);
+    }
+    for (const char* line : {"terrors", "err or", "avrdude: erasing chip", "errorless"}) {
+        ToolReport report;
+        report.Read(line);
+        EXPECT_EQ(report.firstErrorLine, "") << line;
+    }
+}
+
+// The sieve lets through each line that holds one of its pairs and only
+// those: the bytes of two pairs never make a third.
+TEST(PairSieve, PassesExactlyTheLinesWithOneOfItsPairs) {
+    PairSieve sieve;
+    sieve.Add("Pe");
+    sieve.Add("SB");
+    sieve.AddInAnyCase("rr");
+    const std::pair<const char*, bool> lines[] = {
+        {"Permission", true}, {"find USB device", true}, {"at the end: Pe", true},
+        {"ERROR", true},      {"eRror", true},           {"rR", true},
+        {"PB Se pe sb", false},  // pairs of two pairs' bytes, and pairs in the other case
+        {"r r", false},       {"r", false},              {"", false},
+    };
+    for (const auto& [line, passes] : lines) EXPECT_EQ(sieve.MayHold(line), passes) << line;
 }
 
 TEST(FailureAdvice, TheNextStepFitsTheSystem) {
