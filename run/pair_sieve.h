@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string_view>
 
 namespace zemt {
@@ -39,6 +40,7 @@ private:
     // make a third.
     template <typename Firsts, typename Seconds>
     void AddGroup(const Firsts& firsts, const Seconds& seconds) {
+        if (pairs_ == kMostPairs) throw std::length_error("a pair sieve holds at most 32 pairs");
         const uint32_t bit = uint32_t{1} << pairs_++;
         for (const unsigned first : firsts) starts_[first] |= bit;
         for (const unsigned second : seconds) ends_[second] |= bit;

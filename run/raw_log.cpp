@@ -40,12 +40,6 @@ void RawLog::EndLine(char c, size_t position) {
     lineStarts_.PushBack(Entry(position + 1, false));
 }
 
-size_t RawLog::LineEnd(size_t k) const {
-    if (k + 1 >= lineStarts_.Size()) return size_;
-    const uint64_t next = lineStarts_[k + 1];
-    return LineStart(k + 1) - 1 - static_cast<size_t>(next & 1);
-}
-
 // The view gets each line's first kMaxLineLength characters.
 void RawLog::ShowPlain(std::string& piece, const char* bytes, size_t count) {
     if (viewLineLength_ < kMaxLineLength) piece.append(bytes, std::min(count, kMaxLineLength - viewLineLength_));
@@ -99,21 +93,6 @@ void RawLog::AppendWithoutNul(std::string& piece, const char* bytes, size_t coun
         }
         at = stop + 1;
     }
-}
-
-size_t RawLog::LineCount() const {
-    const bool openLineEmpty = LineStart(lineStarts_.Size() - 1) >= size_;
-    return FinishedLineCount() + (openLineEmpty ? 0 : 1);
-}
-
-std::string_view RawLog::LineView(size_t k, Text& scratch) const {
-    if (k >= LineCount()) return {};
-    const size_t start = LineStart(k);
-    const size_t length = std::min(LineEnd(k) - start, kMaxLineLength);
-    const size_t offset = start & (blockSize_ - 1);
-    if (offset + length <= blockSize_) return std::string_view(blocks_[start >> blockShift_] + offset, length);
-    scratch = Slice(start, start + length);
-    return scratch;
 }
 
 Text RawLog::Line(size_t k) const {

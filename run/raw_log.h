@@ -55,13 +55,25 @@ public:
     void Append(const char* bytes, size_t count);
 
     // Lines, leaving out an empty last line.
-    size_t LineCount() const;
+    size_t LineCount() const {
+        const bool openLineEmpty = LineStart(lineStarts_.Size() - 1) >= size_;
+        return FinishedLineCount() + (openLineEmpty ? 0 : 1);
+    }
     // Line k without its line break, at most kMaxLineLength characters;
     // empty at or past the line count.
     Text Line(size_t k) const;
     // Line k as Line gives it, without a copy where it lies in one block;
     // scratch holds it otherwise. Valid until the next append.
-    std::string_view LineView(size_t k, Text& scratch) const;
+    // Inline: the interpreter reads every line so.
+    std::string_view LineView(size_t k, Text& scratch) const {
+        if (k >= LineCount()) return {};
+        const size_t start = LineStart(k);
+        const size_t length = std::min(LineEnd(k) - start, kMaxLineLength);
+        const size_t offset = start & (blockSize_ - 1);
+        if (offset + length <= blockSize_) return std::string_view(blocks_[start >> blockShift_] + offset, length);
+        scratch = Slice(start, start + length);
+        return scratch;
+    }
     // Lines whose line break has arrived.
     size_t FinishedLineCount() const { return lineStarts_.Size() - 1; }
     // The number of the line that the next appended character lands in.
@@ -95,7 +107,10 @@ private:
     static uint64_t Entry(size_t start, bool afterCrLf) { return uint64_t{start} << 1 | (afterCrLf ? 1 : 0); }
     size_t LineStart(size_t k) const { return static_cast<size_t>(lineStarts_[k] >> 1); }
     // Where line k ends, before its break; the text's end for the open line.
-    size_t LineEnd(size_t k) const;
+    size_t LineEnd(size_t k) const {
+        if (k + 1 >= lineStarts_.Size()) return size_;
+        return LineStart(k + 1) - 1 - static_cast<size_t>(lineStarts_[k + 1] & 1);
+    }
 
     void Store(const char* bytes, size_t count);
     void AppendWithoutNul(std::string& piece, const char* bytes, size_t count);
