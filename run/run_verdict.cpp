@@ -1,9 +1,9 @@
 #include "run/run_verdict.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
-#include <functional>
 #include <string>
 
 namespace zemt {
@@ -80,15 +80,26 @@ bool MayHoldErrorOrCause(std::string_view line) {
     return sieve.MayHold(line);
 }
 
-// The number right before " bytes of flash verified", or -1. The search
-// skips ahead by the phrase's length: avrdude's lines are mostly blanks,
-// which a search keyed on the phrase's leading blank would stop at.
+// The number right before " bytes of flash verified", or -1. Horspool's
+// search skips ahead by the byte under the phrase's end: avrdude's lines are
+// mostly blanks and letters that the phrase's end lies far from.
 long VerifiedBytesIn(std::string_view line) {
     static constexpr std::string_view words = " bytes of flash verified";
-    static const std::boyer_moore_horspool_searcher search(words.begin(), words.end());
-    const auto found = std::search(line.begin(), line.end(), search);
-    if (found == line.end()) return -1;
-    const size_t at = static_cast<size_t>(found - line.begin());
+    static constexpr auto skip = [] {
+        std::array<unsigned char, 256> table{};
+        table.fill(static_cast<unsigned char>(words.size()));
+        for (size_t k = 0; k + 1 < words.size(); ++k)
+            table[static_cast<unsigned char>(words[k])] = static_cast<unsigned char>(words.size() - 1 - k);
+        return table;
+    }();
+    size_t at = std::string_view::npos;
+    for (size_t end = words.size() - 1; end < line.size(); end += skip[static_cast<unsigned char>(line[end])]) {
+        if (line[end] == words.back() && line.substr(end + 1 - words.size(), words.size()) == words) {
+            at = end + 1 - words.size();
+            break;
+        }
+    }
+    if (at == std::string_view::npos) return -1;
     size_t from = at;
     while (from > 0 && std::isdigit(static_cast<unsigned char>(line[from - 1])) && at - from < 10) --from;
     return from < at ? std::stol(Text(line.substr(from, at - from))) : -1;

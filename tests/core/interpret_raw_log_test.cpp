@@ -311,6 +311,26 @@ TEST(ToolReport, TakesTheFirstLineWithTheWordError) {
     }
 }
 
+// The number right before the phrase, wherever it stands in the line.
+TEST(ToolReport, ReadsTheVerifiedSize) {
+    const std::pair<const char*, long> lines[] = {
+        {"avrdude: 20480 bytes of flash verified", 20480},
+        {"20480 bytes of flash verified", 20480},
+        {"   512 bytes of flash verified", 512},
+        {"Reading | ## | 100% 0.00savrdude: 0 bytes of flash verified", 0},
+        {"avrdude: 2048 bytes of flash verified, then more", 2048},
+        {" bytes of flash verified", -1},
+        {"512bytes of flash verified", -1},
+        {"512 bytes of flash verifie", -1},
+        {"512 bytes of flash written", -1},
+    };
+    for (const auto& [line, bytes] : lines) {
+        ToolReport report;
+        report.Read(line);
+        EXPECT_EQ(report.verifiedBytes, bytes) << line;
+    }
+}
+
 // The sieve lets through each line that holds one of its pairs and only
 // those: the bytes of two pairs never make a third.
 TEST(PairSieve, PassesExactlyTheLinesWithOneOfItsPairs) {
