@@ -215,10 +215,10 @@ void Throughput(bool profileOnly) {
         }
         return;
     }
-    // Each measured three times, in turn, and the medians compared: one
+    // Each measured five times, in turn, and the medians compared: one
     // run of each swings by a third on a shared machine.
     std::vector<double> cats, catPipes, catDds, models;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         cats.push_back(TimeShell("cat '" + path + "' > /dev/null"));
         catPipes.push_back(TimeShell("cat '" + path + "' | cat > /dev/null"));
         // The same bytes through a pipe in the capture's own reads of 2400 bytes.
@@ -226,7 +226,7 @@ void Throughput(bool profileOnly) {
         models.push_back(capture(false));
     }
     const double cat = Median(cats), catPipe = Median(catPipes), catDd = Median(catDds), model = Median(models);
-    Row("3 capture throughput", "capture (model + interpreter) / cat | dd bs=2400 to /dev/null (medians of 3)",
+    Row("3 capture throughput", "capture (model + interpreter) / cat | dd bs=2400 to /dev/null (medians of 5)",
         catDd / model, "x", ">= 0.8x");
     Row("3 capture throughput", "capture (model + interpreter) / cat | cat to /dev/null", catPipe / model, "x",
         "(reported)");
