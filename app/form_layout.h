@@ -29,8 +29,9 @@ struct FormLayout {
     static constexpr Colour kRawLogText{0, 128, 0};             // the raw log's green, in regular type
     static constexpr int kRawLogRefreshMilliseconds = 100;     // a view that gathers output shows it this often
     // The status log shows the newest lines, where a view's every line costs
-    // its own layout; every run's lines are in its run log.
-    static constexpr int kStatusLineCount = 1000;
+    // its own layout, and a full view costs more each line appended: about
+    // the last 20 runs, as many as the run log keeps, where every run's lines are.
+    static constexpr int kStatusLineCount = 100;
     static constexpr int kLeft = 335, kTop = 220;               // outer top-left corner on the screen
     static constexpr int kClientWidth = 437, kClientHeight = 245;
     static constexpr int kDesignTextHeight = 13;                // geometry is given for this text height
