@@ -28,9 +28,9 @@ struct FormLayout {
     static constexpr Colour kFailedBar{204, 0, 0};              // the progress bar after "Faild!"
     static constexpr Colour kRawLogText{0, 128, 0};             // the raw log's green, in regular type
     static constexpr int kRawLogRefreshMilliseconds = 100;     // a view that gathers output shows it this often
-    // The status log shows the newest lines, where a view's every line costs
-    // its own layout, and a full view costs more each line appended: about
-    // the last 20 runs, as many as the run log keeps, where every run's lines are.
+    // The status log shows its newest lines: each line shown has a layout of
+    // its own, and a full view costs more the more lines it holds. 100 lines
+    // are about the last 20 runs, as many as the run log keeps in full.
     static constexpr int kStatusLineCount = 100;
     static constexpr int kLeft = 335, kTop = 220;               // outer top-left corner on the screen
     static constexpr int kClientWidth = 437, kClientHeight = 245;
