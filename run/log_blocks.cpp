@@ -24,6 +24,7 @@ char* LogBlocks::Take(size_t bytes) {
         // new char[] is aligned for any value of the standard's alignment.
         heapBlocks_.emplace_back(new char[bytes]);
         block = heapBlocks_.back().get();
+        if (large_ != nullptr) large_->FillNow(block, bytes);
     }
     taken_ += bytes;
     return block;

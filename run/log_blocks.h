@@ -19,6 +19,10 @@ public:
     // A run of kRunBytes, or nullptr when the system gives none.
     virtual void* TakeRun() = 0;
     virtual void GiveBack(void* run) = 0;
+    // Backs the whole pages of a small block that is about to be written,
+    // all in one call where the platform can: a page fault for each page
+    // costs far more. True when it did.
+    virtual bool FillNow(void* start, size_t bytes) = 0;
 };
 
 class LogBlocks {

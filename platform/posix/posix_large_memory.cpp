@@ -1,6 +1,7 @@
 #include "platform/posix/posix_large_memory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -25,5 +26,20 @@ void* PosixLargeMemory::TakeRun() {
 }
 
 void PosixLargeMemory::GiveBack(void* run) { munmap(run, kRunBytes); }
+
+bool PosixLargeMemory::FillNow(void* start, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    // The whole pages inside the block; a kernel before 5.14 refuses, and the
+    // pages then come with their first writes.
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + page - 1) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(page - 1);
+    return to > from && madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0;
+#else
+    (void)start;
+    (void)bytes;
+    return false;
+#endif
+}
 
 }  // namespace zemt

@@ -10,6 +10,7 @@ class PosixLargeMemory : public LargeMemory {
 public:
     void* TakeRun() override;
     void GiveBack(void* run) override;
+    bool FillNow(void* start, size_t bytes) override;
 };
 
 }  // namespace zemt

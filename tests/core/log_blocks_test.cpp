@@ -25,12 +25,16 @@ public:
         live.erase(static_cast<char*>(run));
         ::operator delete(run, std::align_val_t(kRunBytes));
     }
+    bool FillNow(void* start, size_t) override {
+        filled.insert(static_cast<char*>(start));
+        return true;
+    }
     bool Holds(const char* block, size_t bytes) const {
         for (const char* run : live)
             if (block >= run && block + bytes <= run + kRunBytes) return true;
         return false;
     }
-    std::set<char*> live;
+    std::set<char*> live, filled;
     int taken = 0;
 
 private:
@@ -44,8 +48,9 @@ TEST(LogBlocks, ASmallLogKeepsToTheHeapALargeOneFillsRunsAndGivesThemBack) {
     {
         LogBlocks blocks(&runs);
         for (size_t taken = 0; taken < LogBlocks::kSmallLogBytes; taken += kBlock) {
-            const char* block = blocks.Take(kBlock);
+            char* block = blocks.Take(kBlock);
             EXPECT_FALSE(runs.Holds(block, kBlock));
+            EXPECT_TRUE(runs.filled.count(block));  // its pages backed at once
         }
         EXPECT_EQ(runs.taken, 0);
         // Past the small log's size, 2 MiB runs hold 32 blocks each, none overlapping.
@@ -56,6 +61,7 @@ TEST(LogBlocks, ASmallLogKeepsToTheHeapALargeOneFillsRunsAndGivesThemBack) {
             EXPECT_TRUE(carved.insert(block).second);
         }
         EXPECT_EQ(runs.taken, 2);
+        EXPECT_EQ(runs.filled.size(), LogBlocks::kSmallLogBytes / kBlock);  // a run's huge pages fill themselves
         // A block of an odd size keeps the next one aligned for any value.
         blocks.Take(3);
         const char* next = blocks.Take(8);
