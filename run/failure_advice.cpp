@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "run/pair_sieve.h"
 #include "run/progress_line.h"
 
 namespace zemt {

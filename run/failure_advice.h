@@ -4,9 +4,10 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "run/pair_sieve.h"
 
 namespace zemt {
+
+class PairSieve;
 
 enum class FailureCause {
     Unknown,

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "run/pair_sieve.h"
+
 namespace zemt {
 
 const Text kFailedLine = "Firmware update: Faild!";
