@@ -144,11 +144,15 @@ void Production(int runs) {
     const long residentAfterLast = ResidentKilobytes();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const double first = Median({seconds.begin(), seconds.begin() + 10});
-    const double last = Median({seconds.end() - 10, seconds.end()});
+    // Fifty runs at each end: a run takes some 10 ms, and a median of ten
+    // such runs swings by a third on a shared machine.
+    const ptrdiff_t ends = std::min<ptrdiff_t>(50, runs / 2);
+    const double first = Median({seconds.begin(), seconds.begin() + ends});
+    const double last = Median({seconds.end() - ends, seconds.end()});
     const double textPerRun = static_cast<double>(window.form->RawOutputLog().Bytes().size()) / runs;
     const double growthPerRun = (residentAfterLast - residentAfterFirst) * 1024.0 / (runs - 10);
-    Row("2 production line", "run " + std::to_string(runs) + " / run 1 (medians of 10)", last / first, "x",
+    Row("2 production line", "run " + std::to_string(runs) + " / run 1 (medians of the first and last " +
+                                 std::to_string(ends) + ")", last / first, "x",
         "<= 1.2x");
     Row("2 production line", "memory per run / raw text per run", growthPerRun / textPerRun, "x", "<= 1.6x");
     std::printf("| 2 production line | run 1, run %d (median) | %.1f ms, %.1f ms | |\n", runs, first * 1000, last * 1000);
