@@ -31,18 +31,26 @@ void FillWithRuns(RawLog& log, size_t bytes) {
     while (log.Bytes().size() + Fixture().size() < bytes) log.Append(Fixture());
 }
 
-void InterpreterPass(benchmark::State& state) {
-    RawLog log;
-    FillWithRuns(log, static_cast<size_t>(state.range(0)));
-    const RunLines lines(log);
-    log.Append(Fixture().substr(0, Fixture().find("Writing | ") + 40));  // mid-way through writing
+// A run's reading of one log, from the line where the next byte lands.
+struct RunReader {
+    explicit RunReader(RawLog& log) : lines(log), controls{log, lineIndex, barField, bar, status} {}
+    void Pass() { InterpretRawLog(lines, controls, reading, verdict); }
+
+    const RunLines lines;
     NullField lineIndex, barField;
     HeldBar bar;
     NullStatusLog status;
-    RunVerdict verdict(status, bar, HostSystem::Posix);
+    RunVerdict verdict{status, bar, HostSystem::Posix};
     RunReading reading;
-    RunControls controls{log, lineIndex, barField, bar, status};
-    for (auto _ : state) InterpretRawLog(lines, controls, reading, verdict);
+    RunControls controls;
+};
+
+void InterpreterPass(benchmark::State& state) {
+    RawLog log;
+    FillWithRuns(log, static_cast<size_t>(state.range(0)));
+    RunReader reader(log);
+    log.Append(Fixture().substr(0, Fixture().find("Writing | ") + 40));  // mid-way through writing
+    for (auto _ : state) reader.Pass();
 }
 
 void AppendChunk(benchmark::State& state) {
@@ -60,16 +68,10 @@ void CaptureWithoutPipe(benchmark::State& state) {
     PosixLargeMemory largeMemory;
     for (auto _ : state) {
         RawLog log(RawLog::kDefaultBlockSize, &largeMemory);
-        const RunLines lines(log);
-        NullField lineIndex, barField;
-        HeldBar bar;
-        NullStatusLog status;
-        RunVerdict verdict(status, bar, HostSystem::Posix);
-        RunReading reading;
-        RunControls controls{log, lineIndex, barField, bar, status};
+        RunReader reader(log);
         for (size_t at = 0; at < stream.size(); at += 2400) {
             log.Append(stream.data() + at, std::min<size_t>(2400, stream.size() - at));
-            if (state.range(0)) InterpretRawLog(lines, controls, reading, verdict);
+            if (state.range(0)) reader.Pass();
         }
     }
 }
