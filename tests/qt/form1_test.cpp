@@ -316,8 +316,10 @@ private slots:
     void aRecordedUpdateAsTheUserSeesIt() {
         MakeFiles({"abcde.zemt"});
         qputenv("STAND_IN_FIXTURE", ZEMT_FIXTURE_DIR "/6.3-slow.txt");
+        // At the recorded pace, 30 ms to 60 ms between marks: a machine busy
+        // with other tests may hold the window up for longer than a quarter of
+        // that, and two marks read at once skip a position.
         qputenv("STAND_IN_TIMING", ZEMT_FIXTURE_DIR "/6.3-slow.timing");
-        qputenv("STAND_IN_PACE", "0.25");
         QTemporaryDir state;  // where the window keeps its run logs
         qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
         Form1 form;
@@ -327,7 +329,6 @@ private slots:
         QList<int> positions;
         connect(bar, &QProgressBar::valueChanged, this, [&](int value) { positions << value; });
         Click(form);
-        qunsetenv("STAND_IN_PACE");
         QCOMPARE(StatusLines(form), (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
                                                  "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
         // Both stages climb mark by mark; the write ends at 0 and "Done!" fills the bar.
