@@ -43,10 +43,12 @@ private:
 class Win32PushButton : public PushButton {
 public:
     explicit Win32PushButton(HWND button) : button_(button) {}
-    void SetEnabled(bool enabled) override { EnableWindow(button_, enabled ? TRUE : FALSE); }
+    // The keyboard stays with the button while it is off.
+    void SetEnabled(bool enabled) override;
 
 private:
     HWND button_;
+    bool focusHeld_ = false;  // the button had the focus when it went off; the window holds it
 };
 
 class Win32FirmwareList : public FirmwareList {

@@ -321,6 +321,47 @@ TEST(Win32Form1, ACloseALogOffAndAClickDuringARunWaitForItsEnd) {
     }
 }
 
+struct FocusMidRun {
+    static inline HWND moveTo = nullptr, seen = nullptr;
+    static void CALLBACK Look(HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        seen = GetFocus();
+        for (const char key : {'T', 'Y', 'P', 'E'}) {  // typed as a person would, to what has the focus
+            SendMessageA(seen, WM_KEYDOWN, key, 0);
+            SendMessageA(seen, WM_CHAR, key, 0);
+            SendMessageA(seen, WM_KEYUP, key, 0);
+        }
+        if (moveTo) SetFocus(moveTo);
+    }
+};
+
+// While the button is off the window holds the keyboard: keys typed reach no
+// control. The button has it again at the end, unless the user put it
+// elsewhere meanwhile.
+TEST(Win32Form1, TheKeyboardStaysWithTheButtonThroughARun) {
+    for (const bool userMovesTheFocus : {false, true}) {
+        testing::CurrentFolder folder;
+        folder.File("abcde.zemt");
+        testing::PutStandInFirstOnPath();
+        Form1 form(nullptr);
+        ShowWindow(form.Handle(), SW_SHOW);
+        HWND button = form.Control(Form1::kButton1), combo = form.Control(Form1::kComboBox1);
+        SetFocus(button);
+        ASSERT_EQ(GetFocus(), button);
+        std::ofstream("script") << "sleep 400\nout avrdude: 20480 bytes of flash verified\\n\nexit 0\n";
+        SetEnvironmentVariableA("STAND_IN_SCRIPT", "script");
+        FocusMidRun::moveTo = userMovesTheFocus ? combo : nullptr;
+        FocusMidRun::seen = nullptr;
+        SetTimer(nullptr, 0, 200, &FocusMidRun::Look);
+        SendMessageA(button, BM_CLICK, 0, 0);
+        SetEnvironmentVariableA("STAND_IN_SCRIPT", nullptr);
+        EXPECT_EQ(FocusMidRun::seen, form.Handle()) << userMovesTheFocus;
+        EXPECT_EQ(testing::Lines(WindowText(form.Control(Form1::kMemo1))),
+                  (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Done!"}));
+        EXPECT_EQ(GetFocus(), userMovesTheFocus ? combo : button);
+    }
+}
+
 TEST(Win32Form1, ALogOffOutsideARunGoesThrough) {
     testing::CurrentFolder folder;
     Form1 form(nullptr);
