@@ -20,6 +20,13 @@ class PushButton {
 public:
     virtual ~PushButton() = default;
     virtual void SetEnabled(bool enabled) = 0;
+    // The keyboard: whether the button has it; handing it to the window
+    // itself, which takes no keys; whether the window still holds it so; and
+    // taking it back.
+    virtual bool HasFocus() const = 0;
+    virtual void GiveFocusToWindow() = 0;
+    virtual bool WindowHoldsFocus() const = 0;
+    virtual void TakeFocus() = 0;
 };
 
 class FormWindow {

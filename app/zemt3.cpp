@@ -95,16 +95,28 @@ Text TForm1::FirmwareFileName() const {
 
 namespace {
 
-// The button is off for exactly the length of a run, errors included.
+// The button is off for exactly the length of a run, errors included. A
+// platform hands the focus of a control turned off to the next one (where
+// keys typed during the flash would edit the status log) or to none (where
+// no key reaches anything after it). The window itself holds the keyboard
+// instead, and the button takes it back at the end, unless the user put it
+// elsewhere meanwhile.
 class ButtonOffDuringRun {
 public:
-    explicit ButtonOffDuringRun(PushButton& button) : button_(button) { button_.SetEnabled(false); }
-    ~ButtonOffDuringRun() { button_.SetEnabled(true); }
+    explicit ButtonOffDuringRun(PushButton& button) : button_(button), focusHeld_(button.HasFocus()) {
+        if (focusHeld_) button_.GiveFocusToWindow();
+        button_.SetEnabled(false);
+    }
+    ~ButtonOffDuringRun() {
+        button_.SetEnabled(true);
+        if (focusHeld_ && button_.WindowHoldsFocus()) button_.TakeFocus();
+    }
     ButtonOffDuringRun(const ButtonOffDuringRun&) = delete;
     ButtonOffDuringRun& operator=(const ButtonOffDuringRun&) = delete;
 
 private:
     PushButton& button_;
+    const bool focusHeld_;
 };
 
 // While a run goes on, a close is held (CloseQuery) and so is whatever else

@@ -15,24 +15,6 @@ void QtLineField::SetText(const Text& text) {
     edit_->setText(ToDisplay(text));
 }
 
-// Qt hands the focus of a control turned off to the next one, here the
-// status log, where keys typed during the run would edit it and its caret
-// blinks all along; and so does a window that becomes active with no focus.
-// The window itself holds the focus instead, taking no keys, until the
-// button is on again and takes it back, unless the user put it elsewhere.
-void QtPushButton::SetEnabled(bool enabled) {
-    QWidget* window = button_->window();
-    if (!enabled && window->focusWidget() == button_) {
-        focusHeld_ = true;
-        window->setFocus(Qt::OtherFocusReason);
-    }
-    button_->setEnabled(enabled);
-    if (enabled && focusHeld_) {
-        focusHeld_ = false;
-        if (window->focusWidget() == window) button_->setFocus(Qt::OtherFocusReason);
-    }
-}
-
 void QtStatusLog::AppendLine(const Text& line) {
     memo_->appendPlainText(ToDisplay(line));
     // The log has no scroll bar: keep its newest line in view.

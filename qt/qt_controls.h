@@ -51,12 +51,15 @@ private:
 class QtPushButton : public PushButton {
 public:
     explicit QtPushButton(QPushButton* button) : button_(button) {}
-    // The keyboard stays with the button while it is off, as on Windows.
-    void SetEnabled(bool enabled) override;
+    void SetEnabled(bool enabled) override { button_->setEnabled(enabled); }
+    // The window's focus widget, which is kept while the window is inactive.
+    bool HasFocus() const override { return button_->window()->focusWidget() == button_; }
+    void GiveFocusToWindow() override { button_->window()->setFocus(Qt::OtherFocusReason); }
+    bool WindowHoldsFocus() const override { return button_->window()->focusWidget() == button_->window(); }
+    void TakeFocus() override { button_->setFocus(Qt::OtherFocusReason); }
 
 private:
     QPushButton* button_;
-    bool focusHeld_ = false;  // the button had the focus when it went off; the window holds it
 };
 
 class QtFirmwareList : public FirmwareList {

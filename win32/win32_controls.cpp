@@ -65,24 +65,6 @@ void Win32ProgressBar::SetPosition(int position) {
 // The visual style's own error state where the system has one (it then
 // reads back). Elsewhere, Wine among them, the bar is drawn without the
 // style, which ignores a colour, in the classic look and in red.
-// A control turned off while it has the focus leaves the keys with no
-// control, and they reach none after the run either. The window itself
-// holds the focus instead, taking no keys, until the button is on again and
-// takes it back, unless the user put it elsewhere meanwhile.
-void Win32PushButton::SetEnabled(bool enabled) {
-    HWND window = GetParent(button_);
-    if (!enabled && GetFocus() == button_) {
-        focusHeld_ = true;
-        SetFocus(window);
-    }
-    EnableWindow(button_, enabled ? TRUE : FALSE);
-    if (enabled && focusHeld_) {
-        focusHeld_ = false;
-        const HWND focus = GetFocus();
-        if (focus == window || focus == nullptr) SetFocus(button_);
-    }
-}
-
 void Win32ProgressBar::SetFailed(bool failed) {
     SendMessageA(bar_, PBM_SETSTATE, failed ? PBST_ERROR : PBST_NORMAL, 0);
     const bool styled = SendMessageA(bar_, PBM_GETSTATE, 0, 0) == PBST_ERROR;

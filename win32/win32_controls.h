@@ -43,12 +43,18 @@ private:
 class Win32PushButton : public PushButton {
 public:
     explicit Win32PushButton(HWND button) : button_(button) {}
-    // The keyboard stays with the button while it is off.
-    void SetEnabled(bool enabled) override;
+    void SetEnabled(bool enabled) override { EnableWindow(button_, enabled ? TRUE : FALSE); }
+    bool HasFocus() const override { return GetFocus() == button_; }
+    void GiveFocusToWindow() override { SetFocus(GetParent(button_)); }
+    // A focus that went nowhere meanwhile counts as the window's.
+    bool WindowHoldsFocus() const override {
+        const HWND focus = GetFocus();
+        return focus == GetParent(button_) || focus == nullptr;
+    }
+    void TakeFocus() override { SetFocus(button_); }
 
 private:
     HWND button_;
-    bool focusHeld_ = false;  // the button had the focus when it went off; the window holds it
 };
 
 class Win32FirmwareList : public FirmwareList {

@@ -268,6 +268,36 @@ TEST(TForm1, AFailureColoursTheBarUntilTheNextRun) {
     EXPECT_EQ(f.folder.reads, 2);
 }
 
+// While the button is off, the window itself holds the keyboard, and the
+// button takes it back at the end; a focus the user put elsewhere stays there.
+TEST(TForm1, TheKeyboardStaysWithTheButtonThroughARun) {
+    using Focus = testing::FakeButton::Focus;
+    const struct {
+        Focus atClick;
+        bool userMovesIt;
+        Focus midRun, atEnd;
+    } cases[] = {
+        {Focus::Button, false, Focus::Window, Focus::Button},
+        {Focus::Button, true, Focus::Elsewhere, Focus::Elsewhere},
+        {Focus::Elsewhere, false, Focus::Elsewhere, Focus::Elsewhere},  // a press that gave it no focus
+    };
+    for (const auto& c : cases) {
+        FormFixture f({"abc.zemt"});
+        f.form.OnCreate();
+        f.button.focus = c.atClick;
+        std::vector<Focus> midRun;
+        f.pump.onPump = [&] {
+            if (c.userMovesIt) f.button.focus = Focus::Elsewhere;
+            midRun.push_back(f.button.focus);
+        };
+        f.form.OnButton1Click();
+        ASSERT_FALSE(midRun.empty());
+        EXPECT_EQ(midRun.front(), c.midRun);
+        EXPECT_EQ(f.button.focus, c.atEnd);
+        EXPECT_EQ(f.memo.lines.back(), "Done!");
+    }
+}
+
 TEST(TForm1, DuringARunTheButtonIsOffAClickIsRefusedAndACloseWaits) {
     FormFixture f({"abc.zemt"});
     f.form.OnCreate();

@@ -49,8 +49,14 @@ public:
 
 class FakeButton : public PushButton {
 public:
+    enum class Focus { Button, Window, Elsewhere };
     void SetEnabled(bool value) override { enabled = value; }
+    bool HasFocus() const override { return focus == Focus::Button; }
+    void GiveFocusToWindow() override { focus = Focus::Window; }
+    bool WindowHoldsFocus() const override { return focus == Focus::Window; }
+    void TakeFocus() override { focus = Focus::Button; }
     bool enabled = true;
+    Focus focus = Focus::Button;
 };
 
 // The list control in memory; the selection is the user's to set in a test.
