@@ -11,6 +11,7 @@
 //                  time against a 10 KB line, and how long the window goes unanswered
 //   a11y           how long a screen reader's request waits for an answer, idle
 //                  and during an update whose avrdude is silent
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -182,6 +183,47 @@ void ProductionModelOnly(int runs) {
         growthPerRun / (static_cast<double>(log.Size()) / runs), "x", "grows with the text kept only");
 }
 
+// The reader and the writer of a pipe on two CPUs of their own, on both
+// sides of a comparison. Left to the scheduler, they share one CPU in some
+// runs and not in others, which moves a run's time by a third either way.
+class TwoCpus {
+public:
+    TwoCpus() {
+        sched_getaffinity(0, sizeof before_, &before_);
+        for (int cpu = 0; cpu < CPU_SETSIZE && writer_ < 0; ++cpu) {
+            if (!CPU_ISSET(cpu, &before_)) continue;
+            if (reader_ < 0) reader_ = cpu;
+            else writer_ = cpu;
+        }
+        if (writer_ < 0) return;  // one CPU: nothing to place
+        cpu_set_t reader;
+        CPU_ZERO(&reader);
+        CPU_SET(reader_, &reader);
+        sched_setaffinity(0, sizeof reader, &reader);
+    }
+    ~TwoCpus() { sched_setaffinity(0, sizeof before_, &before_); }
+    TwoCpus(const TwoCpus&) = delete;
+    TwoCpus& operator=(const TwoCpus&) = delete;
+
+    // The writer's command, run on the other CPU; the reader is this process
+    // and what it starts.
+    std::vector<Text> Writer(std::vector<Text> command) const {
+        if (writer_ >= 0) command.insert(command.begin(), {"taskset", "-c", std::to_string(writer_)});
+        return command;
+    }
+    std::string WriterLine(const std::string& commandLine) const {
+        return writer_ >= 0 ? "taskset -c " + std::to_string(writer_) + " " + commandLine : commandLine;
+    }
+    std::string Placement() const {
+        return writer_ >= 0 ? "writer on CPU " + std::to_string(writer_) + ", reader on CPU " + std::to_string(reader_)
+                            : "one CPU";
+    }
+
+private:
+    cpu_set_t before_{};
+    int reader_ = -1, writer_ = -1;
+};
+
 void Throughput(bool profileOnly) {
     QTemporaryDir folder;
     const std::string path = (folder.path() + "/output.txt").toStdString();
@@ -193,6 +235,7 @@ void Throughput(bool profileOnly) {
     }
     // The raw log draws on the same large memory as the window's.
     PosixLargeMemory largeMemory;
+    const TwoCpus cpus;
     const auto capture = [&](bool withView) {
         RawLog log(RawLog::kDefaultBlockSize, &largeMemory);
         QPlainTextEdit edit;
@@ -204,7 +247,7 @@ void Throughput(bool profileOnly) {
         PosixChildLauncher launcher;
         NoPump pump;
         const auto start = Clock::now();
-        RunAndCapture({"cat", path}, {}, RunControls{log, lineIndex, barField, bar, status}, {}, RunServices{launcher, pump});
+        RunAndCapture(cpus.Writer({"cat", path}), {}, RunControls{log, lineIndex, barField, bar, status}, {}, RunServices{launcher, pump});
         return SecondsSince(start);
     };
     if (profileOnly) {  // no baselines: a profile shows the capture alone
@@ -219,19 +262,31 @@ void Throughput(bool profileOnly) {
         }
         return;
     }
-    // Each measured five times, in turn, and the medians compared: one
-    // run of each swings by a third on a shared machine.
-    std::vector<double> cats, catPipes, catDds, models;
-    for (int round = 0; round < 5; ++round) {
-        cats.push_back(TimeShell("cat '" + path + "' > /dev/null"));
-        catPipes.push_back(TimeShell("cat '" + path + "' | cat > /dev/null"));
+    // Each measured nine times, in turn. The machine's pace drifts by a
+    // third between stretches of a second: the goal's ratio is the median of
+    // each round's own ratio, the capture against the dd right before it.
+    // A round before them goes uncounted: it warms the programs, the file's
+    // pages and the heap for both sides alike.
+    constexpr int kRounds = 9;
+    std::vector<double> cats, catPipes, catDds, models, ratios;
+    TimeShell(cpus.WriterLine("cat '" + path + "'") + " | dd bs=2400 of=/dev/null status=none");
+    capture(false);
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string writer = cpus.WriterLine("cat '" + path + "'");
+        cats.push_back(TimeShell(writer + " > /dev/null"));
+        catPipes.push_back(TimeShell(writer + " | cat > /dev/null"));
         // The same bytes through a pipe in the capture's own reads of 2400 bytes.
-        catDds.push_back(TimeShell("cat '" + path + "' | dd bs=2400 of=/dev/null status=none"));
+        catDds.push_back(TimeShell(writer + " | dd bs=2400 of=/dev/null status=none"));
         models.push_back(capture(false));
+        ratios.push_back(catDds.back() / models.back());
     }
     const double cat = Median(cats), catPipe = Median(catPipes), catDd = Median(catDds), model = Median(models);
-    Row("3 capture throughput", "capture (model + interpreter) / cat | dd bs=2400 to /dev/null (medians of 5)",
-        catDd / model, "x", ">= 0.8x");
+    std::sort(ratios.begin(), ratios.end());
+    Row("3 capture throughput",
+        "capture (model + interpreter) / cat | dd bs=2400 to /dev/null (median of the 9 rounds)",
+        Median(ratios), "x", ">= 0.8x");
+    std::printf("| 3 capture throughput | the same, lowest and highest of the 9 rounds (%s) | %.3fx, %.3fx | |\n",
+                cpus.Placement().c_str(), ratios.front(), ratios.back());
     Row("3 capture throughput", "capture (model + interpreter) / cat | cat to /dev/null", catPipe / model, "x",
         "(reported)");
     Row("3 capture throughput", "capture (model + interpreter) / cat to /dev/null", cat / model, "x", "(reported)");
