@@ -128,6 +128,14 @@ struct WindowInFolder {
         form->Behaviour().OnButton1Click();
         return SecondsSince(start);
     }
+    // The first run of another window in the same folder, which then closes.
+    double FirstRunOfANewWindow() {
+        Form1 fresh;
+        fresh.show();
+        const auto start = Clock::now();
+        fresh.Behaviour().OnButton1Click();
+        return SecondsSince(start);
+    }
     QTemporaryDir folder;
     std::unique_ptr<Form1> form;
 };
@@ -135,30 +143,36 @@ struct WindowInFolder {
 void Production(int runs) {
     qputenv("STAND_IN_FIXTURE", ZEMT_FIXTURE_DIR "/7.1-ok.txt");
     WindowInFolder window;
-    std::vector<double> seconds;
+    // The window's last runs are timed in turn with the first run of as many
+    // new windows: the machine's pace drifts by a fifth over the seconds
+    // between a line's first and last runs, and runs side by side share it.
+    const int sideBySide = std::min(50, runs / 4);
+    const int aging = runs - sideBySide;
     long residentAfterFirst = 0;
     const long peakBefore = ResidentKilobytes();
-    for (int k = 0; k < runs; ++k) {
-        seconds.push_back(window.Run());
+    for (int k = 0; k < aging; ++k) {
+        window.Run();
         if (k == 9) residentAfterFirst = ResidentKilobytes();
     }
     const long residentAfterLast = ResidentKilobytes();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    // Fifty runs at each end: a run takes some 10 ms, and a median of ten
-    // such runs swings by a third on a shared machine.
-    const ptrdiff_t ends = std::min<ptrdiff_t>(50, runs / 2);
-    const double first = Median({seconds.begin(), seconds.begin() + ends});
-    const double last = Median({seconds.end() - ends, seconds.end()});
+    std::vector<double> firstRuns, lastRuns;
+    for (int k = 0; k < sideBySide; ++k) {
+        firstRuns.push_back(window.FirstRunOfANewWindow());
+        lastRuns.push_back(window.Run());
+    }
+    const double first = Median(firstRuns), last = Median(lastRuns);
     const double textPerRun = static_cast<double>(window.form->RawOutputLog().Bytes().size()) / runs;
-    const double growthPerRun = (residentAfterLast - residentAfterFirst) * 1024.0 / (runs - 10);
-    Row("2 production line", "run " + std::to_string(runs) + " / run 1 (medians of the first and last " +
-                                 std::to_string(ends) + ")", last / first, "x",
-        "<= 1.2x");
+    const double growthPerRun = (residentAfterLast - residentAfterFirst) * 1024.0 / std::max(aging - 10, 1);
+    Row("2 production line",
+        "run " + std::to_string(runs) + " / run 1 (medians of " + std::to_string(sideBySide) +
+            " in turn: the window's last runs, and the first runs of new windows)",
+        last / first, "x", "<= 1.2x");
     Row("2 production line", "memory per run / raw text per run", growthPerRun / textPerRun, "x", "<= 1.6x");
     std::printf("| 2 production line | run 1, run %d (median) | %.1f ms, %.1f ms | |\n", runs, first * 1000, last * 1000);
     std::printf("| 2 production line | resident before, after 10 runs, after %d runs, peak | %ld, %ld, %ld, %ld KiB | |\n",
-                runs, peakBefore, residentAfterFirst, residentAfterLast, usage.ru_maxrss);
+                aging, peakBefore, residentAfterFirst, residentAfterLast, usage.ru_maxrss);
     std::printf("| 2 production line | raw text per run, memory growth per run | %.0f B, %.0f B | |\n", textPerRun,
                 growthPerRun);
 }
