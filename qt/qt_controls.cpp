@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QScrollBar>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include "app/form_layout.h"
 
@@ -35,7 +33,6 @@ void QtProgressBar::SetFailed(bool failed) {
 
 QtRawLogView::QtRawLogView(QPlainTextEdit* edit) : edit_(edit) {
     edit_->setUndoRedoEnabled(false);  // appended output is never undone
-    edit_->setMaximumBlockCount(static_cast<int>(kViewLineCount) + 1);  // the open line as well
     QPalette green = edit_->palette();
     constexpr Colour colour = FormLayout::kRawLogText;
     green.setColor(QPalette::Text, QColor(colour.red, colour.green, colour.blue));
@@ -56,10 +53,7 @@ void QtRawLogView::ShowAppended(const Text& text) {
         lines_.emplace_back();
         start = lineBreak + 1;
     }
-    while (lines_.size() > kViewLineCount + 1) {
-        lines_.pop_front();
-        ++firstLine_;
-    }
+    while (lines_.size() > kViewLineCount + 1) lines_.pop_front();
     pending_ = true;
     // A hidden view is brought up to date when the run ends: laying out text
     // that nobody can see would cost the window a turn for every chunk.
@@ -69,22 +63,9 @@ void QtRawLogView::ShowAppended(const Text& text) {
 
 void QtRawLogView::ShowPending() {
     if (!pending_) return;
-    // Only what changed goes in: the line that was open at the last show,
-    // as it stands now, and the lines after it. The control drops its
-    // oldest lines itself, so a show costs what came since the last one.
-    const bool openLineKept = shownOpenLine_ && *shownOpenLine_ >= firstLine_;
-    const size_t from = openLineKept ? *shownOpenLine_ - firstLine_ : 0;
-    Text changed;
-    for (size_t k = from; k < lines_.size(); ++k) changed += (k > from ? "\n" : "") + lines_[k];
-    if (openLineKept) {
-        QTextCursor cursor(edit_->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
-        cursor.insertText(ToDisplay(changed));
-    } else {
-        edit_->setPlainText(ToDisplay(changed));
-    }
-    shownOpenLine_ = firstLine_ + lines_.size() - 1;
+    Text shown;
+    for (size_t k = 0; k < lines_.size(); ++k) shown += (k > 0 ? "\n" : "") + lines_[k];
+    edit_->setPlainText(ToDisplay(shown));
     pending_ = false;
     sinceShown_.restart();
 }

@@ -9,7 +9,6 @@
 #include <QWidget>
 
 #include <deque>
-#include <optional>
 
 #include "app/form_parts.h"
 
@@ -89,8 +88,6 @@ public:
 private:
     QPlainTextEdit* edit_;
     std::deque<Text> lines_{Text()};  // the newest lines, the open one last
-    size_t firstLine_ = 0;            // the number of lines_.front() in the output
-    std::optional<size_t> shownOpenLine_;  // the number of the text control's last line
     bool pending_ = false;
     QElapsedTimer sinceShown_;
 };
