@@ -283,24 +283,26 @@ void Throughput(bool profileOnly) {
     // pages and the heap for both sides alike.
     constexpr int kRounds = 9;
     std::vector<double> cats, catPipes, catDds, models, ratios;
-    TimeShell(cpus.WriterLine("cat '" + path + "'") + " | dd bs=2400 of=/dev/null status=none");
+    const std::string writer = cpus.WriterLine("cat '" + path + "'");
+    // The same bytes through a pipe in the capture's own reads of 2400 bytes.
+    const std::string catDdLine = writer + " | dd bs=2400 of=/dev/null status=none";
+    TimeShell(catDdLine);
     capture(false);
     for (int round = 0; round < kRounds; ++round) {
-        const std::string writer = cpus.WriterLine("cat '" + path + "'");
         cats.push_back(TimeShell(writer + " > /dev/null"));
         catPipes.push_back(TimeShell(writer + " | cat > /dev/null"));
-        // The same bytes through a pipe in the capture's own reads of 2400 bytes.
-        catDds.push_back(TimeShell(writer + " | dd bs=2400 of=/dev/null status=none"));
+        catDds.push_back(TimeShell(catDdLine));
         models.push_back(capture(false));
         ratios.push_back(catDds.back() / models.back());
     }
     const double cat = Median(cats), catPipe = Median(catPipes), catDd = Median(catDds), model = Median(models);
-    std::sort(ratios.begin(), ratios.end());
+    const std::string rounds = std::to_string(kRounds) + " rounds";
     Row("3 capture throughput",
-        "capture (model + interpreter) / cat | dd bs=2400 to /dev/null (median of the 9 rounds)",
+        "capture (model + interpreter) / cat | dd bs=2400 to /dev/null (median of the " + rounds + ")",
         Median(ratios), "x", ">= 0.8x");
-    std::printf("| 3 capture throughput | the same, lowest and highest of the 9 rounds (%s) | %.3fx, %.3fx | |\n",
-                cpus.Placement().c_str(), ratios.front(), ratios.back());
+    const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf("| 3 capture throughput | the same, lowest and highest of the %s (%s) | %.3fx, %.3fx | |\n",
+                rounds.c_str(), cpus.Placement().c_str(), *lowest, *highest);
     Row("3 capture throughput", "capture (model + interpreter) / cat | cat to /dev/null", catPipe / model, "x",
         "(reported)");
     Row("3 capture throughput", "capture (model + interpreter) / cat to /dev/null", cat / model, "x", "(reported)");
