@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -252,8 +251,8 @@ void Throughput(bool profileOnly) {
     const TwoCpus cpus;
     const auto capture = [&](bool withView) {
         RawLog log(RawLog::kDefaultBlockSize, &largeMemory);
-        QPlainTextEdit edit;
-        QtRawLogView view(&edit);
+        RawLogLines lines(RawLogView::kViewLineCount);
+        QtRawLogView view(&lines);
         if (withView) log.SetView(&view);
         NullField lineIndex, barField;
         HeldBar bar;

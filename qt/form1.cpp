@@ -54,12 +54,7 @@ QWidget* Form1::MakeControl(const ControlLayout& layout) {
             break;
         }
         case ControlKind::RichEdit: {
-            auto* edit = new QPlainTextEdit(this);
-            edit->setReadOnly(true);
-            edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-            edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            edit->setUndoRedoEnabled(false);  // what the runs append is never undone: no history kept for it
-            widget = edit;
+            widget = new RawLogLines(RawLogView::kViewLineCount, this);
             break;
         }
         case ControlKind::Edit: {

@@ -31,41 +31,30 @@ void QtProgressBar::SetFailed(bool failed) {
     bar_->setPalette(palette);
 }
 
-QtRawLogView::QtRawLogView(QPlainTextEdit* edit) : edit_(edit) {
-    edit_->setUndoRedoEnabled(false);  // appended output is never undone
-    QPalette green = edit_->palette();
+QtRawLogView::QtRawLogView(RawLogLines* lines) : lines_(lines) {
+    QPalette green = lines_->palette();
     constexpr Colour colour = FormLayout::kRawLogText;
     green.setColor(QPalette::Text, QColor(colour.red, colour.green, colour.blue));
-    edit_->setPalette(green);
-    QFont regular = edit_->font();
+    lines_->setPalette(green);
+    QFont regular = lines_->font();
     regular.setBold(false);
     regular.setItalic(false);
     regular.setUnderline(false);
     regular.setStrikeOut(false);
-    edit_->setFont(regular);
+    lines_->setFont(regular);
 }
 
 void QtRawLogView::ShowAppended(const Text& text) {
-    for (size_t start = 0;;) {
-        const size_t lineBreak = text.find('\n', start);
-        lines_.back().append(text, start, lineBreak == Text::npos ? Text::npos : lineBreak - start);
-        if (lineBreak == Text::npos) break;
-        lines_.emplace_back();
-        start = lineBreak + 1;
-    }
-    while (lines_.size() > kViewLineCount + 1) lines_.pop_front();
+    lines_->Append(text);
     pending_ = true;
-    // A hidden view is brought up to date when the run ends: laying out text
-    // that nobody can see would cost the window a turn for every chunk.
-    if (!edit_->isVisible()) return;
+    // A hidden view is brought up to date when the run ends.
+    if (!lines_->isVisible()) return;
     if (!sinceShown_.isValid() || sinceShown_.elapsed() >= FormLayout::kRawLogRefreshMilliseconds) ShowPending();
 }
 
 void QtRawLogView::ShowPending() {
     if (!pending_) return;
-    Text shown;
-    for (size_t k = 0; k < lines_.size(); ++k) shown += (k > 0 ? "\n" : "") + lines_[k];
-    edit_->setPlainText(ToDisplay(shown));
+    lines_->Refresh();
     pending_ = false;
     sinceShown_.restart();
 }

@@ -8,9 +8,8 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include <deque>
-
 #include "app/form_parts.h"
+#include "qt/raw_log_lines.h"
 
 namespace zemt {
 
@@ -75,19 +74,16 @@ private:
     QComboBox* combo_;
 };
 
-// Shows the newest lines of the output in green regular type. It keeps
-// them in a bounded buffer and puts them into the text control at most every
-// 100 ms: a text document that grew with the output would cost many times
-// the output in memory, and its layout would stall the window.
+// Shows the newest lines of the output in green regular type, and brings
+// the view up to date at most every 100 ms while it can be seen.
 class QtRawLogView : public RawLogView {
 public:
-    explicit QtRawLogView(QPlainTextEdit* edit);
+    explicit QtRawLogView(RawLogLines* lines);
     void ShowAppended(const Text& text) override;
     void ShowPending() override;
 
 private:
-    QPlainTextEdit* edit_;
-    std::deque<Text> lines_{Text()};  // the newest lines, the open one last
+    RawLogLines* lines_;
     bool pending_ = false;
     QElapsedTimer sinceShown_;
 };

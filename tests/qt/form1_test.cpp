@@ -26,6 +26,7 @@
 
 using zemt::Form1;
 using zemt::ElidingComboBox;
+using zemt::RawLogLines;
 
 class Form1Test : public QObject {
     Q_OBJECT
@@ -141,8 +142,12 @@ private slots:
             QCOMPARE(edit->focusPolicy(), Qt::NoFocus);
             QVERIFY(edit->isReadOnly());
         }
-        QVERIFY(Find<QPlainTextEdit>(form, "RichEdit1")->isReadOnly());
-        QCOMPARE(Find<QPlainTextEdit>(form, "RichEdit1")->focusPolicy(), Qt::NoFocus);
+        // Keys sent to the raw log's view change nothing in it.
+        auto* rawLog = Find<RawLogLines>(form, "RichEdit1");
+        QCOMPARE(rawLog->focusPolicy(), Qt::NoFocus);
+        QTest::keyClicks(rawLog, "typed");
+        QTest::keyClick(rawLog, Qt::Key_Return);
+        QCOMPARE(rawLog->PlainText(), QString());
     }
 
     void listsTheFolderAndFollowsTheUsersChoice() {
@@ -239,7 +244,7 @@ private slots:
         for (std::string a; std::getline(in, a, '\0');) arguments << QString::fromStdString(a);
         QCOMPARE(arguments.mid(1), (QStringList{"-v", "-p", "m2560", "-c", "usbasp", "-P", "usb", "-U",
                                                  "flash:w:it's a b.zemt"}));
-        QCOMPARE(Find<QPlainTextEdit>(form, "RichEdit1")->toPlainText(),
+        QCOMPARE(Find<RawLogLines>(form, "RichEdit1")->PlainText(),
                  QStringLiteral("writing\n9 bytes of flash verified\n"));
     }
 
@@ -400,8 +405,8 @@ private slots:
     // than the view keeps.
     void theRawLogViewShowsTheNewestLinesHoweverTheyCame() {
         QFETCH(int, linesPerShow);
-        QPlainTextEdit edit;
-        zemt::QtRawLogView view(&edit);
+        RawLogLines shown(zemt::RawLogView::kViewLineCount);
+        zemt::QtRawLogView view(&shown);
         zemt::RawLog log;
         log.SetView(&view);
         const int lines = static_cast<int>(zemt::RawLogView::kViewLineCount) + 500;
@@ -419,7 +424,33 @@ private slots:
         for (int j = lines - static_cast<int>(zemt::RawLogView::kViewLineCount); j < lines; ++j)
             expected << QString("line %1").arg(j);
         expected << "open";
-        QCOMPARE(edit.toPlainText().split('\n'), expected);
+        QCOMPARE(shown.PlainText().split('\n'), expected);
+    }
+    // The view draws the rows its scroll bar points at, in green, and
+    // follows the newest line as lines come.
+    void theRawLogViewDrawsItsNewestLinesInGreen() {
+        RawLogLines lines(zemt::RawLogView::kViewLineCount);
+        zemt::QtRawLogView view(&lines);
+        lines.resize(401, 65);
+        QScrollBar* bar = lines.verticalScrollBar();
+        view.ShowAppended("first\nsecond\n");
+        view.ShowPending();
+        QCOMPARE(bar->maximum(), 0);
+        std::string many;
+        for (int k = 0; k < 1500; ++k) many += "line " + std::to_string(k) + "\n";
+        view.ShowAppended(many);
+        view.ShowPending();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->maximum(), static_cast<int>(lines.LineCount()) - bar->pageStep());
+        QCOMPARE(bar->value(), bar->maximum());
+        const QImage drawn = lines.viewport()->grab().toImage();
+        int green = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (c.green() > c.red() + 40 && c.green() > c.blue() + 40) ++green;
+            }
+        QVERIFY(green > 0);
     }
     void theRawLogViewShowsTheNewestLinesHoweverTheyCame_data() {
         QTest::addColumn<int>("linesPerShow");
