@@ -1,7 +1,12 @@
 #include "run/raw_log.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zemt {
 
@@ -54,6 +59,22 @@ size_t Next(const char* text, size_t count, size_t from, char c) {
     return found ? static_cast<size_t>(static_cast<const char*>(found) - text) : count;
 }
 
+// The position of the next LF or CR in text at or after from, or text's
+// end: sixteen bytes a step where the processor has SSE2.
+size_t NextLineBreak(const char* text, size_t count, size_t from) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; from + 16 <= count; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
+        const int breaks = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+        if (breaks != 0) return from + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(breaks)));
+    }
+#endif
+    for (; from < count; ++from)
+        if (text[from] == '\n' || text[from] == '\r') return from;
+    return count;
+}
+
 }  // namespace
 
 void RawLog::Append(const char* bytes, size_t count) {
@@ -68,17 +89,12 @@ void RawLog::Append(const char* bytes, size_t count) {
     if (view_ != nullptr) ShowInView(piece);
 }
 
-// The bytes go in with one copy; then their line breaks are noted. The next
-// LF and the next CR are each looked up again only once they are passed, so
-// every byte is looked at by memchr about once for each.
+// The bytes go in with one copy; then their line breaks are noted.
 void RawLog::AppendWithoutNul(std::string& piece, const char* bytes, size_t count) {
     const size_t base = size_;
     Store(bytes, count);
-    size_t nextLf = Next(bytes, count, 0, '\n'), nextCr = Next(bytes, count, 0, '\r');
     for (size_t at = 0; at < count;) {
-        if (nextLf < at) nextLf = Next(bytes, count, at, '\n');
-        if (nextCr < at) nextCr = Next(bytes, count, at, '\r');
-        const size_t stop = std::min(nextLf, nextCr);
+        const size_t stop = NextLineBreak(bytes, count, at);
         if (stop > at) {
             pendingCarriageReturn_ = false;
             if (view_ != nullptr) ShowPlain(piece, bytes + at, stop - at);

@@ -45,6 +45,10 @@ TEST(RawLog, CountsAndReadsLinesUnderEveryChunking) {
         {"a\n\rb", {"a", "", "b"}},      // LF then CR: two line breaks
         {"a\r\r\nb\r", {"a", "", "b"}},  // CR, then CR LF
         {Text("x\0y\r\n", 6), {"xy"}},  // a NUL byte costs only itself
+        // Lines about sixteen bytes long, each break at another place of a 16-byte step.
+        {"0123456789abcde\n0123456789abcdef\r\n0123456789abcdefg\r0123456789abcdefghijklmnopqrstuv\n\r",
+         {"0123456789abcde", "0123456789abcdef", "0123456789abcdefg", "0123456789abcdefghijklmnopqrstuv", ""}},
+        {"no break in thirty-three bytes..\r\n", {"no break in thirty-three bytes.."}},
     };
     // Tiny blocks make every line and every chunk cross a block's end.
     for (const size_t blockSize : {size_t{1}, size_t{2}, size_t{4}, size_t{8}, RawLog::kDefaultBlockSize}) {
