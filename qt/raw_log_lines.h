@@ -16,7 +16,7 @@ namespace zemt {
 class RawLogLines : public QAbstractScrollArea {
 public:
     // Keeps the newest mostLines finished lines and the open one.
-    RawLogLines(size_t mostLines, QWidget* parent = nullptr);
+    explicit RawLogLines(size_t mostLines, QWidget* parent = nullptr);
 
     // Text with "\n" for every line break; the last line stays open for what follows.
     void Append(const Text& text);

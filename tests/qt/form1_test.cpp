@@ -426,6 +426,11 @@ private slots:
         expected << "open";
         QCOMPARE(shown.PlainText().split('\n'), expected);
     }
+    void theRawLogViewShowsTheNewestLinesHoweverTheyCame_data() {
+        QTest::addColumn<int>("linesPerShow");
+        QTest::newRow("a few lines a show") << 7;
+        QTest::newRow("more than the view keeps in one show") << 1200;
+    }
     // The view draws the rows its scroll bar points at, in green, and
     // follows the newest line as lines come.
     void theRawLogViewDrawsItsNewestLinesInGreen() {
@@ -451,11 +456,6 @@ private slots:
                 if (c.green() > c.red() + 40 && c.green() > c.blue() + 40) ++green;
             }
         QVERIFY(green > 0);
-    }
-    void theRawLogViewShowsTheNewestLinesHoweverTheyCame_data() {
-        QTest::addColumn<int>("linesPerShow");
-        QTest::newRow("a few lines a show") << 7;
-        QTest::newRow("more than the view keeps in one show") << 1200;
     }
 };
 
