@@ -29,7 +29,7 @@ struct FormFrontEnd {
 
 // Kit names the types RawLogView, PushButton, FirmwareList, LineField,
 // ProgressBar, StatusLog (the adapters, each made from a found control),
-// DirectorySearch, FileProbe, ChildLauncher, WorkingFolder (the platform's), the host
+// DirectorySearch, FileProbe, HandoverFolders, ChildLauncher, WorkingFolder (the platform's), the host
 // system kHost, RunLogFolder(), where the runs are kept if anywhere,
 // SystemName(), the system each run's record names, and LargeLogMemory(),
 // the memory a large raw log grows into, or nullptr for the heap.
@@ -51,7 +51,7 @@ public:
           runLog_(MadeRunLog(Kit::RunLogFolder())),
           form_(FormControls{button1_, comboBox1_, RawLogOver(rawLog_, rawLogView_), edit2_, edit4_, edit5_,
                              progressBar1_, memo1_},
-                FormServices{directorySearch_, fileProbe_, frontEnd.launcher ? *frontEnd.launcher : launcher_,
+                FormServices{directorySearch_, fileProbe_, handoverFolders_, frontEnd.launcher ? *frontEnd.launcher : launcher_,
                              frontEnd.pump, frontEnd.errorBox, frontEnd.window, frontEnd.applicationTitle,
                              runLog_.get(), Kit::kHost, &workingFolder_, frontEnd.openedPath, frontEnd.indicator,
                              frontEnd.wait}) {}
@@ -84,6 +84,7 @@ private:
 
     typename Kit::DirectorySearch directorySearch_;
     typename Kit::FileProbe fileProbe_;
+    typename Kit::HandoverFolders handoverFolders_;
     typename Kit::ChildLauncher launcher_;
     typename Kit::WorkingFolder workingFolder_;
     std::unique_ptr<FolderRunLog> runLog_;  // none when the system names no folder for it

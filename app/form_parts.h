@@ -11,6 +11,7 @@
 #include "common/controls.h"
 #include "run/child_process.h"
 #include "run/failure_advice.h"
+#include "run/handover_folder.h"
 #include "run/raw_log.h"
 #include "run/run_log.h"
 
@@ -62,6 +63,7 @@ struct FormControls {
 struct FormServices {
     DirectorySearch& directorySearch;
     FileProbe& fileProbe;
+    HandoverFolders& handoverFolders;  // where avrdude is handed the image read from the file
     ChildLauncher& launcher;
     MessagePump& pump;
     ErrorBox& errorBox;

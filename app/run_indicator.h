@@ -33,6 +33,12 @@ public:
     }
     void SetFailed(bool failed) override { bar_.SetFailed(failed); }
 
+    // A click: the bar at 0 in its normal colour, whatever the last run left.
+    void Reset() {
+        bar_.SetPosition(kBarMinimum);
+        bar_.SetFailed(false);
+        shown_ = kBarMinimum;
+    }
     void Started() {
         shown_ = kBarMinimum;
         if (indicator_) indicator_->Started();

@@ -10,7 +10,7 @@
 #include "zemt_version.h"
 #include "run/avrdude_command.h"
 #include "run/failure_advice.h"
-#include "run/image_check.h"
+#include "image/intel_hex_form.h"
 #include "run/run_and_capture.h"
 #include "run/run_verdict.h"
 
@@ -144,19 +144,21 @@ private:
 // Why the file must not reach avrdude, which erases the chip before it
 // reads the file: the reason and the next step, or nothing for a file that
 // may be flashed.
-std::optional<TForm1::Refused> TForm1::Refusal(const Text& fileName, FirmwareFacts& firmware) const {
+std::optional<TForm1::Refused> TForm1::Refusal(const Text& fileName, FirmwareFacts& firmware,
+                                               FirmwareFile& read) const {
     if (controls_.comboBox1.SelectedFileName().empty())
         return Refused{"No firmware file is chosen: pick one in the list.", kNothingWrittenLine};
     const Text named = "The firmware file " + fileName;
     if (!services_.fileProbe.IsRegularFile(fileName))
         return Refused{named + " is not in this folder any more.", kNothingWrittenLine};
-    Text image;
-    if (!services_.fileProbe.ReadAtMost(fileName, kLargestImageFile + 1, image))
+    Text file;
+    if (!services_.fileProbe.ReadAtMost(fileName, kLargestImageFile + 1, file))
         return Refused{named + " cannot be read.", kAskForTheFileStep};
-    firmware = {services_.workingFolder ? services_.workingFolder->FullPath(fileName) : fileName, image.size(),
-                Sha256Hex(image)};
-    if (const ImageCheck check = CheckFirmwareImage(image); !check.Good())
-        return Refused{named + " is damaged: " + check.fault + ".", kAskForTheFileStep};
+    firmware.path = services_.workingFolder ? services_.workingFolder->FullPath(fileName) : fileName;
+    firmware.size = file.size();
+    firmware.sha256 = Sha256Hex(file);
+    read = ReadFirmwareFile(file);
+    if (!read.Good()) return Refused{RefusalReason(fileName, read), kAskForTheFileStep};
     return std::nullopt;
 }
 
@@ -166,19 +168,35 @@ void TForm1::Button1Click() {
         controls_.memo1.AppendLine(NoFirmwareLine());
         return;
     }
+    progress_.Reset();  // each click's bar tells its own run, from 0
     RecordedStatusLog memo(controls_.memo1);  // the click's lines, for its record
     memo.AppendLine(kDoNotDisconnectLine);
     memo.AppendLine(kStartUpdatingLine);
     const Text fileName = FirmwareFileName();
-    const std::vector<Text> command = UpdateCommand(fileName);
+    const Text handedName = HandedFileName(fileName);
+    const std::vector<Text> command = UpdateCommand(handedName);
+    const auto refuse = [&](const Refused& refusal, const FirmwareFacts& firmware) {
+        RunVerdict(memo, progress_, services_.host).ShowFailure(refusal.reason, refusal.nextStep);
+        KeepNotStarted(services_.runLog, command, refusal.reason, firmware, memo.Lines());
+        ShowEnd(false);
+    };
 
     FirmwareFacts firmware;
-    if (const auto refusal = Refusal(fileName, firmware)) {
-        RunVerdict(memo, progress_, services_.host).ShowFailure(refusal->reason, refusal->nextStep);
-        KeepNotStarted(services_.runLog, command, refusal->reason, firmware, memo.Lines());
-        ShowEnd(false);
-        return;
-    }
+    FirmwareFile read;
+    if (const auto refusal = Refusal(fileName, firmware, read)) return refuse(*refusal, firmware);
+    // avrdude is handed the image just read, in the one form every avrdude
+    // reads alike, in a folder of the run's own: the bytes checked are the
+    // bytes flashed, whatever happens to the file meanwhile.
+    const Text handed = IntelHexForm(read.image);
+    firmware.handedName = handedName;
+    firmware.handedSize = handed.size();
+    firmware.handedSha256 = Sha256Hex(handed);
+    Text handoverFailure;
+    const auto handover = services_.handoverFolders.Make(handedName, handed, handoverFailure);
+    if (!handover)
+        return refuse({"The updater could not prepare the firmware for avrdude: " + handoverFailure + ".",
+                       kHandoverFailedStep},
+                      firmware);
 
     bool done = false;
     {
@@ -194,7 +212,7 @@ void TForm1::Button1Click() {
                 RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, progress_, memo},
                 Text(),
                 RunServices{services_.launcher, services_.pump, services_.runLog, services_.host, &firmware,
-                            &memo.Lines(), services_.wait});
+                            &memo.Lines(), services_.wait, handover->Path(), handedName});
         } catch (...) {
             try {
                 services_.pump.ProcessMessages();

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/form_parts.h"
+#include "image/firmware_file.h"
 
 namespace zemt {
 
@@ -50,8 +51,8 @@ private:
         Text reason;
         Text nextStep;
     };
-    // Reads the file for its check; its facts go into the run's record.
-    std::optional<Refused> Refusal(const Text& fileName, FirmwareFacts& firmware) const;
+    // Reads the file once into the image it means; its facts go into the run's record.
+    std::optional<Refused> Refusal(const Text& fileName, FirmwareFacts& firmware, FirmwareFile& read) const;
 
     FormControls controls_;
     FormServices services_;

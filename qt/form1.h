@@ -20,6 +20,7 @@
 #include "platform/posix/posix_directory_search.h"
 #include "platform/posix/posix_large_memory.h"
 #include "platform/posix/posix_run_log.h"
+#include "platform/posix/posix_handover_folder.h"
 #include "qt/launcher_entry.h"
 #include "qt/qt_controls.h"
 #include "qt/qt_window_wait.h"
@@ -50,6 +51,7 @@ struct QtKit {
     using StatusLog = QtStatusLog;
     using DirectorySearch = PosixDirectorySearch;
     using FileProbe = PosixFileProbe;
+    using HandoverFolders = PosixHandoverFolders;
     using ChildLauncher = PosixChildLauncher;
     using WorkingFolder = SystemWorkingFolder;
     static constexpr HostSystem kHost = HostSystem::Posix;

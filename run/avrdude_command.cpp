@@ -1,8 +1,23 @@
 #include "run/avrdude_command.h"
 
+#include <algorithm>
+
 namespace zemt {
 
 const Text kAvrdudeProgram = "avrdude";
+const Text kPlainHandedName = "firmware.zemt";
+
+Text HandedFileName(const Text& firmwareFileName) {
+    constexpr size_t kLongest = 100;
+    const auto plain = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
+               c == '.' || c == '-' || c == '_' || c == '+' || c == '(' || c == ')';
+    };
+    const bool spelt = !firmwareFileName.empty() && firmwareFileName.size() <= kLongest &&
+                       firmwareFileName[0] != '-' && firmwareFileName[0] != ' ' &&
+                       std::all_of(firmwareFileName.begin(), firmwareFileName.end(), plain);
+    return spelt ? firmwareFileName : kPlainHandedName;
+}
 
 std::vector<Text> UpdateCommand(const Text& firmwareFileName) {
     // "usbasp" in lower case: avrdude 7.3 refuses "USBasp" as ambiguous.

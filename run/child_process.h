@@ -61,10 +61,14 @@ class ChildLauncher {
 public:
     virtual ~ChildLauncher() = default;
     // Starts arguments[0], found by the system's program search, with the
-    // arguments as they are (no shell). On failure gives null and the
-    // system's reason in words.
-    virtual std::unique_ptr<ChildProcess> Start(const std::vector<Text>& arguments,
-                                                Text& failureReason) = 0;
+    // arguments as they are (no shell), in the given working folder (the
+    // updater's own when empty). On failure gives null and the system's
+    // reason in words.
+    virtual std::unique_ptr<ChildProcess> StartIn(const std::vector<Text>& arguments, const Text& workingFolder,
+                                                  Text& failureReason) = 0;
+    std::unique_ptr<ChildProcess> Start(const std::vector<Text>& arguments, Text& failureReason) {
+        return StartIn(arguments, Text(), failureReason);
+    }
 };
 
 }  // namespace zemt

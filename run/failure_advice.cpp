@@ -9,6 +9,8 @@ namespace zemt {
 
 const Text kNothingWrittenLine = "Nothing was written: the device still holds its old firmware.";
 const Text kAskForTheFileStep = kNothingWrittenLine + " Ask for the file again.";
+const Text kHandoverFailedStep =
+    kNothingWrittenLine + " Make room on the disk that holds the temporary folder, then run the update again.";
 const Text kToolNotStartedStep = "Nothing was written. The updater needs avrdude: install it as the README explains, "
                                  "then run the update again.";
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "run/counts.h"
 #include "run/progress_line.h"
 
 namespace zemt {
@@ -54,14 +55,6 @@ void ReadProgress(std::string_view line, bool failureSeen, RunControls& controls
     }
 }
 
-long DigitsAt(std::string_view text, size_t at, size_t& end) {
-    end = at;
-    long value = 0;
-    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) && value < 1'000'000'000)
-        value = value * 10 + (text[end++] - '0');
-    return end > at ? value : -1;
-}
-
 bool HasAt(std::string_view text, size_t at, std::string_view word) {
     return at <= text.size() && text.substr(at, word.size()) == word;
 }
@@ -83,10 +76,10 @@ long AnnouncedWriteBytes(std::string_view line) {
         const size_t from = at + word.size();
         size_t end = 0;
         if (HasAt(line, from, "flash (")) {  // 6.3
-            const long bytes = DigitsAt(line, from + 7, end);
+            const long bytes = CountAt(line, from + 7, end);
             if (bytes >= 0 && HasAt(line, end, " bytes)")) return bytes;
         } else {
-            const long bytes = DigitsAt(line, from, end);  // 7.x, 8.x
+            const long bytes = CountAt(line, from, end);  // 7.x, 8.x
             if (bytes >= 0 && (HasAt(line, end, " bytes flash") || HasAt(line, end, " bytes to flash"))) return bytes;
         }
     }
@@ -103,17 +96,24 @@ void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& r
         const bool finished = lines.IsFinished(k);
         Text scratch;
         const std::string_view line = lines.LineView(k, scratch);
+        // A failure counts from the lines before this one: a progress line
+        // that 6.3 ends with its error gives the same stage and bar whether
+        // it is read whole or mark by mark, as it arrives.
+        const bool failureSeen = reading.report.cause != FailureCause::Unknown || verdict.FailureShown();
         if (finished) {
             reading.nextLine = k + 1;
             reading.report.Read(line);
+            // avrdude 6.3 on Windows puts its "no USB device" error on this
+            // line, before any line names a cause the report knows.
             if (k == kErrorLine && StartsWith(line, kErrorWords)) verdict.ToolReportedFailure(reading.report);
             if (reading.stage == RunReading::Stage::BeforeWriting) {
-                const long announced = AnnouncedWriteBytes(line);
+                Text withoutName;
+                const long announced =
+                    AnnouncedWriteBytes(WithoutName(line, reading.report.echoedName, withoutName));
                 if (announced >= 0) reading.announcedBytes = announced;
             }
         }
-        ReadProgress(line, reading.report.cause != FailureCause::Unknown || verdict.FailureShown(), controls,
-                     reading);
+        ReadProgress(line, failureSeen, controls, reading);
     }
 
     // A full bar left by an earlier run starts this one at 0; the reading
@@ -126,6 +126,14 @@ void FinishReading(const RunLines& lines, RunReading& reading) {
     Text scratch;
     for (long k = reading.nextLine; k < lines.Count(); ++k) reading.report.Read(lines.LineView(k, scratch));
     reading.nextLine = lines.Count();
+    for (long k = lines.Count() - 1; k >= 0; --k) {
+        std::string_view line = WithoutProgressMarks(lines.LineView(k, scratch));
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
+        if (line.empty() || IsFarewellOrNote(line)) continue;
+        reading.report.lastWords = Text(line);
+        break;
+    }
 }
 
 }  // namespace zemt

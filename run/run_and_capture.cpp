@@ -43,21 +43,24 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
     const RunLines lines(controls.rawLog);
     RunVerdict verdict(controls.statusLog, controls.bar, services.host);
     RunReading reading;
+    reading.report.echoedName = services.echoedName;
 
     std::vector<Text> arguments = command;
     arguments.insert(arguments.end(), parameters.begin(), parameters.end());
     const size_t outputStart = controls.rawLog.Size();
     const auto started = std::chrono::system_clock::now();
+    const auto startedSteady = std::chrono::steady_clock::now();  // the length, whatever the wall clock does
     const FirmwareFacts firmware = services.firmware ? *services.firmware : FirmwareFacts{};
     const auto statusLines = [&] { return services.statusLines ? *services.statusLines : std::vector<Text>{}; };
     // Every way a run ends is kept, its error included.
     const auto keepRecord = [&](const Text& outcome) {
         if (services.runLog)
-            services.runLog->Keep({arguments, started, std::chrono::system_clock::now(), outcome, firmware,
-                                   statusLines(), RunOutput{&controls.rawLog, outputStart, controls.rawLog.Size()}});
+            services.runLog->Keep({arguments, started, std::chrono::system_clock::now(),
+                                   std::chrono::steady_clock::now() - startedSteady, outcome, firmware, statusLines(),
+                                   RunOutput{&controls.rawLog, outputStart, controls.rawLog.Size()}});
     };
     Text failureReason;
-    const auto child = services.launcher.Start(arguments, failureReason);
+    const auto child = services.launcher.StartIn(arguments, services.workingFolder, failureReason);
     if (!child) {
         verdict.ShowFailure(arguments.front() + " could not be started: " + failureReason, kToolNotStartedStep);
         KeepNotStarted(services.runLog, arguments, failureReason, firmware, statusLines());

@@ -29,6 +29,10 @@ struct RunServices {
     // The window's own wait, which also wakes for its events; without it the
     // cycle waits on the child alone.
     WindowWait* wait = nullptr;
+    // The child's working folder; the updater's own when empty.
+    Text workingFolder = {};
+    // The file name that the child echoes, in which no count is read.
+    Text echoedName = {};
 };
 
 // command[0] is the program; the parameters follow the command's own

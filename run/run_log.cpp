@@ -34,26 +34,51 @@ bool IsRunFile(const std::filesystem::directory_entry& entry) {
     return entry.is_regular_file() && name.starts_with(kFilePrefix) && name.ends_with(kFileSuffix);
 }
 
-Text Duration(std::chrono::system_clock::duration length) {
-    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(length).count();
+Text Duration(std::chrono::steady_clock::duration length) {
+    const auto milliseconds = std::max<long long>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(length).count());
     char text[32];
     std::snprintf(text, sizeof text, "%lld.%03lld s", static_cast<long long>(milliseconds / 1000),
                   static_cast<long long>(milliseconds % 1000));
     return text;
 }
 
+// A header field on one line whatever it holds: control characters are
+// written as escapes ("\n", "\x1B"), so that no name can add a line.
+Text OneLine(std::string_view field) {
+    Text line;
+    line.reserve(field.size());
+    for (const char c : field) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            line += c;
+        } else if (c == '\n' || c == '\r' || c == '\t') {
+            line += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            line += escape;
+        }
+    }
+    return line;
+}
+
 Text Header(const RunRecord& record, const Text& about) {
+    const FirmwareFacts& firmware = record.firmware;
     Text header = "ZEMT Riro Firmware Updater: one run of avrdude\n";
-    header += "Updater: " + about + "\n";
-    if (!record.firmware.path.empty())
-        header += "Firmware: " + record.firmware.path + " (" + std::to_string(record.firmware.size) +
-                  " bytes, SHA-256 " + record.firmware.sha256 + ")\n";
-    header += "Command: " + WindowsCommandLine(record.arguments) + "\n";
+    header += "Updater: " + OneLine(about) + "\n";
+    if (!firmware.path.empty())
+        header += "Firmware: " + OneLine(firmware.path) + " (" + std::to_string(firmware.size) +
+                  " bytes, SHA-256 " + firmware.sha256 + ")\n";
+    if (!firmware.handedName.empty())
+        header += "Handed to avrdude: " + OneLine(firmware.handedName) + " (Intel HEX, " +
+                  std::to_string(firmware.handedSize) + " bytes, SHA-256 " + firmware.handedSha256 + ")\n";
+    header += "Command: " + OneLine(WindowsCommandLine(record.arguments)) + "\n";
     header += "Started: " + IsoUtcTime(record.started) + "\n";
-    header += "Finished: " + IsoUtcTime(record.ended) + " (after " + Duration(record.ended - record.started) + ")\n";
-    header += "Ended: " + record.outcome + "\n";
+    header += "Finished: " + IsoUtcTime(record.ended) + " (after " + Duration(record.length) + ")\n";
+    header += "Ended: " + OneLine(record.outcome) + "\n";
     header += "Status lines:\n";
-    for (const Text& line : record.statusLines) header += "  " + line + "\n";
+    for (const Text& line : record.statusLines) header += "  " + OneLine(line) + "\n";
     const size_t size = record.output.Size();
     header += "Output (" + std::to_string(size) + " bytes, exactly as printed";
     if (size > FolderRunLog::kKeptOutput)
@@ -141,7 +166,7 @@ void KeepNotStarted(RunLog* log, const std::vector<Text>& arguments, const Text&
                     const FirmwareFacts& firmware, const std::vector<Text>& statusLines) {
     if (!log) return;
     const auto now = std::chrono::system_clock::now();
-    log->Keep({arguments, now, now, "not started: " + reason, firmware, statusLines, {}});
+    log->Keep({arguments, now, now, {}, "not started: " + reason, firmware, statusLines, {}});
 }
 
 }  // namespace zemt

@@ -21,6 +21,11 @@ struct FirmwareFacts {
     Text path;  // full path
     uint64_t size = 0;
     Text sha256;  // lower-case hex
+    // The image handed to avrdude in its place: its name, size and SHA-256;
+    // empty when none was made.
+    Text handedName;
+    uint64_t handedSize = 0;
+    Text handedSha256;
 };
 
 // A run's output where it lies in the raw log: read in place, never copied.
@@ -34,6 +39,7 @@ struct RunOutput {
 struct RunRecord {
     std::vector<Text> arguments;
     std::chrono::system_clock::time_point started, ended;
+    std::chrono::steady_clock::duration length{};  // from a steady clock: never less than zero
     Text outcome;                  // how the child ended, in words
     FirmwareFacts firmware;        // empty path: none was checked
     std::vector<Text> statusLines;  // the run's lines, as the window showed them

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "run/counts.h"
 #include "run/pair_sieve.h"
 
 namespace zemt {
@@ -33,9 +34,10 @@ void RunVerdict::RunEnded(const ToolReport& report, const ExitStatus& status) {
         bar_.SetPosition(kBarMaximum);
         return;
     }
-    ShowFailure(report.firstErrorLine.empty() ? PlainFailureReason(status, report.verifiedBytes)
-                                              : report.firstErrorLine,
-                NextStep(report.cause, host_));
+    Text reason = report.firstErrorLine;
+    if (reason.empty() && status.kind == ExitStatus::Kind::Exited && status.code != 0) reason = report.lastWords;
+    if (reason.empty()) reason = PlainFailureReason(status, report.verifiedBytes);
+    ShowFailure(reason, NextStep(report.cause, host_));
 }
 
 void RunVerdict::ShowFailure(const Text& reason, const Text& nextStep) {
@@ -102,15 +104,15 @@ long VerifiedBytesIn(std::string_view line) {
         }
     }
     if (at == std::string_view::npos) return -1;
-    size_t from = at;
-    while (from > 0 && std::isdigit(static_cast<unsigned char>(line[from - 1])) && at - from < 10) --from;
-    return from < at ? std::stol(Text(line.substr(from, at - from))) : -1;
+    return CountBefore(line, at);
 }
 
 }  // namespace
 
 void ToolReport::Read(std::string_view line) {
-    if (const long bytes = VerifiedBytesIn(line); bytes >= 0) verifiedBytes = bytes;
+    Text withoutName;
+    if (const long bytes = VerifiedBytesIn(WithoutName(line, echoedName, withoutName)); bytes >= 0)
+        verifiedBytes = bytes;
     // avrdude's own messages begin at the line's start; the lines that begin
     // with a blank only go on with one or list the part's details.
     if (line.empty() || line[0] == ' ' || line[0] == '\t') return;
@@ -118,6 +120,12 @@ void ToolReport::Read(std::string_view line) {
     if (!(errorSought || causeSought) || !MayHoldErrorOrCause(line)) return;
     if (errorSought && HoldsWordError(line)) firstErrorLine = Text(WithoutProgressMarks(line));
     if (causeSought) cause = FailureCauseOf(line);
+}
+
+bool IsFarewellOrNote(std::string_view line) {
+    Text lower;
+    for (const char c : line) lower += AsciiLower(c);
+    return lower.find("done.  thank you") != Text::npos || lower.starts_with("avrdude: safemode:");
 }
 
 Text PlainFailureReason(const ExitStatus& status, long verifiedBytes) {

@@ -27,6 +27,13 @@ struct ToolReport {
     // The size of the flash reported as verified ("N bytes of flash
     // verified", also behind a progress bar on the same line); -1 if none.
     long verifiedBytes = -1;
+    // The name of the file avrdude was handed, which it echoes: a count in it
+    // ("fw 20480 bytes of flash verified.zemt") is no report of avrdude's.
+    Text echoedName;
+    // avrdude's last words: its last line that is not blank, not its
+    // farewell and not a safemode note, without progress marks; set when the
+    // output has ended. The reason of a failure that names no error.
+    Text lastWords;
 
     void Read(std::string_view line);
 };
@@ -53,6 +60,9 @@ private:
     HostSystem host_;
     bool failureShown_ = false;
 };
+
+// Whether a line of avrdude's is one that its last words pass over.
+bool IsFarewellOrNote(std::string_view line);
 
 // Why a run failed, in words, when the tool printed no error message.
 Text PlainFailureReason(const ExitStatus& status, long verifiedBytes);

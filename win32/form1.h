@@ -10,6 +10,7 @@
 #include "platform/win32/win32_child_process.h"
 #include "platform/win32/win32_directory_search.h"
 #include "platform/win32/win32_run_log.h"
+#include "platform/win32/win32_handover_folder.h"
 #include "win32/taskbar_progress.h"
 #include "win32/win32_controls.h"
 #include "win32/win32_window_wait.h"
@@ -49,6 +50,7 @@ struct Win32Kit {
     using StatusLog = Win32StatusLog;
     using DirectorySearch = Win32DirectorySearch;
     using FileProbe = Win32FileProbe;
+    using HandoverFolders = Win32HandoverFolders;
     using ChildLauncher = Win32ChildLauncher;
     using WorkingFolder = SystemWorkingFolder;
     static constexpr HostSystem kHost = HostSystem::Windows;

@@ -148,14 +148,24 @@ Text FindProgram(const Text& name, const char* searchPath, Text& failureReason) 
 
 }  // namespace
 
-std::unique_ptr<ChildProcess> PosixChildLauncher::Start(const std::vector<Text>& arguments,
-                                                       Text& failureReason) {
+std::unique_ptr<ChildProcess> PosixChildLauncher::StartIn(const std::vector<Text>& arguments,
+                                                         const Text& workingFolder, Text& failureReason) {
     if (arguments.empty()) {
         failureReason = "no program was named";
         return nullptr;
     }
-    const Text program = FindProgram(arguments[0], std::getenv("PATH"), failureReason);
+    Text program = FindProgram(arguments[0], std::getenv("PATH"), failureReason);
     if (program.empty()) return nullptr;
+    // The child changes folder before it starts: a program named by a path
+    // relative to the updater's folder is named in full.
+    if (!workingFolder.empty() && program[0] != '/') {
+        char here[4096];
+        if (!getcwd(here, sizeof here)) {
+            failureReason = std::strerror(errno);
+            return nullptr;
+        }
+        program = Text(here) + "/" + program;
+    }
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
         failureReason = std::strerror(errno);
@@ -166,6 +176,7 @@ std::unique_ptr<ChildProcess> PosixChildLauncher::Start(const std::vector<Text>&
     posix_spawn_file_actions_addopen(&settings.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&settings.actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&settings.actions, pipeEnds[1], STDERR_FILENO);
+    if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&settings.actions, workingFolder.c_str());
     // A flash is never cut off halfway. The child gets a process group of its
     // own, so a terminal's hang-up or Ctrl+C never reaches it, and it starts
     // with SIGPIPE ignored, so that even if the updater dies it finishes its

@@ -34,8 +34,8 @@ private:
 
 class PosixChildLauncher : public ChildLauncher {
 public:
-    std::unique_ptr<ChildProcess> Start(const std::vector<Text>& arguments,
-                                        Text& failureReason) override;
+    std::unique_ptr<ChildProcess> StartIn(const std::vector<Text>& arguments, const Text& workingFolder,
+                                          Text& failureReason) override;
 };
 
 }  // namespace zemt

@@ -144,8 +144,8 @@ Text FindProgram(const Text& name, Text& failureReason) {
     return search.found;
 }
 
-std::unique_ptr<ChildProcess> Win32ChildLauncher::Start(const std::vector<Text>& arguments,
-                                                       Text& failureReason) {
+std::unique_ptr<ChildProcess> Win32ChildLauncher::StartIn(const std::vector<Text>& arguments,
+                                                         const Text& workingFolder, Text& failureReason) {
     if (arguments.empty()) {
         failureReason = "no program was named";
         return nullptr;
@@ -198,7 +198,8 @@ std::unique_ptr<ChildProcess> Win32ChildLauncher::Start(const std::vector<Text>&
     Text line = WindowsCommandLine(arguments);  // CreateProcessA may write into it
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessA(program.c_str(), line.data(), &inheritable, &inheritable, TRUE,
-                                        NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process);
+                                        NORMAL_PRIORITY_CLASS, nullptr,
+                                        workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process);
     const DWORD error = GetLastError();
     // Only the child writes now: once it ends, the pipe reports its end.
     CloseHandle(writeEnd);

@@ -40,8 +40,8 @@ private:
 
 class Win32ChildLauncher : public ChildLauncher {
 public:
-    std::unique_ptr<ChildProcess> Start(const std::vector<Text>& arguments,
-                                        Text& failureReason) override;
+    std::unique_ptr<ChildProcess> StartIn(const std::vector<Text>& arguments, const Text& workingFolder,
+                                          Text& failureReason) override;
 };
 
 // The program to start for a name: a path as it is; a bare name (".exe"

@@ -150,6 +150,9 @@ const Expected kFixtures[] = {
     {"7.1-unplug", "7.1-slow", Failure({kWriting}, "avrdude usbasp_transmit() error: No such device", kConnectionLost),
      36},
     {"8.2-unplug", "8.2-slow", Failure({kWriting}, "OS error: No such device or address", kConnectionLost), 36},
+    // 6.3 glues its error onto the bar: read whole or mark by mark, the write began and stopped at 36 %.
+    {"6.3-unplug", "6.3-slow", Failure({kWriting}, "avrdude: error: usbasp_transmit: No such device", kConnectionLost),
+     36},
     {"7.1-unplug-verify", "7.1-slow",
      Failure({kWriting, kVerifying}, "avrdude usbasp_transmit() error: No such device", kConnectionLost), 6},
     {"8.2-unplug-verify", "8.2-slow",

@@ -6,6 +6,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "image/firmware_file.h"
+#include "image/intel_hex_form.h"
 #include "app/application_title.h"
 #include "app/zemt3.h"
 #include "common/sha256.h"
@@ -63,7 +65,7 @@ struct BasicFormFixture {
         : folder(files),
           places(folder, "/home/riro", files),
           form(FormControls{button, list, rawLog, edit2, edit4, edit5, bar, memo},
-               FormServices{folder, folder, launcher, pump, errors, window, "zemt3project1", runLog,
+               FormServices{folder, folder, handover, launcher, pump, errors, window, "zemt3project1", runLog,
                             HostSystem::Posix, &places, std::move(opened), &indicator}) {}
 
     std::vector<Text> FlashedFile() const {
@@ -79,6 +81,7 @@ struct BasicFormFixture {
     testing::FakeField edit2{"Edit2"}, edit4{"Edit4"}, edit5{"Edit5"};
     testing::FakeBar bar;
     testing::FakeStatusLog memo;
+    testing::FakeHandoverFolders handover;
     testing::FakeLauncher launcher;
     testing::FakePump pump;
     Errors errors;
@@ -100,16 +103,35 @@ TEST(TForm1, CreationListsTheFolderAndSelectsTheFirstEntry) {
     EXPECT_EQ(f.edit5.text, "b");
 }
 
+// avrdude is handed the image read from the file listed, in the one form,
+// in a folder of the run's own that is gone after the run: under the file's
+// own name where every avrdude spells and parses it, else a plain one.
 TEST(TForm1, TheFileFlashedIsTheFileListed) {
-    for (const Text name : {"abc.zemt", "abcdefgh.zemt", "ABC.ZEMT", "a b.zemt", "-x;$(rm -rf ~)'\".zemt",
-                            "\xff\xfe.zemt", ".zemt"}) {
-        FormFixture f({name});
+    const Text oneForm = IntelHexForm(ReadFirmwareFile(testing::kGoodImage).image);
+    const struct { Text name, handed; } cases[] = {
+        {"abc.zemt", "abc.zemt"},
+        {"abcdefgh.zemt", "abcdefgh.zemt"},
+        {"ABC.ZEMT", "ABC.ZEMT"},
+        {"a b (2).zemt", "a b (2).zemt"},
+        {".zemt", ".zemt"},
+        {"-x;$(rm -rf ~)'\".zemt", "firmware.zemt"},
+        {"\xff\xfe.zemt", "firmware.zemt"},
+        {"fw:i.zemt", "firmware.zemt"},  // avrdude would read "i.zemt" as a format
+        {"-v.zemt", "firmware.zemt"},
+    };
+    for (const auto& c : cases) {
+        FormFixture f({c.name});
         f.form.OnCreate();
         f.form.OnButton1Click();
-        ASSERT_EQ(f.launcher.started.size(), 1u) << name;
+        ASSERT_EQ(f.launcher.started.size(), 1u) << c.name;
         const std::vector<Text> expected = {"avrdude", "-v", "-p", "m2560", "-c", "usbasp",
-                                            "-P",      "usb", "-U", "flash:w:" + name};
+                                            "-P",      "usb", "-U", "flash:w:" + c.handed};
         EXPECT_EQ(f.launcher.started.back(), expected);
+        ASSERT_EQ(f.handover.made.size(), 1u) << c.name;
+        EXPECT_EQ(f.handover.made[0].name, c.handed) << c.name;
+        EXPECT_EQ(f.handover.made[0].bytes, oneForm) << c.name;
+        EXPECT_TRUE(f.handover.made[0].removed) << c.name;
+        EXPECT_EQ(f.launcher.startedIn.back(), "/run/handover-0") << c.name;
         EXPECT_EQ(f.memo.lines, (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
                                                    "Done!"}));
     }
@@ -145,6 +167,16 @@ TEST(TForm1, NeverStartsAvrdudeOnAFileThatIsMissingUnreadableOrDamaged) {
         {"cut off", [](FormFixture& f) { f.folder.contents["abc.zemt"] = ":0400000001020304F2\n"; },
          "The firmware file abc.zemt is damaged: it has no end record: the file was cut off, as by a broken "
          "download.", askAgain},
+        {"text in UTF-16", [](FormFixture& f) { f.folder.contents["abc.zemt"] = Text("\xFF\xFEh\0i\0", 6); },
+         "The firmware file abc.zemt is text saved as UTF-16, not a firmware image.", askAgain},
+        {"an erased flash", [](FormFixture& f) { f.folder.contents["abc.zemt"] = Text(20480, '\xFF'); },
+         "The firmware file abc.zemt is damaged: every byte of it is 0xFF, as an erased flash reads back: it holds "
+         "no program.", askAgain},
+        {"no room for avrdude's copy",
+         [](FormFixture& f) { f.handover.failure = "the file /tmp/x/abc.zemt cannot be written (No space left on device)"; },
+         "The updater could not prepare the firmware for avrdude: the file /tmp/x/abc.zemt cannot be written (No "
+         "space left on device).",
+         kept + " Make room on the disk that holds the temporary folder, then run the update again."},
     };
     for (const auto& c : cases) {
         KeptRuns runs;
@@ -158,7 +190,7 @@ TEST(TForm1, NeverStartsAvrdudeOnAFileThatIsMissingUnreadableOrDamaged) {
                                                    "Firmware update: Faild!", c.reason, c.nextStep}))
             << c.name;
         EXPECT_TRUE(f.bar.failed) << c.name;
-        EXPECT_EQ(f.bar.position, 40) << c.name;
+        EXPECT_EQ(f.bar.position, 0) << c.name;  // this click's failure, not the last run's place
         EXPECT_EQ(f.rawLog.Size(), 0u) << c.name;
         ASSERT_EQ(runs.records.size(), 1u) << c.name;
         EXPECT_EQ(runs.records[0].outcome, "not started: " + c.reason) << c.name;
@@ -216,7 +248,7 @@ TEST(TForm1, TheFileOpenedIsTheFileChosen) {
         EXPECT_EQ(f.memo.lines, c.said.empty() ? std::vector<Text>{} : std::vector<Text>{c.said}) << label;
         f.form.OnButton1Click();
         ASSERT_EQ(f.launcher.started.size(), 1u) << label;
-        EXPECT_EQ(f.launcher.started[0], UpdateCommand(c.chosen)) << label;
+        EXPECT_EQ(f.launcher.started[0], UpdateCommand(HandedFileName(c.chosen))) << label;
     }
 }
 

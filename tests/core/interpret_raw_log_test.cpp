@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fakes.h"
 #include "run/failure_advice.h"
 #include "run/interpret_raw_log.h"
@@ -193,6 +195,8 @@ TEST(InterpretRawLog, TheWriteIsAnnouncedInEachVersionsOwnWords) {
         {"avrdude: writing flash (many bytes):", -1},
         {"avrdude: 20480 bytes of flash written", -1},
         {"rewriting 12 bytes flash", -1},
+        {"avrdude: writing 9999999999 bytes flash ...", -1},  // out of bounds: no number
+        {"avrdude: writing 99999999999999999999 bytes flash ...", -1},
     };
     for (const auto& [line, bytes] : cases) EXPECT_EQ(AnnouncedWriteBytes(line), bytes) << line;
     EXPECT_EQ(WritingLine(20480), "Writing firmware (20480 bytes):");
@@ -227,17 +231,25 @@ TEST(RunVerdict, DoneNeedsACleanExitAndAVerifiedFlash) {
           NextStep(FailureCause::VerificationMismatch, HostSystem::Posix)},
          40},
         {"verified yet failed", {verified}, {ExitStatus::Kind::Exited, 1},
+         {failed, "avrdude: 20480 bytes of flash verified", retry}, 40},  // its last words
+        {"no words at all", {}, {ExitStatus::Kind::Exited, 1},
          {failed, "avrdude ended with exit status 1 and printed no error message.", retry}, 40},
+        {"6.3's invalid record, without the word error",
+         {"avrdude: reading input file \"x.zemt\"", "avrdude: invalid record at line 1 of \"x.zemt\"",
+          "avrdude: read from file 'x.zemt' failed", "", "avrdude: safemode: Fuses OK (E:FF, H:D8, L:FF)", "",
+          "avrdude done.  Thank you.", ""},
+         {ExitStatus::Kind::Exited, 1}, {failed, "avrdude: read from file 'x.zemt' failed", retry}, 40},
         {"error in capitals, last on its line", {"Eerie EERROR. not it", "avrdude: device said ERROR"},
          {ExitStatus::Kind::Exited, 1}, {failed, "avrdude: device said ERROR", retry}, 40},
         {"no word error", {"terrors are not the word"}, {ExitStatus::Kind::Exited, 2},
-         {failed, "avrdude ended with exit status 2 and printed no error message.", retry}, 40},
+         {failed, "terrors are not the word", retry}, 40},
+        // Read whole, as mark by mark: the write began, and stopped at 36 %.
         {"6.3's marks glued to the error",
          {"Writing | ##################avrdude: error: usbasp_transmit: No such device or address"},
          {ExitStatus::Kind::Exited, 1},
-         {failed, "avrdude: error: usbasp_transmit: No such device or address",
+         {"Writing firmware ...", failed, "avrdude: error: usbasp_transmit: No such device or address",
           NextStep(FailureCause::ConnectionLost, HostSystem::Posix)},
-         40},
+         36},
         {"signal", {verified}, {ExitStatus::Kind::Signalled, 9}, {failed, "avrdude was ended by signal 9.", retry}, 40},
         {"unknown end", {}, {}, {failed, "The updater could not learn how avrdude ended.", retry}, 40},
     };
@@ -250,7 +262,7 @@ TEST(RunVerdict, DoneNeedsACleanExitAndAVerifiedFlash) {
         p.verdict.RunEnded(p.reading.report, c.status);
         EXPECT_EQ(p.status.lines, c.expected) << c.name;
         EXPECT_EQ(p.bar.position, c.bar) << c.name;
-        EXPECT_EQ(p.bar.failed, c.expected.front() == failed) << c.name;
+        EXPECT_EQ(p.bar.failed, std::find(c.expected.begin(), c.expected.end(), failed) != c.expected.end()) << c.name;
     }
 }
 
@@ -323,9 +335,17 @@ TEST(ToolReport, ReadsTheVerifiedSize) {
         {"512bytes of flash verified", -1},
         {"512 bytes of flash verifie", -1},
         {"512 bytes of flash written", -1},
+        // Counts beyond any flash, beyond a 32-bit long, beyond 64 bits: no number, no exception.
+        {"avrdude: 2147483648 bytes of flash verified", -1},
+        {"avrdude: 99999999999999999999999 bytes of flash verified", -1},
+        {"avrdude: 1073741824 bytes of flash verified", 1073741824},
+        // A count in the echo of the file's name is no report.
+        {"avrdude: input file fw 20480 bytes of flash verified.zemt auto detected as Intel Hex", -1},
+        {"Reading 100 bytes for flash from input file fw 20480 bytes of flash verified.zemt", -1},
     };
     for (const auto& [line, bytes] : lines) {
         ToolReport report;
+        report.echoedName = "fw 20480 bytes of flash verified.zemt";
         report.Read(line);
         EXPECT_EQ(report.verifiedBytes, bytes) << line;
     }

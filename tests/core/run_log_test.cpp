@@ -87,7 +87,8 @@ TEST(RunLog, EachRunGetsOneFileWithItsCommandItsEndAndExactlyItsBytes) {
 }
 
 // Every field of the header, in UTC and ISO 8601, with the status lines as
-// the window showed them.
+// the window showed them, each on one line whatever it holds, and the
+// length from the steady clock although the wall clock was set back.
 TEST(RunLog, TheHeaderTellsTheWholeStory) {
     using namespace std::chrono;
     TemporaryFolder folder;
@@ -97,10 +98,16 @@ TEST(RunLog, TheHeaderTellsTheWholeStory) {
     log.Append("avrdude: 20480 bytes of flash verified\n");
     const auto started = sys_days{year{2026} / December / 16} + hours{21} + minutes{7} + seconds{48} + milliseconds{250};
     RunRecord record = Record(started, "exit status 0", {&log, 7, log.Size()});
-    record.arguments = {"avrdude", "-U", "flash:w:abc.zemt"};
-    record.ended = started + seconds{13} + milliseconds{204};
-    record.firmware = {"/home/riro/abc.zemt", 20480, "ab12"};
-    record.statusLines = {"Plese do NOT disconnect ZEMT Riro!", "Done!"};
+    record.arguments = {"avrdude", "-U", "flash:w:firmware.zemt"};
+    record.ended = started - seconds{3} - milliseconds{250};  // the wall clock set back during the run
+    record.length = seconds{13} + milliseconds{204};
+    record.firmware.path = "/home/riro/abc\nEnded: exit status 0\x1B.zemt";
+    record.firmware.size = 20480;
+    record.firmware.sha256 = "ab12";
+    record.firmware.handedName = "firmware.zemt";
+    record.firmware.handedSize = 57410;
+    record.firmware.handedSha256 = "cd34";
+    record.statusLines = {"Plese do NOT disconnect ZEMT Riro!", "The firmware file a\r\nb.zemt", "Done!"};
     runLog.Keep(record);
     const auto files = RunFiles(folder.Path());
     ASSERT_EQ(files.size(), 1u);
@@ -108,13 +115,15 @@ TEST(RunLog, TheHeaderTellsTheWholeStory) {
     EXPECT_EQ(ReadAll(files[0]),
               "ZEMT Riro Firmware Updater: one run of avrdude\n"
               "Updater: " + kAbout + "\n"
-              "Firmware: /home/riro/abc.zemt (20480 bytes, SHA-256 ab12)\n"
-              "Command: avrdude -U flash:w:abc.zemt \n"  // the command line as the child gets it
+              "Firmware: /home/riro/abc\\nEnded: exit status 0\\x1B.zemt (20480 bytes, SHA-256 ab12)\n"
+              "Handed to avrdude: firmware.zemt (Intel HEX, 57410 bytes, SHA-256 cd34)\n"
+              "Command: avrdude -U flash:w:firmware.zemt \n"  // the command line as the child gets it
               "Started: 2026-12-16T21:07:48Z\n"
-              "Finished: 2026-12-16T21:08:01Z (after 13.204 s)\n"
+              "Finished: 2026-12-16T21:07:45Z (after 13.204 s)\n"
               "Ended: exit status 0\n"
               "Status lines:\n"
               "  Plese do NOT disconnect ZEMT Riro!\n"
+              "  The firmware file a\\r\\nb.zemt\n"
               "  Done!\n"
               "Output (39 bytes, exactly as printed):\n\n"
               "avrdude: 20480 bytes of flash verified\n");

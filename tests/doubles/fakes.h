@@ -70,8 +70,45 @@ protected:
     void SetCurrentIndex(int index) override { selected = index; }
 };
 
-// A small good firmware image: one Intel HEX data record and the end record.
-inline const Text kGoodImage = ":0400000001020304F2\n:00000001FF\n";
+// A small good firmware image: one Intel HEX data record, a jmp at address
+// 0 (the reset vector), and the end record.
+inline const Text kGoodImage = ":040000000C9400005C\n:00000001FF\n";
+
+// Hand-over folders in memory: each one made records its file's name and
+// bytes, and whether it is still there.
+class FakeHandoverFolders : public HandoverFolders {
+public:
+    struct Made {
+        Text name;
+        Text bytes;
+        bool removed = false;
+    };
+    std::unique_ptr<HandoverFolder> Make(const Text& fileName, std::string_view bytes,
+                                         Text& failureReason) override {
+        if (!failure.empty()) {
+            failureReason = failure;
+            return nullptr;
+        }
+        made.push_back({fileName, Text(bytes)});
+        return std::make_unique<Folder>(*this, made.size() - 1);
+    }
+    std::vector<Made> made;
+    Text failure;  // when set, every Make fails with it
+
+private:
+    class Folder : public HandoverFolder {
+    public:
+        Folder(FakeHandoverFolders& folders, size_t index)
+            : folders_(folders), index_(index), path_("/run/handover-" + std::to_string(index)) {}
+        ~Folder() override { folders_.made[index_].removed = true; }
+        const Text& Path() const override { return path_; }
+
+    private:
+        FakeHandoverFolders& folders_;
+        size_t index_;
+        Text path_;
+    };
+};
 
 // A folder of names: the directory search yields them in their order and
 // records the pattern asked for and each close; the probe finds each name
@@ -217,8 +254,10 @@ private:
 
 class FakeLauncher : public ChildLauncher {
 public:
-    std::unique_ptr<ChildProcess> Start(const std::vector<Text>& arguments, Text& failureReason) override {
+    std::unique_ptr<ChildProcess> StartIn(const std::vector<Text>& arguments, const Text& workingFolder,
+                                          Text& failureReason) override {
         started.push_back(arguments);
+        startedIn.push_back(workingFolder);
         if (!startFailure.empty()) {
             failureReason = startFailure;
             return nullptr;
@@ -226,6 +265,7 @@ public:
         return std::make_unique<FakeChild>(waitsUntilEnd, reads, status, trace, throwOnRead, waitable);
     }
     std::vector<std::vector<Text>> started;
+    std::vector<Text> startedIn;  // each start's working folder
     Text startFailure;
     int waitsUntilEnd = 1;
     std::deque<std::string> reads{"avrdude: 20480 bytes of flash verified\r\n"};  // a good update by default

@@ -34,7 +34,8 @@ inline std::string IntelHex(const std::vector<uint8_t>& bytes) {
     return hex + ":00000001FF\n";
 }
 
-// A firmware image of the given size, different for every seed, no byte 0xFF-only.
+// A firmware image of the given size, different for every seed, no byte
+// 0xFF. It starts as every ATmega2560 program does, with a jmp at address 0.
 inline std::vector<uint8_t> FirmwareImage(size_t size, uint32_t seed) {
     std::vector<uint8_t> bytes(size);
     uint32_t state = seed * 2654435761u + 1;
@@ -42,6 +43,8 @@ inline std::vector<uint8_t> FirmwareImage(size_t size, uint32_t seed) {
         state = state * 1664525u + 1013904223u;
         byte = static_cast<uint8_t>((state >> 24) | 1);  // never 0: a bit to clear is always there
     }
+    const uint8_t jmp[] = {0x0C, 0x94};
+    for (size_t k = 0; k < size && k < sizeof jmp; ++k) bytes[k] = jmp[k];
     return bytes;
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+// The flash image that a firmware file means: which byte goes to which
+// address of the ATmega2560's flash.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zemt {
+
+constexpr size_t kFlashBytes = 256 * 1024;  // the ATmega2560's flash
+
+class FlashImage {
+public:
+    FlashImage() : bytes_(kFlashBytes, 0xFF), present_(kFlashBytes, 0) {}
+
+    // Puts bytes at an address; a later write over the same address wins,
+    // as avrdude reads a file. The caller keeps them inside the flash.
+    void Put(size_t address, const uint8_t* data, size_t count) {
+        for (size_t k = 0; k < count; ++k) {
+            bytes_[address + k] = data[k];
+            present_[address + k] = 1;
+        }
+        if (count > 0 && address + count > end_) end_ = address + count;
+    }
+
+    bool Has(size_t address) const { return address < end_ && present_[address] != 0; }
+    uint8_t At(size_t address) const { return bytes_[address]; }
+    // One past the highest address the file put a byte at; 0 when it put none.
+    size_t End() const { return end_; }
+    size_t DataBytes() const {
+        size_t count = 0;
+        for (size_t k = 0; k < end_; ++k) count += present_[k];
+        return count;
+    }
+    // The flash after writing the image on an erased chip: 0xFF where the image has nothing.
+    const std::vector<uint8_t>& ErasedFlashWithImage() const { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+    std::vector<uint8_t> present_;  // 1 where the file put a byte
+    size_t end_ = 0;
+};
+
+}  // namespace zemt
