@@ -11,11 +11,13 @@ constexpr size_t kFlashBytes = 256 * 1024;  // the ATmega2560's flash
 
 class FlashImage {
 public:
-    FlashImage() : bytes_(kFlashBytes, 0xFF), present_(kFlashBytes, 0) {}
-
     // Puts bytes at an address; a later write over the same address wins,
     // as avrdude reads a file. The caller keeps them inside the flash.
     void Put(size_t address, const uint8_t* data, size_t count) {
+        if (bytes_.empty()) {  // made at the first byte: most damaged files never get here
+            bytes_.assign(kFlashBytes, 0xFF);
+            present_.assign(kFlashBytes, 0);
+        }
         for (size_t k = 0; k < count; ++k) {
             bytes_[address + k] = data[k];
             present_[address + k] = 1;
@@ -32,7 +34,8 @@ public:
         for (size_t k = 0; k < end_; ++k) count += present_[k];
         return count;
     }
-    // The flash after writing the image on an erased chip: 0xFF where the image has nothing.
+    // The flash after writing the image on an erased chip: 0xFF where the
+    // image has nothing; empty while it has nothing at all.
     const std::vector<uint8_t>& ErasedFlashWithImage() const { return bytes_; }
 
 private:

@@ -9,9 +9,10 @@ const Text kPlainHandedName = "firmware.zemt";
 
 Text HandedFileName(const Text& firmwareFileName) {
     constexpr size_t kLongest = 100;
+    // Printable ASCII, less what a Windows file name cannot hold and the
+    // colon that avrdude splits its -U argument at.
     const auto plain = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
-               c == '.' || c == '-' || c == '_' || c == '+' || c == '(' || c == ')';
+        return c >= ' ' && c <= '~' && Text(":\\/\"*?<>|").find(c) == Text::npos;
     };
     const bool spelt = !firmwareFileName.empty() && firmwareFileName.size() <= kLongest &&
                        firmwareFileName[0] != '-' && firmwareFileName[0] != ' ' &&

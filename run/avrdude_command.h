@@ -15,10 +15,11 @@ extern const Text kAvrdudeProgram;  // "avrdude", found by the program search
 std::vector<Text> UpdateCommand(const Text& firmwareFileName);
 
 // The name under which avrdude is handed the image: the firmware file's own
-// where every avrdude on every system spells and parses it alike (letters,
-// digits, blanks and ".-_+()", no leading "-" or blank, at most 100
-// characters), else kPlainHandedName. avrdude reads "flash:w:a:b" as a file
-// "a" in a format "b", and a name in another code page as other bytes.
+// where every avrdude on every system spells and parses it alike (printable
+// ASCII that a Windows file name may hold, no colon, no leading "-" or
+// blank, at most 100 characters), else kPlainHandedName. avrdude reads
+// "flash:w:a:b" as a file "a" in a format "b", and a name in another code
+// page as other bytes.
 Text HandedFileName(const Text& firmwareFileName);
 extern const Text kPlainHandedName;  // "firmware.zemt"
 

@@ -114,6 +114,7 @@ TEST(TForm1, TheFileFlashedIsTheFileListed) {
         {"ABC.ZEMT", "ABC.ZEMT"},
         {"a b (2).zemt", "a b (2).zemt"},
         {".zemt", ".zemt"},
+        {"it's a b, 100% [v2].zemt", "it's a b, 100% [v2].zemt"},
         {"-x;$(rm -rf ~)'\".zemt", "firmware.zemt"},
         {"\xff\xfe.zemt", "firmware.zemt"},
         {"fw:i.zemt", "firmware.zemt"},  // avrdude would read "i.zemt" as a format

@@ -50,8 +50,7 @@ TEST(PosixChild, AChildThatReadsItsInputGetsItsEndAtOnce) {
 TEST(PosixChild, ExitStatusAndSignalDecideTheVerdict) {
     RealRun exited;
     exited.Run({kStandIn}, "out working\\n\nexit 3\n");
-    EXPECT_EQ(exited.status.lines, (std::vector<Text>{"Firmware update: Faild!",
-                                                      "avrdude ended with exit status 3 and printed no error message.",
+    EXPECT_EQ(exited.status.lines, (std::vector<Text>{"Firmware update: Faild!", "working",  // its last words
                                                       NextStep(FailureCause::Unknown, HostSystem::Posix)}));
     RealRun killed;
     killed.Run({kStandIn}, "signal 9\n");

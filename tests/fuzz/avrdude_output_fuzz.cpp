@@ -1,0 +1,61 @@
+// Any bytes as avrdude's output, with any exit: the output model, the
+// interpreter, the verdict and the advice never fail unsafely, and the
+// output fed in one piece and in pieces cut where the input says give the
+// same lines, bar and verdict.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <string>
+
+#include "run_window.h"
+
+namespace {
+
+struct Outcome {
+    std::vector<zemt::Text> status;
+    int bar;
+    bool failed;
+    zemt::Text lineIndex;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome Run(std::deque<std::string> reads, zemt::ExitStatus end, zemt::HostSystem host) {
+    zemt::testing::RunWindow window;
+    zemt::testing::FakeLauncher launcher;
+    zemt::testing::ScriptReads(launcher, std::move(reads), end);
+    window.Capture(launcher, {"avrdude"}, {}, nullptr, host);
+    return {window.status.lines, window.bar.position, window.bar.failed, window.lineIndex.text};
+}
+
+}  // namespace
+
+// The first byte picks the exit and the system, the second the seed of the
+// cut; the rest is the output.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace zemt;
+    if (size < 2) return 0;
+    const ExitStatus end{(data[0] & 3) == 3 ? ExitStatus::Kind::Signalled : ExitStatus::Kind::Exited,
+                         (data[0] & 3) == 0 ? 0 : 1};
+    const HostSystem host = data[0] & 4 ? HostSystem::Windows : HostSystem::Posix;
+    const std::string output(reinterpret_cast<const char*>(data + 2), size - 2);
+
+    std::deque<std::string> pieces;
+    uint32_t state = data[1] * 2654435761u + 1;
+    for (size_t at = 0; at < output.size();) {
+        state = state * 1664525u + 1013904223u;
+        const size_t length = 1 + (state >> 24) % 64;
+        pieces.push_back(output.substr(at, length));
+        at += length;
+    }
+    const Outcome whole = Run({output}, end, host);
+    const Outcome cut = Run(std::move(pieces), end, host);
+    if (!(whole == cut)) std::abort();
+    // One verdict, and "Done!" only for a clean exit.
+    const size_t verdicts = std::count(whole.status.begin(), whole.status.end(), Text("Done!")) +
+                            std::count(whole.status.begin(), whole.status.end(), Text("Firmware update: Faild!"));
+    if (verdicts != 1) std::abort();
+    if (whole.status.back() == "Done!" && !end.Succeeded()) std::abort();
+    if (whole.bar < 0 || whole.bar > 100) std::abort();
+    return 0;
+}
