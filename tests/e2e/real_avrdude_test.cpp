@@ -6,7 +6,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <signal.h>
@@ -183,40 +185,182 @@ private slots:
     // reaches it, and the part keeps its working firmware to the last byte.
     void aDamagedImageLeavesTheFlashAsItWas_data() {
         QTest::addColumn<QByteArray>("damage");
-        QTest::addColumn<QString>("fault");
-        QTest::newRow("a wrong checksum") << QByteArray("checksum") << "line 11 has a wrong checksum";
+        QTest::addColumn<QString>("reason");
+        const QString damaged = "The firmware file abcde.zemt is damaged: ";
+        QTest::newRow("a wrong checksum") << QByteArray("checksum") << damaged + "line 11 has a wrong checksum.";
+        QTest::newRow("a wrong checksum behind a blank first line") << QByteArray("blank-checksum")
+            << damaged + "line 12 has a wrong checksum.";
         QTest::newRow("a download cut off halfway") << QByteArray("cut")
-            << "it has no end record: the file was cut off, as by a broken download";
+            << damaged + "it has no end record: the file was cut off, as by a broken download.";
         QTest::newRow("a record beyond the flash") << QByteArray("beyond")
-            << "line 2 puts data at 0x4000F, beyond the 256 KiB flash";
+            << damaged + "line 2 puts data at 0x4000F, beyond the 256 KiB flash.";
         QTest::newRow("a saved web page") << QByteArray("html")
-            << "it is a text file, not firmware (a saved web page or a message from a download, perhaps)";
+            << damaged + "it is a text file, not firmware (a saved web page or a message from a download, perhaps).";
+        QTest::newRow("a saved web page with a copyright sign") << QByteArray("utf8-page")
+            << "The firmware file abcde.zemt is text saved as UTF-8, not a firmware image.";
+        QTest::newRow("text saved as UTF-16") << QByteArray("utf16-text")
+            << "The firmware file abcde.zemt is text saved as UTF-16, not a firmware image.";
+        QTest::newRow("an erased flash read back") << QByteArray("all-ff")
+            << damaged + "every byte of it is 0xFF, as an erased flash reads back: it holds no program.";
+        QTest::newRow("a download of zeros") << QByteArray("all-zero")
+            << damaged + "every byte of it is 0x00, as a broken download leaves a file: it holds no program.";
+        QTest::newRow("an S-record count that is wrong") << QByteArray("s5")
+            << damaged + "line 3 counts 7 data records, but 1 come before it.";
+        QTest::newRow("an S-record end too short for its address") << QByteArray("short-end")
+            << damaged + "line 3 is too short for its address.";
+        QTest::newRow("no reset vector") << QByteArray("no-vector")
+            << damaged + "it does not start with a jump (jmp or rjmp) at address 0, as every ATmega2560 program does.";
         QTest::newRow("a program for another processor") << QByteArray("elf")
-            << "it is a program for another kind of processor, not firmware for the ZEMT Riro";
+            << damaged + "it is a program for another kind of processor, not firmware for the ZEMT Riro.";
     }
     void aDamagedImageLeavesTheFlashAsItWas() {
         QFETCH(QByteArray, damage);
-        QFETCH(QString, fault);
+        QFETCH(QString, reason);
         const Bytes old = FlashAWorkingFirmware();
         const QString file = folder_.filePath("abcde.zemt");
-        std::string hex = zemt::testing::IntelHex(zemt::testing::FirmwareImage(20480, 8));
-        if (damage == "checksum") hex[10 * 44 + 42] = hex[10 * 44 + 42] == '0' ? '1' : '0';
+        const Bytes image = zemt::testing::FirmwareImage(20480, 8);
+        std::string hex = zemt::testing::IntelHex(image);
+        const std::string program = zemt::testing::Record("S1", {7, 0, 0, 0x0C, 0x94, 0, 0}, false);
+        if (damage.endsWith("checksum")) hex[10 * 44 + 42] = hex[10 * 44 + 42] == '0' ? '1' : '0';
+        if (damage == "blank-checksum") hex.insert(0, "\r\n");
         if (damage == "cut") hex.resize(hex.size() / 2 / 44 * 44);
         if (damage == "beyond") hex = ":020000040004F6\n" + hex;
         if (damage == "html") hex = "<!DOCTYPE html>\n<html><body>Your download will begin shortly</body></html>\n";
+        if (damage == "utf8-page") hex = "<!DOCTYPE html>\n<p>\xC2\xA9 2026 ZEMT \xE2\x80\x93 firmware</p>\n";
+        if (damage == "utf16-text") hex = std::string("\xFF\xFEh\0e\0l\0l\0o\0\r\0\n\0", 16);
+        if (damage == "all-ff") hex.assign(20480, '\xFF');
+        if (damage == "all-zero") hex.assign(20480, '\0');
+        if (damage == "s5") hex = "S0030000FC\n" + program + "S5030007F5\nS9030000FC\n";
+        if (damage == "short-end") hex = "S0030000FC\n" + program + "S90200FD\n";
+        if (damage == "no-vector") hex = zemt::testing::IntelHex(Bytes(image.begin() + 2, image.end()));
         QFile::remove(file);
         if (damage == "elf")
             QVERIFY(QFile::link("/bin/true", file));
         else
-            std::ofstream(file.toLocal8Bit().toStdString()) << hex;
+            std::ofstream(file.toLocal8Bit().toStdString(), std::ios::binary) << hex;
         Form1 form;
         QCOMPARE(Update(form), (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
-                                            "Firmware update: Faild!",
-                                            "The firmware file abcde.zemt is damaged: " + fault + ".",
+                                            "Firmware update: Faild!", reason,
                                             "Nothing was written: the device still holds its old firmware. Ask for "
                                             "the file again."}));
         QVERIFY(BarIsRed(form));
+        QCOMPARE(Find<QProgressBar>(form, "ProgressBar1")->value(), 0);
         QCOMPARE(Flash(), Flashed(old));
+    }
+
+    // The flash that avrdude itself leaves from a file, run on it directly,
+    // as the updater never runs it.
+    Bytes FlashedByAvrdudeItself(const QString& name) {
+        QFile::remove(FlashPath());
+        qputenv("ZEMT_USBASP_FAULT", "");
+        QProcess avrdude;
+        avrdude.start("avrdude", {"-q", "-q", "-p", "m2560", "-c", "usbasp", "-P", "usb", "-U", "flash:w:" + name});
+        if (!avrdude.waitForFinished(60000) || avrdude.exitCode() != 0) return {};
+        return Flash();
+    }
+
+    // Every good file flashes exactly its image, in whatever form it came:
+    // avrdude gets the image the updater read, never the file. Where
+    // avrdude can read the file itself, it reads it to the same flash.
+    void everyGoodFileFlashesExactlyItsImage_data() {
+        using zemt::testing::IntelHex;
+        using zemt::testing::SRecords;
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("avrdudeReadsItAlike");
+        const Bytes image = zemt::testing::FirmwareImage(20480, 31);
+        const auto bytes = [](const std::string& text) { return QByteArray(text.data(), qsizetype(text.size())); };
+        const std::string hex = IntelHex(image);
+        std::string crlf;
+        for (const char c : hex) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        QTest::newRow("HEX, 16-byte records") << bytes(hex) << true;
+        QTest::newRow("HEX, 32-byte records") << bytes(IntelHex(image, 32)) << true;
+        QTest::newRow("HEX, 122-byte records") << bytes(IntelHex(image, 122)) << true;
+        QTest::newRow("HEX, 123-byte records") << bytes(IntelHex(image, 123)) << false;  // lines over 255 characters
+        QTest::newRow("HEX, 255-byte records") << bytes(IntelHex(image, 255)) << false;
+        QTest::newRow("HEX with CR LF") << bytes(crlf) << true;
+        QTest::newRow("HEX with a DOS end-of-file byte") << bytes(crlf + "\x1A") << true;
+        QTest::newRow("HEX behind a UTF-8 byte order mark") << bytes("\xEF\xBB\xBF" + hex) << false;
+        QString utf16 = "\uFEFF" + QString::fromStdString(crlf);
+        QTest::newRow("HEX in UTF-16, as PowerShell writes it")
+            << QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2) << false;
+        QTest::newRow("S1, 16 data bytes") << bytes(SRecords(image, 1, 16)) << true;
+        QTest::newRow("S1, 250 data bytes") << bytes(SRecords(image, 1, 250)) << false;
+        QTest::newRow("S2, 250 data bytes") << bytes(SRecords(image, 2, 250)) << false;
+        QTest::newRow("S3, 250 data bytes") << bytes(SRecords(image, 3, 250)) << false;
+        QTest::newRow("raw binary") << QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()))
+                                    << true;
+    }
+    void everyGoodFileFlashesExactlyItsImage() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, avrdudeReadsItAlike);
+        const Bytes image = zemt::testing::FirmwareImage(20480, 31);
+        FlashAWorkingFirmware();
+        {
+            QFile out(folder_.filePath("abcde.zemt"));
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(file);
+        }
+        Form1 form;
+        QCOMPARE(Update(form).last(), QStringLiteral("Done!"));
+        QCOMPARE(Flash(), Flashed(image));
+        if (avrdudeReadsItAlike) QCOMPARE(FlashedByAvrdudeItself("abcde.zemt"), Flashed(image));
+    }
+
+    // An AVR program as avr-gcc makes it, code and initialised data: the
+    // flash holds what avr-objcopy takes out of it, as avrdude itself writes
+    // it; the object file before linking is refused.
+    void anElfFromAvrGccFlashesItsCodeAndData() {
+        QVERIFY2(!QStandardPaths::findExecutable("avr-gcc").isEmpty(), "Debian's gcc-avr is needed");
+        std::ofstream(folder_.filePath("main.c").toStdString())
+            << "#include <avr/io.h>\n"
+               "volatile unsigned char counts[64] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};\n"
+               "int main(void) { DDRB = 0xFF; for (;;) for (unsigned char k = 0; k < 64; ++k) PORTB = counts[k]++; }\n";
+        const auto run = [&](const QString& program, const QStringList& arguments) {
+            QProcess process;
+            process.setWorkingDirectory(folder_.path());
+            process.start(program, arguments);
+            return process.waitForFinished(60000) && process.exitCode() == 0;
+        };
+        QVERIFY(run("avr-gcc", {"-mmcu=atmega2560", "-Os", "-o", "riro.zemt", "main.c"}));
+        QVERIFY(run("avr-gcc", {"-mmcu=atmega2560", "-Os", "-c", "-o", "object.zemt", "main.c"}));
+        QVERIFY(run("avr-objcopy", {"-O", "binary", "-j", ".text", "-j", ".data", "riro.zemt", "riro.bin"}));
+        QFile binary(folder_.filePath("riro.bin"));
+        QVERIFY(binary.open(QIODevice::ReadOnly));
+        const QByteArray program = binary.readAll();
+        const Bytes image(program.begin(), program.end());
+        QVERIFY(image.size() > 64);
+
+        FlashAWorkingFirmware();
+        QFile::remove(folder_.filePath("abcde.zemt"));
+        Form1 form;
+        Pick(form, "Firmware v. riro");
+        QCOMPARE(Update(form).last(), QStringLiteral("Done!"));
+        QCOMPARE(Flash(), Flashed(image));
+        QCOMPARE(FlashedByAvrdudeItself("riro.zemt"), Flashed(image));
+
+        const Bytes before = Flash();
+        Pick(form, "Firmware v. object");
+        const QStringList refused = Update(form);
+        QVERIFY2(refused.contains("The firmware file object.zemt is damaged: it is an ELF file but not a finished "
+                                  "program (an object file, a library or a core dump, perhaps)."),
+                 qPrintable(refused.join(" | ")));
+        QCOMPARE(Flash(), before);
+        QFile::remove(folder_.filePath("main.c"));
+    }
+
+    // The file changes after the click, while avrdude works: the image
+    // flashed is the one read at the click.
+    void aFileChangedDuringTheFlashChangesNothing() {
+        const Bytes image = MakeFirmware("abcde.zemt", 41);
+        Form1 form;
+        QTimer::singleShot(300, &form, [&] {
+            std::ofstream(folder_.filePath("abcde.zemt").toStdString()) << zemt::testing::IntelHex(
+                zemt::testing::FirmwareImage(20480, 42));
+        });
+        QCOMPARE(Update(form).last(), QStringLiteral("Done!"));
+        QCOMPARE(Flash(), Flashed(image));
+        // Nothing of the run is left in the temporary folder.
+        QVERIFY(QDir(QDir::tempPath()).entryList({"zemt-riro-updater-*"}, QDir::Dirs).isEmpty());
     }
 
     void avrdudeMissingFromPathSaysWhereItLooked() {

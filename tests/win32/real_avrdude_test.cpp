@@ -61,8 +61,9 @@ public:
         return ::testing::AssertionSuccess();
     }
 
-private:
     void Write(const Text& name, const Text& bytes) const { std::ofstream(Path(name), std::ios::binary) << bytes; }
+
+private:
     testing::CurrentFolder folder_;
 };
 
@@ -228,6 +229,19 @@ TEST(Win32RealAvrdude, TheFileOpenedIsTheFileFlashed) {
     EXPECT_EQ(WindowText(updater.Control(kEdit5)), "zz top");
     EXPECT_EQ(updater.Update(-1).back(), "Done!");
     EXPECT_TRUE(folder.FlashHolds(2));
+}
+
+// avrdude.exe echoes the file's name: a count in it is no report, and a
+// number beyond a 32-bit long is no error.
+TEST(Win32RealAvrdude, ANumberInTheFilesNameIsNoReport) {
+    FirmwareFolder folder;
+    folder.Write("fw 2147483648 bytes of flash verified.zemt",
+                 testing::IntelHex(testing::FirmwareImage(kImageBytes, 3)));
+    Updater updater(folder);
+    ASSERT_TRUE(updater.Shown());
+    EXPECT_EQ(updater.Update(1), (Lines{kDoNotDisconnect, kStartUpdating, "Writing firmware (20480 bytes):",
+                                        "Verifying ...", "Done!"}));
+    EXPECT_TRUE(folder.FlashHolds(3));
 }
 
 TEST(Win32RealAvrdude, ThreeRunsInOneWindowEachGetTheirOwnVerdict) {
