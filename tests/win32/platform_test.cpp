@@ -245,8 +245,7 @@ TEST(Win32Child, ExitStatusAndAMissingProgramDecideTheVerdict) {
     testing::CurrentFolder folder;
     ChildRun exited;
     exited.Script("out working\\n\nexit 3\n");
-    EXPECT_EQ(exited.status.lines, (std::vector<Text>{"Firmware update: Faild!",
-                                                      "avrdude ended with exit status 3 and printed no error message.",
+    EXPECT_EQ(exited.status.lines, (std::vector<Text>{"Firmware update: Faild!", "working",  // its last words
                                                       NextStep(FailureCause::Unknown, HostSystem::Posix)}));
     ChildRun missing;
     missing.Start({"zemt-no-such-program"});

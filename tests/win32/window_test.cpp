@@ -183,7 +183,7 @@ TEST(Win32Form1, AClickRunsTheUpdateAndTheControlsShowTheOutcome) {
     ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 2);
 
     SetEnvironmentVariableA("STAND_IN_FIXTURE", testing::WindowsPath(ZEMT_FIXTURE_DIR "/7.1-windows-ok.txt").c_str());
-    SetEnvironmentVariableA("STAND_IN_ARGS", "args");
+    SetEnvironmentVariableA("STAND_IN_ARGS", (folder.Path() + "\\args").c_str());  // avrdude starts elsewhere
     SendMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);
     SetEnvironmentVariableA("STAND_IN_FIXTURE", nullptr);
     SetEnvironmentVariableA("STAND_IN_ARGS", nullptr);
@@ -261,7 +261,7 @@ TEST(Win32Form1, TheFieldsAndTheBarFollowAProgressLine) {
     for (int k = 0; k < 12; ++k) script << "out line\\r\\n\n";
     script << "out Writing | #####\nsleep 400\nexit 0\n";
     script.close();
-    SetEnvironmentVariableA("STAND_IN_SCRIPT", "script");
+    SetEnvironmentVariableA("STAND_IN_SCRIPT", (folder.Path() + "\\script").c_str());  // avrdude starts in a folder of its own
     SendMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);
     SetEnvironmentVariableA("STAND_IN_SCRIPT", nullptr);
     EXPECT_EQ(WindowText(form.Control(Form1::kEdit2)), "12");
@@ -300,7 +300,7 @@ TEST(Win32Form1, ACloseALogOffAndAClickDuringARunWaitForItsEnd) {
         testing::PutStandInFirstOnPath();
         Form1 form(nullptr);
         std::ofstream("script") << c.script;
-        SetEnvironmentVariableA("STAND_IN_SCRIPT", "script");
+        SetEnvironmentVariableA("STAND_IN_SCRIPT", (folder.Path() + "\\script").c_str());  // avrdude starts in a folder of its own
         MidRun::form = form.Handle();
         MidRun::seen.clear();
         SetTimer(nullptr, 0, 200, &MidRun::CloseAndLook);
@@ -349,7 +349,7 @@ TEST(Win32Form1, TheKeyboardStaysWithTheButtonThroughARun) {
         SetFocus(button);
         ASSERT_EQ(GetFocus(), button);
         std::ofstream("script") << "sleep 400\nout avrdude: 20480 bytes of flash verified\\n\nexit 0\n";
-        SetEnvironmentVariableA("STAND_IN_SCRIPT", "script");
+        SetEnvironmentVariableA("STAND_IN_SCRIPT", (folder.Path() + "\\script").c_str());  // avrdude starts in a folder of its own
         FocusMidRun::moveTo = userMovesTheFocus ? combo : nullptr;
         FocusMidRun::seen = nullptr;
         SetTimer(nullptr, 0, 200, &FocusMidRun::Look);
