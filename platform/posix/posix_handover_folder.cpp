@@ -12,21 +12,6 @@ namespace zemt {
 
 namespace {
 
-class PosixHandoverFolder : public HandoverFolder {
-public:
-    PosixHandoverFolder(Text folder, Text file) : folder_(std::move(folder)), file_(std::move(file)) {}
-    ~PosixHandoverFolder() override {
-        unlink(file_.c_str());
-        rmdir(folder_.c_str());
-    }
-    PosixHandoverFolder(const PosixHandoverFolder&) = delete;
-    PosixHandoverFolder& operator=(const PosixHandoverFolder&) = delete;
-    const Text& Path() const override { return folder_; }
-
-private:
-    Text folder_, file_;
-};
-
 bool WriteAll(int file, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = write(file, bytes.data(), bytes.size());
@@ -59,7 +44,10 @@ std::unique_ptr<HandoverFolder> PosixHandoverFolders::Make(const Text& fileName,
         rmdir(folder.c_str());
         return nullptr;
     }
-    return std::make_unique<PosixHandoverFolder>(folder, path);
+    return std::make_unique<HandoverFolder>(folder, [folder, path] {
+        unlink(path.c_str());
+        rmdir(folder.c_str());
+    });
 }
 
 }  // namespace zemt

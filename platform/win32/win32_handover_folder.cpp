@@ -12,21 +12,6 @@ namespace zemt {
 
 namespace {
 
-class Win32HandoverFolder : public HandoverFolder {
-public:
-    Win32HandoverFolder(Text folder, Text file) : folder_(std::move(folder)), file_(std::move(file)) {}
-    ~Win32HandoverFolder() override {
-        DeleteFileA(file_.c_str());
-        RemoveDirectoryA(folder_.c_str());
-    }
-    Win32HandoverFolder(const Win32HandoverFolder&) = delete;
-    Win32HandoverFolder& operator=(const Win32HandoverFolder&) = delete;
-    const Text& Path() const override { return folder_; }
-
-private:
-    Text folder_, file_;
-};
-
 // Full access for the owner only, inherited by the file, none for anyone else.
 class OwnerOnly {
 public:
@@ -87,7 +72,10 @@ std::unique_ptr<HandoverFolder> Win32HandoverFolders::Make(const Text& fileName,
         RemoveDirectoryA(folder.c_str());
         return nullptr;
     }
-    return std::make_unique<Win32HandoverFolder>(folder, path);
+    return std::make_unique<HandoverFolder>(folder, [folder, path] {
+        DeleteFileA(path.c_str());
+        RemoveDirectoryA(folder.c_str());
+    });
 }
 
 }  // namespace zemt

@@ -90,24 +90,12 @@ public:
             return nullptr;
         }
         made.push_back({fileName, Text(bytes)});
-        return std::make_unique<Folder>(*this, made.size() - 1);
+        const size_t index = made.size() - 1;
+        return std::make_unique<HandoverFolder>("/run/handover-" + std::to_string(index),
+                                                [this, index] { made[index].removed = true; });
     }
     std::vector<Made> made;
     Text failure;  // when set, every Make fails with it
-
-private:
-    class Folder : public HandoverFolder {
-    public:
-        Folder(FakeHandoverFolders& folders, size_t index)
-            : folders_(folders), index_(index), path_("/run/handover-" + std::to_string(index)) {}
-        ~Folder() override { folders_.made[index_].removed = true; }
-        const Text& Path() const override { return path_; }
-
-    private:
-        FakeHandoverFolders& folders_;
-        size_t index_;
-        Text path_;
-    };
 };
 
 // A folder of names: the directory search yields them in their order and

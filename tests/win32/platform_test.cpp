@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -9,6 +11,7 @@
 #include "catalogue/name_order.h"
 #include "platform/win32/win32_child_process.h"
 #include "platform/win32/win32_directory_search.h"
+#include "platform/win32/win32_handover_folder.h"
 #include "win32/win32_window_wait.h"
 #include "run_window.h"
 #include "win32_test_support.h"
@@ -239,6 +242,26 @@ TEST(Win32Child, AChildThatReadsItsInputGetsItsEndAtOnce) {
     ChildRun run;
     run.Script("out before\\n\nstdin\nout after\\n\nexit 0\n");
     EXPECT_EQ(run.log.Bytes(), "before\nstdin: 0 bytes\nafter\n");
+}
+
+// The folder avrdude.exe is handed its image in: new for each run, in the
+// user's temporary folder, holding exactly the bytes, gone after.
+TEST(Win32HandoverFolders, MakesAFolderWithTheFileAndRemovesBoth) {
+    Win32HandoverFolders folders;
+    Text failure, made;
+    {
+        const auto first = folders.Make("fw 1.zemt", ":00000001FF\n", failure);
+        const auto second = folders.Make("fw 1.zemt", "other", failure);
+        ASSERT_TRUE(first && second) << failure;
+        made = first->Path();
+        EXPECT_NE(first->Path(), second->Path());
+        char temporary[MAX_PATH + 1];
+        const DWORD length = GetTempPathA(sizeof temporary, temporary);
+        EXPECT_EQ(made.rfind(Text(temporary, length), 0), 0u) << made;
+        std::ifstream in(made + "\\fw 1.zemt", std::ios::binary);
+        EXPECT_EQ(Text(std::istreambuf_iterator<char>(in), {}), ":00000001FF\n");
+    }
+    EXPECT_EQ(GetFileAttributesA(made.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(Win32Child, ExitStatusAndAMissingProgramDecideTheVerdict) {
