@@ -1,5 +1,6 @@
 #include "image/firmware_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -263,10 +264,9 @@ Text ReadRawBinary(std::string_view bytes, FlashImage& image) {
 // flash read back (0xFF) or a broken download (0x00), whatever its format.
 Text ProgramFault(const FlashImage& image) {
     const auto& bytes = image.ErasedFlashWithImage();
-    bool oneByte = true;
-    for (size_t k = 1; k < image.End() && oneByte; ++k)
-        oneByte = !image.Has(k) || !image.Has(0) || bytes[k] == bytes[0];
-    if (oneByte && image.Has(0)) {
+    bool oneByte = image.Has(0);
+    for (size_t k = 1; k < image.End() && oneByte; ++k) oneByte = !image.Has(k) || bytes[k] == bytes[0];
+    if (oneByte) {
         if (bytes[0] == 0xFF) return "every byte of it is 0xFF, as an erased flash reads back: it holds no program";
         if (bytes[0] == 0x00) return "every byte of it is 0x00, as a broken download leaves a file: it holds no program";
         return "every byte of it is " + Hex(bytes[0]) + ": it holds no program";
@@ -282,44 +282,41 @@ Text ProgramFault(const FlashImage& image) {
 
 enum class Encoding { Bytes, Utf8Bom, Utf16 };
 
-// UTF-16 as saved by Windows tools: a byte order mark, or ASCII with a zero
-// byte beside each character. Gives the ASCII it spells, or false when it
-// spells more than ASCII.
-bool Utf16Ascii(std::string_view file, Text& ascii) {
-    bool little = true;
+// UTF-16 as Windows tools save it: a byte order mark, or a zero byte beside
+// each of the first characters. Where its text begins, and which byte of
+// each pair is the low one.
+struct Utf16Layout {
+    bool found = false;
+    bool littleEndian = true;
     size_t from = 0;
-    if (file.starts_with("\xFF\xFE")) {
-        from = 2;
-    } else if (file.starts_with("\xFE\xFF")) {
-        from = 2;
-        little = false;
-    } else {
-        const size_t sample = std::min<size_t>(file.size(), 512) & ~size_t{1};
-        if (sample < 4) return false;
-        bool zeroHigh = true, zeroLow = true;
-        for (size_t k = 0; k < sample; k += 2) {
-            zeroHigh = zeroHigh && file[k + 1] == 0 && file[k] != 0;
-            zeroLow = zeroLow && file[k] == 0 && file[k + 1] != 0;
-        }
-        if (!zeroHigh && !zeroLow) return false;
-        little = zeroHigh;
+};
+
+Utf16Layout Utf16LayoutOf(std::string_view file) {
+    if (file.starts_with("\xFF\xFE")) return {true, true, 2};
+    if (file.starts_with("\xFE\xFF")) return {true, false, 2};
+    const size_t sample = std::min<size_t>(file.size(), 512) & ~size_t{1};
+    if (sample < 4) return {};
+    bool zeroHigh = true, zeroLow = true;
+    for (size_t k = 0; k < sample; k += 2) {
+        zeroHigh = zeroHigh && file[k + 1] == 0 && file[k] != 0;
+        zeroLow = zeroLow && file[k] == 0 && file[k + 1] != 0;
     }
+    if (!zeroHigh && !zeroLow) return {};
+    return {true, zeroHigh, 0};
+}
+
+// The ASCII that UTF-16 text spells; false when it spells more than ASCII.
+bool AsciiOf(std::string_view file, const Utf16Layout& layout, Text& ascii) {
     ascii.clear();
     ascii.reserve(file.size() / 2);
     bool allAscii = true;
-    for (size_t k = from; k + 1 < file.size(); k += 2) {
-        const auto low = static_cast<unsigned char>(file[little ? k : k + 1]);
-        const auto high = static_cast<unsigned char>(file[little ? k + 1 : k]);
+    for (size_t k = layout.from; k + 1 < file.size(); k += 2) {
+        const auto low = static_cast<unsigned char>(file[layout.littleEndian ? k : k + 1]);
+        const auto high = static_cast<unsigned char>(file[layout.littleEndian ? k + 1 : k]);
         allAscii = allAscii && high == 0 && low < 0x80;
         ascii += static_cast<char>(low);
     }
     return allAscii;
-}
-
-bool IsUtf16(std::string_view file) {
-    Text ignored;
-    if (file.starts_with("\xFF\xFE") || file.starts_with("\xFE\xFF")) return true;
-    return Utf16Ascii(file.substr(0, 512), ignored);
 }
 
 // The format of a text by its first character that is not blank.
@@ -352,9 +349,9 @@ FirmwareFile ReadFirmwareFile(std::string_view file) {
     if (file.starts_with("\xEF\xBB\xBF")) {
         encoding = Encoding::Utf8Bom;
         content = file.substr(3);
-    } else if (IsUtf16(file)) {
+    } else if (const Utf16Layout layout = Utf16LayoutOf(file); layout.found) {
         encoding = Encoding::Utf16;
-        if (!Utf16Ascii(file, decoded))
+        if (!AsciiOf(file, layout, decoded))
             return Failed(std::move(read), Fault::NotFirmware, "is text saved as UTF-16, not a firmware image");
         content = decoded;
     }

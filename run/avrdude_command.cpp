@@ -1,6 +1,7 @@
 #include "run/avrdude_command.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace zemt {
 
@@ -12,7 +13,7 @@ Text HandedFileName(const Text& firmwareFileName) {
     // Printable ASCII, less what a Windows file name cannot hold and the
     // colon that avrdude splits its -U argument at.
     const auto plain = [](char c) {
-        return c >= ' ' && c <= '~' && Text(":\\/\"*?<>|").find(c) == Text::npos;
+        return c >= ' ' && c <= '~' && std::string_view(":\\/\"*?<>|").find(c) == std::string_view::npos;
     };
     const bool spelt = !firmwareFileName.empty() && firmwareFileName.size() <= kLongest &&
                        firmwareFileName[0] != '-' && firmwareFileName[0] != ' ' &&

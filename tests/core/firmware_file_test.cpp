@@ -295,6 +295,8 @@ TEST(ReadFirmwareFile, RefusesWhatIsNoProgramAndNamesWhatItIs) {
          "The firmware file fw.zemt is text saved as UTF-16, not a firmware image."},
         {"UTF-16 text without a byte order mark", Utf16("<html><body>Not found</body></html>", true, false),
          "The firmware file fw.zemt is text saved as UTF-16, not a firmware image."},
+        {"UTF-16 text without a byte order mark, beyond ASCII", Utf16("caf\xE9 au lait", true, false),
+         "The firmware file fw.zemt is text saved as UTF-16, not a firmware image."},
         {"a saved web page with a copyright sign and a dash", page,
          "The firmware file fw.zemt is text saved as UTF-8, not a firmware image."},
         {"text behind a UTF-8 byte order mark", "\xEF\xBB\xBFhello\n",
