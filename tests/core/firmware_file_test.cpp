@@ -15,19 +15,12 @@
 namespace zemt {
 namespace {
 
-// One Intel HEX record with its checksum.
+// One Intel HEX record: its length, address, type and data, with its checksum.
 Text HexRecord(unsigned type, unsigned address, const std::vector<uint8_t>& data) {
-    char digits[16];
-    unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF) + type;
-    std::snprintf(digits, sizeof digits, ":%02X%04X%02X", static_cast<unsigned>(data.size()), address, type);
-    Text record = digits;
-    for (const uint8_t byte : data) {
-        std::snprintf(digits, sizeof digits, "%02X", byte);
-        record += digits;
-        sum += byte;
-    }
-    std::snprintf(digits, sizeof digits, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
-    return record + digits;
+    std::vector<uint8_t> bytes{static_cast<uint8_t>(data.size()), static_cast<uint8_t>(address >> 8),
+                               static_cast<uint8_t>(address), static_cast<uint8_t>(type)};
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return testing::Record(":", bytes, true);
 }
 
 const Text kEnd = ":00000001FF\n";
@@ -38,16 +31,7 @@ Text SRecord(int type, uint32_t address, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> bytes{static_cast<uint8_t>(addressBytes + data.size() + 1)};
     for (int k = addressBytes - 1; k >= 0; --k) bytes.push_back(static_cast<uint8_t>(address >> (8 * k)));
     bytes.insert(bytes.end(), data.begin(), data.end());
-    unsigned sum = 0;
-    for (const uint8_t byte : bytes) sum += byte;
-    bytes.push_back(static_cast<uint8_t>(0xFF - (sum & 0xFF)));
-    Text record{'S', static_cast<char>('0' + type)};
-    char digits[4];
-    for (const uint8_t byte : bytes) {
-        std::snprintf(digits, sizeof digits, "%02X", byte);
-        record += digits;
-    }
-    return record + "\n";
+    return testing::Record(Text{'S', static_cast<char>('0' + type)}, bytes, false);
 }
 
 // An ELF executable of one loadable segment of the given size at the given
@@ -127,18 +111,6 @@ Text Utf16(const Text& ascii, bool littleEndian, bool mark = true) {
     return out;
 }
 
-// The same data in Intel HEX records of the given length, from address 0.
-Text HexInRecordsOf(const std::vector<uint8_t>& bytes, size_t length) {
-    Text hex;
-    for (size_t at = 0; at < bytes.size(); at += length) {
-        if (at % 0x10000 < length && at >= 0x10000)
-            hex += HexRecord(4, 0, {0, static_cast<uint8_t>(at >> 16)});
-        const size_t count = std::min(length, bytes.size() - at);
-        hex += HexRecord(0, at & 0xFFFF, std::vector<uint8_t>(bytes.begin() + at, bytes.begin() + at + count));
-    }
-    return hex + kEnd;
-}
-
 // The flash as a file puts it: bytes from address 0.
 std::vector<uint8_t> FlashOf(const FirmwareFile& read, size_t size) {
     const auto& flash = read.image.ErasedFlashWithImage();
@@ -167,10 +139,10 @@ TEST(ReadFirmwareFile, ReadsEveryGoodFileIntoTheImageItMeans) {
          ImageFormat::IntelHex, image20k},
         {"Intel HEX in big-endian UTF-16", Utf16(hex20k, false), ImageFormat::IntelHex, image20k},
         {"Intel HEX in UTF-16 without a byte order mark", Utf16(hex20k, true, false), ImageFormat::IntelHex, image20k},
-        {"Intel HEX with 32-byte records", HexInRecordsOf(image20k, 32), ImageFormat::IntelHex, image20k},
-        {"Intel HEX with 122-byte records", HexInRecordsOf(image20k, 122), ImageFormat::IntelHex, image20k},
-        {"Intel HEX with 123-byte records", HexInRecordsOf(image20k, 123), ImageFormat::IntelHex, image20k},
-        {"Intel HEX with 255-byte records", HexInRecordsOf(image20k, 255), ImageFormat::IntelHex, image20k},
+        {"Intel HEX with 32-byte records", testing::IntelHex(image20k, 32), ImageFormat::IntelHex, image20k},
+        {"Intel HEX with 122-byte records", testing::IntelHex(image20k, 122), ImageFormat::IntelHex, image20k},
+        {"Intel HEX with 123-byte records", testing::IntelHex(image20k, 123), ImageFormat::IntelHex, image20k},
+        {"Intel HEX with 255-byte records", testing::IntelHex(image20k, 255), ImageFormat::IntelHex, image20k},
         {"Intel HEX with a segment address and a start address",
          HexRecord(0, 0, kProgram) + HexRecord(2, 0, {0x30, 0x00}) + HexRecord(0, 0xFFF0, {1, 2}) +
              HexRecord(3, 0, {0, 0, 0, 0}) + kEnd,
