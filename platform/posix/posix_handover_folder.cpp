@@ -34,20 +34,20 @@ std::unique_ptr<HandoverFolder> PosixHandoverFolders::Make(const Text& fileName,
         return nullptr;
     }
     const Text path = folder + "/" + fileName;
+    // Removed with the file when it goes: on a failure below too.
+    auto handover = std::make_unique<HandoverFolder>(folder, [folder, path] {
+        unlink(path.c_str());
+        rmdir(folder.c_str());
+    });
     const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     const bool written = file >= 0 && WriteAll(file, bytes);
     const int error = errno;
     const bool closed = file >= 0 && close(file) == 0;
     if (!written || !closed) {
         failureReason = "the file " + path + " cannot be written (" + std::strerror(written ? errno : error) + ")";
-        unlink(path.c_str());
-        rmdir(folder.c_str());
         return nullptr;
     }
-    return std::make_unique<HandoverFolder>(folder, [folder, path] {
-        unlink(path.c_str());
-        rmdir(folder.c_str());
-    });
+    return handover;
 }
 
 }  // namespace zemt

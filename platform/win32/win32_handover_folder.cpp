@@ -56,6 +56,11 @@ std::unique_ptr<HandoverFolder> Win32HandoverFolders::Make(const Text& fileName,
         }
     }
     const Text path = folder + "\\" + fileName;
+    // Removed with the file when it goes: on a failure below too.
+    auto handover = std::make_unique<HandoverFolder>(folder, [folder, path] {
+        DeleteFileA(path.c_str());
+        RemoveDirectoryA(folder.c_str());
+    });
     const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     bool written = file != INVALID_HANDLE_VALUE;
     while (written && !bytes.empty()) {
@@ -68,14 +73,9 @@ std::unique_ptr<HandoverFolder> Win32HandoverFolders::Make(const Text& fileName,
     const bool closed = file != INVALID_HANDLE_VALUE && CloseHandle(file) != 0;
     if (!written || !closed) {
         failureReason = "the file " + path + " cannot be written (" + SystemErrorText(error) + ")";
-        DeleteFileA(path.c_str());
-        RemoveDirectoryA(folder.c_str());
         return nullptr;
     }
-    return std::make_unique<HandoverFolder>(folder, [folder, path] {
-        DeleteFileA(path.c_str());
-        RemoveDirectoryA(folder.c_str());
-    });
+    return handover;
 }
 
 }  // namespace zemt
