@@ -2,7 +2,6 @@
 // interpreter, the verdict and the advice never fail unsafely, and the
 // output fed in one piece and in pieces cut where the input says give the
 // same lines, bar and verdict.
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -51,11 +50,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Outcome whole = Run({output}, end, host);
     const Outcome cut = Run(std::move(pieces), end, host);
     if (!(whole == cut)) std::abort();
-    // One verdict, and "Done!" only for a clean exit.
-    const size_t verdicts = std::count(whole.status.begin(), whole.status.end(), Text("Done!")) +
-                            std::count(whole.status.begin(), whole.status.end(), Text("Firmware update: Faild!"));
-    if (verdicts != 1) std::abort();
-    if (whole.status.back() == "Done!" && !end.Succeeded()) std::abort();
+    // Stage lines, then one verdict: "Done!" alone, and only for a clean
+    // exit, or "Faild!" with its reason and next step. The reason is
+    // avrdude's own words, which may be anything, "Done!" included.
+    const auto& lines = whole.status;
+    size_t stages = 0;
+    while (stages < lines.size() &&
+           (lines[stages].starts_with("Writing firmware ") || lines[stages] == "Verifying ..."))
+        ++stages;
+    const bool done = stages + 1 == lines.size() && lines[stages] == "Done!";
+    const bool failed = stages + 3 == lines.size() && lines[stages] == "Firmware update: Faild!";
+    if (done == failed) std::abort();
+    if (done && !end.Succeeded()) std::abort();
     if (whole.bar < 0 || whole.bar > 100) std::abort();
     return 0;
 }
