@@ -30,7 +30,7 @@ struct FormLayout {
     static constexpr int kRawLogRefreshMilliseconds = 100;     // a view that gathers output shows it this often
     // The status log shows its newest lines: each line shown has a layout of
     // its own, and a full view costs more the more lines it holds. 100 lines
-    // are about the last 20 runs, as many as the run log keeps in full.
+    // are about the last 20 runs, as many as the support log keeps in full.
     static constexpr int kStatusLineCount = 100;
     static constexpr int kLeft = 335, kTop = 220;               // outer top-left corner on the screen
     static constexpr int kClientWidth = 437, kClientHeight = 245;

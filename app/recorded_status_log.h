@@ -3,7 +3,7 @@
 // for that run's record.
 #include <vector>
 
-#include "common/controls.h"
+#include "ports/front_end_ports.h"
 
 namespace zemt {
 

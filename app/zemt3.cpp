@@ -10,7 +10,7 @@
 #include "zemt_version.h"
 #include "run/avrdude_command.h"
 #include "run/failure_advice.h"
-#include "image/intel_hex_form.h"
+#include "firmware/intel_hex_form.h"
 #include "run/run_and_capture.h"
 #include "run/run_verdict.h"
 
@@ -23,8 +23,11 @@ const Text kClosesAfterTheUpdateLine = "The updater closes when the update has e
 const Text kStayedOpenLine =
     "The updater stayed open so that you can read why the update failed. Close it again to end it.";
 
-TForm1::TForm1(FormControls controls, FormServices services)
-    : controls_(controls), services_(std::move(services)), progress_(controls_.progressBar1, services_.indicator) {}
+TForm1::TForm1(FormControls controls, FormServices services, FormFrontEnd frontEnd)
+    : controls_(controls),
+      services_(services),
+      frontEnd_(std::move(frontEnd)),
+      progress_(controls_.progressBar1, frontEnd_.indicator) {}
 
 namespace {
 
@@ -44,9 +47,9 @@ int IndexOfFile(const FirmwareList& list, const Text& fileName) {
 // updater stays where it is. Nothing of it ever reaches avrdude but the
 // selected entry's own file name.
 Text TForm1::TakeOpenedPath() {
-    if (!services_.openedPath || !services_.workingFolder) return {};
-    WorkingFolder& folder = *services_.workingFolder;
-    const Text& path = *services_.openedPath;
+    if (!frontEnd_.openedPath) return {};
+    WorkingFolder& folder = services_.workingFolder;
+    const Text& path = *frontEnd_.openedPath;
     const Text staying = ", so the updater lists the firmware files of " + folder.Current() + ".";
     switch (folder.KindOf(path)) {
         case WorkingFolder::Kind::Folder:
@@ -72,8 +75,7 @@ Text TForm1::TakeOpenedPath() {
 }
 
 Text TForm1::NoFirmwareLine() const {
-    const Text where = services_.workingFolder ? services_.workingFolder->Current() : Text("this folder");
-    return "No firmware file (*.zemt) in " + where +
+    return "No firmware file (*.zemt) in " + services_.workingFolder.Current() +
            ". Open a .zemt file with the updater, or start it in the folder that holds one.";
 }
 
@@ -154,7 +156,7 @@ std::optional<TForm1::Refused> TForm1::Refusal(const Text& fileName, FirmwareFac
     Text file;
     if (!services_.fileProbe.ReadAtMost(fileName, kLargestImageFile + 1, file))
         return Refused{named + " cannot be read.", kAskForTheFileStep};
-    firmware.path = services_.workingFolder ? services_.workingFolder->FullPath(fileName) : fileName;
+    firmware.path = services_.workingFolder.FullPath(fileName);
     firmware.size = file.size();
     firmware.sha256 = Sha256Hex(file);
     read = ReadFirmwareFile(file);
@@ -177,7 +179,7 @@ void TForm1::Button1Click() {
     const std::vector<Text> command = UpdateCommand(handedName);
     const auto refuse = [&](const Refused& refusal, const FirmwareFacts& firmware) {
         RunVerdict(memo, progress_, services_.host).ShowFailure(refusal.reason, refusal.nextStep);
-        KeepNotStarted(services_.runLog, command, refusal.reason, firmware, memo.Lines());
+        KeepNotStarted(services_.supportLog, command, refusal.reason, firmware, memo.Lines());
         ShowEnd(false);
     };
 
@@ -200,7 +202,7 @@ void TForm1::Button1Click() {
 
     bool done = false;
     {
-        const EndingHeldOff held(running_, services_.window);
+        const EndingHeldOff held(running_, frontEnd_.window);
         const ButtonOffDuringRun buttonOff(controls_.button1);
         // A press that came in during the run's last cycle (a screen
         // reader's, say) is passed over while the button is still off, and
@@ -211,18 +213,25 @@ void TForm1::Button1Click() {
                 command, {},
                 RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, progress_, memo},
                 Text(),
-                RunServices{services_.launcher, services_.pump, services_.runLog, services_.host, &firmware,
-                            &memo.Lines(), services_.wait, handover->Path(), handedName});
+                RunServices{.launcher = services_.launcher,
+                            .pump = frontEnd_.pump,
+                            .wait = frontEnd_.wait,
+                            .host = services_.host,
+                            .supportLog = services_.supportLog,
+                            .firmware = firmware,
+                            .statusLines = &memo.Lines(),
+                            .workingFolder = handover->Path(),
+                            .echoedName = handedName});
         } catch (...) {
             try {
-                services_.pump.ProcessMessages();
+                frontEnd_.pump.ProcessMessages();
             } catch (...) {
             }  // the run's own error is the one to show
             ShowEnd(false);
             AnswerHeldClose(false);  // the error box then tells what went wrong
             throw;
         }
-        services_.pump.ProcessMessages();
+        frontEnd_.pump.ProcessMessages();
     }
     ShowEnd(done);
     AnswerHeldClose(done);
@@ -230,7 +239,7 @@ void TForm1::Button1Click() {
 
 void TForm1::ShowEnd(bool done) {
     progress_.Ended(done);
-    if (!services_.window.IsActive()) services_.window.RequestAttention();
+    if (!frontEnd_.window.IsActive()) frontEnd_.window.RequestAttention();
 }
 
 // A close asked for during the run: done after "Done!" or for a signal;
@@ -240,7 +249,7 @@ void TForm1::AnswerHeldClose(bool done) {
     if (!closeRequested_) return;
     closeRequested_ = false;
     if (done || endRequested_)
-        services_.window.Close();
+        frontEnd_.window.Close();
     else
         controls_.memo1.AppendLine(kStayedOpenLine);
 }
@@ -256,9 +265,9 @@ void TForm1::Guarded(void (TForm1::*handler)()) {
     try {
         (this->*handler)();
     } catch (const std::exception& error) {
-        services_.errorBox.Show(services_.applicationTitle, ErrorBoxText(error.what()));
+        frontEnd_.errorBox.Show(frontEnd_.applicationTitle, ErrorBoxText(error.what()));
     } catch (...) {
-        services_.errorBox.Show(services_.applicationTitle, ErrorBoxText("Unknown error"));
+        frontEnd_.errorBox.Show(frontEnd_.applicationTitle, ErrorBoxText("Unknown error"));
     }
 }
 

@@ -5,7 +5,8 @@
 #include <optional>
 
 #include "app/form_parts.h"
-#include "image/firmware_file.h"
+#include "app/shown_progress.h"
+#include "firmware/firmware_file.h"
 
 namespace zemt {
 
@@ -17,7 +18,7 @@ extern const Text kStayedOpenLine;
 
 class TForm1 {
 public:
-    TForm1(FormControls controls, FormServices services);
+    TForm1(FormControls controls, FormServices services, FormFrontEnd frontEnd);
 
     // Event entry points. An error raised by a handler ends that handler and
     // is shown in the error box; the program goes on.
@@ -56,6 +57,7 @@ private:
 
     FormControls controls_;
     FormServices services_;
+    FormFrontEnd frontEnd_;
     ShownProgress progress_;  // the bar, followed by the taskbar or dock
     bool running_ = false;
     bool closeRequested_ = false;

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "intel_hex.h"
-#include "image/firmware_file.h"
-#include "image/intel_hex_form.h"
+#include "firmware/firmware_file.h"
+#include "firmware/intel_hex_form.h"
 
 namespace zemt {
 namespace {

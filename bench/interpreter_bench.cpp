@@ -28,7 +28,7 @@ const Text& Fixture() {
 
 // A log of about the given size made of whole runs; the run being read is the last.
 void FillWithRuns(RawLog& log, size_t bytes) {
-    while (log.Bytes().size() + Fixture().size() < bytes) log.Append(Fixture());
+    while (log.Size() + Fixture().size() < bytes) log.Append(Fixture());
 }
 
 // A run's reading of one log, from the line where the next byte lands.

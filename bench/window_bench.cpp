@@ -162,7 +162,7 @@ void Production(int runs) {
         lastRuns.push_back(window.Run());
     }
     const double first = Median(firstRuns), last = Median(lastRuns);
-    const double textPerRun = static_cast<double>(window.form->RawOutputLog().Bytes().size()) / runs;
+    const double textPerRun = static_cast<double>(window.form->RawOutputLog().Size()) / runs;
     const double growthPerRun = (residentAfterLast - residentAfterFirst) * 1024.0 / std::max(aging - 10, 1);
     Row("2 production line",
         "run " + std::to_string(runs) + " / run 1 (medians of " + std::to_string(sideBySide) +
@@ -472,8 +472,8 @@ void Runaway() {
     const double bytes = static_cast<double>(window.form->RawOutputLog().Size());
     Row("6 runaway output", "window memory growth / text, 64 MiB of output", (after - before) * 1024.0 / bytes, "x",
         "<= 2x");
-    // The run log is written at the run's end: the peak shows any copy of the output it makes.
-    Row("6 runaway output", "window peak memory growth / text, 64 MiB of output, run log kept",
+    // The support log is written at the run's end: the peak shows any copy of the output it makes.
+    Row("6 runaway output", "window peak memory growth / text, 64 MiB of output, support log kept",
         (peak - before) * 1024.0 / bytes, "x", "<= 2x");
     Row("6 runaway output", "longest the window went unanswered during 64 MiB", static_cast<double>(longestGap), " ms",
         "<= 200 ms");

@@ -1,7 +1,7 @@
 #pragma once
 // Lists the firmware images (*.zemt) of a folder as "Firmware v. <base name>"
 // entries, and gives the version text of an entry.
-#include "catalogue/directory_search.h"
+#include "ports/platform_ports.h"
 #include "common/text.h"
 
 namespace zemt {

@@ -3,7 +3,7 @@
 // defines it with its system calls and path rules
 // (platform/posix/posix_working_folder.cpp, platform/win32/win32_working_folder.cpp),
 // and each program links the one of its system.
-#include "catalogue/working_folder.h"
+#include "ports/platform_ports.h"
 
 namespace zemt {
 

@@ -11,7 +11,7 @@ if(CMAKE_CROSSCOMPILING)
         DEPENDS ${ZEMT_ICON_SOURCE} VERBATIM)
 else()
     add_executable(draw_icon ${ZEMT_ICON_SOURCE})
-    target_link_libraries(draw_icon PRIVATE zemt_warnings)
+    target_link_libraries(draw_icon PRIVATE zemt_flags)
     set(ZEMT_DRAW_ICON draw_icon)
 endif()
 

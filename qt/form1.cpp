@@ -138,8 +138,14 @@ Form1::Form1(ChildLauncher* launcher, MessagePump* pump, std::optional<Text> ope
     const Text title = ApplicationTitle(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
     parts_ = std::make_unique<FormAssembly<QtKit>>(
         [this](FormLayout::Id id) { return FoundWidget{Control(id)}; },
-        FormFrontEnd{pump ? *pump : platformPump_, errorBox_, *this, title, launcher, std::move(openedPath), &dock_,
-                     pump ? nullptr : &platformWait_});
+        FormFrontEnd{.pump = pump ? *pump : platformPump_,
+                     .errorBox = errorBox_,
+                     .window = *this,
+                     .applicationTitle = title,
+                     .openedPath = std::move(openedPath),
+                     .indicator = dock_,
+                     .wait = pump ? ChildOnlyWait() : platformWait_},
+        launcher);
 
     // A hang-up, SIGTERM or Ctrl+C during an update is taken like a close.
     if (const int fd = PosixSignalGuard::Install(); fd >= 0) {

@@ -15,12 +15,12 @@
 #include <optional>
 
 #include "app/form_assembly.h"
-#include "catalogue/system_working_folder.h"
 #include "platform/posix/posix_child_process.h"
 #include "platform/posix/posix_directory_search.h"
-#include "platform/posix/posix_large_memory.h"
-#include "platform/posix/posix_run_log.h"
 #include "platform/posix/posix_handover_folder.h"
+#include "platform/posix/posix_large_memory.h"
+#include "platform/posix/posix_support_log_folder.h"
+#include "platform/posix/posix_working_folder.h"
 #include "qt/launcher_entry.h"
 #include "qt/qt_controls.h"
 #include "qt/qt_window_wait.h"
@@ -53,14 +53,10 @@ struct QtKit {
     using FileProbe = PosixFileProbe;
     using HandoverFolders = PosixHandoverFolders;
     using ChildLauncher = PosixChildLauncher;
-    using WorkingFolder = SystemWorkingFolder;
+    using WorkingFolder = PosixWorkingFolder;
+    using LargeMemory = PosixLargeMemory;
+    using SupportLogFolder = PosixSupportLogFolder;
     static constexpr HostSystem kHost = HostSystem::Posix;
-    static std::optional<std::filesystem::path> RunLogFolder() { return PosixRunLogFolder(); }
-    static Text SystemName() { return PosixSystemName(); }
-    static LargeMemory* LargeLogMemory() {
-        static PosixLargeMemory memory;
-        return &memory;
-    }
 };
 
 class Form1 : public QWidget, private FormWindow {

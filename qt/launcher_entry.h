@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariantMap>
 
-#include "app/run_indicator.h"
+#include "app/shown_progress.h"
 
 namespace zemt {
 

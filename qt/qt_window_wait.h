@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "run/child_process.h"
+#include "ports/front_end_ports.h"
 
 namespace zemt {
 
-class QtWindowWait : public WindowWait {
+class QtWindowWait : public WindowEventWait {
 public:
     bool SleepUntilAnything(const WaitPoints& points, int milliseconds) override;
     void ChildGone() override;

@@ -111,12 +111,6 @@ void RawLog::AppendWithoutNul(std::string& piece, const char* bytes, size_t coun
     }
 }
 
-Text RawLog::Line(size_t k) const {
-    Text scratch;
-    const std::string_view line = LineView(k, scratch);
-    return scratch.empty() ? Text(line) : scratch;  // a line across blocks is in scratch already
-}
-
 namespace {
 
 // How many bytes at the end of s start a UTF-8 sequence that is not complete yet.

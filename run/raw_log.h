@@ -10,25 +10,14 @@
 #include <vector>
 
 #include "common/text.h"
-#include "run/log_blocks.h"
+#include "ports/front_end_ports.h"
+#include "run/raw_log_blocks.h"
+#include "support/support_log.h"
 
 namespace zemt {
 
-// Shows what is appended to the log. The view gets each line as the log
-// reads it, its first kMaxLineLength characters, and keeps only the newest
-// kViewLineCount lines, so that output of any size costs it a flat amount.
-class RawLogView {
-public:
-    static constexpr size_t kViewLineCount = 1000;
-    virtual ~RawLogView() = default;
-    // The appended bytes with "\n" for every line break, cut only between
-    // whole UTF-8 sequences; each front end shows them in its own encoding.
-    virtual void ShowAppended(const Text& text) = 0;
-    // The run has ended: a view that shows appended text late shows it now.
-    virtual void ShowPending() {}
-};
-
-class RawLog {
+// Its bytes are what a support log keeps of each run, read where they lie.
+class RawLog final : public OutputBytes {
 public:
     static constexpr size_t kMaxLineLength = 4096;
     static constexpr size_t kDefaultBlockSize = 1 << 16;
@@ -59,11 +48,9 @@ public:
         const bool openLineEmpty = LineStart(lineStarts_.Size() - 1) >= size_;
         return FinishedLineCount() + (openLineEmpty ? 0 : 1);
     }
-    // Line k without its line break, at most kMaxLineLength characters;
-    // empty at or past the line count.
-    Text Line(size_t k) const;
-    // Line k as Line gives it, without a copy where it lies in one block;
-    // scratch holds it otherwise. Valid until the next append.
+    // Line k without its line break, at most kMaxLineLength characters,
+    // empty at or past the line count: without a copy where it lies in one
+    // block, in scratch otherwise. Valid until the next append.
     // Inline: the interpreter reads every line so.
     std::string_view LineView(size_t k, Text& scratch) const {
         if (k >= LineCount()) return {};
@@ -74,15 +61,10 @@ public:
         scratch = Slice(start, start + length);
         return scratch;
     }
-    // Lines whose line break has arrived.
+    // Lines whose line break has arrived; also the number of the line that
+    // the next appended character lands in.
     size_t FinishedLineCount() const { return lineStarts_.Size() - 1; }
-    // The number of the line that the next appended character lands in.
-    size_t NextLineNumber() const { return lineStarts_.Size() - 1; }
 
-    // The whole text (for tests and checks: it copies the log).
-    Text Bytes() const { return Slice(0, size_); }
-    Text BytesFrom(size_t offset) const { return Slice(std::min(offset, size_), size_); }
-    Text BytesBetween(size_t from, size_t to) const { return Slice(std::min(from, size_), std::min(to, size_)); }
     size_t Size() const { return size_; }
     // The bytes from..to where they lie, piece by piece, with no copy.
     template <typename Visit>
@@ -95,6 +77,7 @@ public:
             from += piece;
         }
     }
+    void VisitPieces(size_t from, size_t to, const PieceVisit& visit) const override { ForEachPiece(from, to, visit); }
 
     // Shows in the view everything it still holds back (the start of a UTF-8
     // sequence whose end never came), at the end of a run.
@@ -122,7 +105,7 @@ private:
 
     unsigned blockShift_;
     size_t blockSize_;
-    LogBlocks memory_;  // first: what follows lives in it
+    RawLogBlocks memory_;  // first: what follows lives in it
     std::vector<char*> blocks_;
     size_t size_ = 0;
     size_t lastBlockUsed_ = 0;            // bytes written into the last block

@@ -26,15 +26,6 @@ void LetTheChildFinish(ChildProcess& child) {
     } while (waitResult == ChildProcess::WaitResult::TimedOut);
 }
 
-// The cycle's wait: at most kWaitMilliseconds, ended by the child's output
-// or end, and where the window supplies its own wait, by its events.
-ChildProcess::WaitResult WaitForChildOrWindow(ChildProcess& child, WindowWait* wait) {
-    const WaitPoints points = child.Waitable();
-    if (!wait || !points.Any()) return child.Wait(kWaitMilliseconds);
-    const bool mayHaveEnded = wait->SleepUntilAnything(points, kWaitMilliseconds);
-    return mayHaveEnded ? child.Wait(0) : ChildProcess::WaitResult::TimedOut;
-}
-
 }  // namespace
 
 bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& parameters,
@@ -50,29 +41,26 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
     const size_t outputStart = controls.rawLog.Size();
     const auto started = std::chrono::system_clock::now();
     const auto startedSteady = std::chrono::steady_clock::now();  // the length, whatever the wall clock does
-    const FirmwareFacts firmware = services.firmware ? *services.firmware : FirmwareFacts{};
+    const FirmwareFacts& firmware = services.firmware;
     const auto statusLines = [&] { return services.statusLines ? *services.statusLines : std::vector<Text>{}; };
     // Every way a run ends is kept, its error included.
     const auto keepRecord = [&](const Text& outcome) {
-        if (services.runLog)
-            services.runLog->Keep({arguments, started, std::chrono::system_clock::now(),
-                                   std::chrono::steady_clock::now() - startedSteady, outcome, firmware, statusLines(),
-                                   RunOutput{&controls.rawLog, outputStart, controls.rawLog.Size()}});
+        services.supportLog.Keep({arguments, started, std::chrono::system_clock::now(),
+                                  std::chrono::steady_clock::now() - startedSteady, outcome, firmware, statusLines(),
+                                  RunOutput{&controls.rawLog, outputStart, controls.rawLog.Size()}});
     };
     Text failureReason;
     const auto child = services.launcher.StartIn(arguments, services.workingFolder, failureReason);
     if (!child) {
         verdict.ShowFailure(arguments.front() + " could not be started: " + failureReason, kToolNotStartedStep);
-        KeepNotStarted(services.runLog, arguments, failureReason, firmware, statusLines());
+        KeepNotStarted(services.supportLog, arguments, failureReason, firmware, statusLines());
         return false;
     }
 
     // The window's wait lets go of the child's handles before they close.
     struct LetGoOfTheChild {
-        WindowWait* wait;
-        ~LetGoOfTheChild() {
-            if (wait) wait->ChildGone();
-        }
+        WindowWait& wait;
+        ~LetGoOfTheChild() { wait.ChildGone(); }
     } letGo{services.wait};
     char chunk[kChunkCapacity];
     ChildProcess::WaitResult waitResult;
@@ -80,7 +68,9 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
         do {
             // The result is held and tested after the reads: the cycle that
             // sees the child's end still pumps and reads what is left.
-            waitResult = WaitForChildOrWindow(*child, services.wait);
+            // At most kWaitMilliseconds, ended by the child's output or end,
+            // and by the window's events where the window gives its own wait.
+            waitResult = services.wait.WaitFor(*child, kWaitMilliseconds);
             services.pump.ProcessMessages();
             size_t count;
             int reads = 0;

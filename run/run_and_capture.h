@@ -4,10 +4,11 @@
 // when the child has ended. Keeps the window answering meanwhile.
 #include <vector>
 
-#include "run/child_process.h"
+#include "ports/front_end_ports.h"
+#include "ports/platform_ports.h"
 #include "run/run_controls.h"
 #include "run/failure_advice.h"
-#include "run/run_log.h"
+#include "support/support_log.h"
 
 namespace zemt {
 
@@ -17,18 +18,19 @@ constexpr size_t kChunkCapacity = 2400;
 // window's events are passed over again.
 constexpr int kMaxReadsPerCycle = 64;
 
+// Built with designated initialisers; what may be left out has a default.
 struct RunServices {
     ChildLauncher& launcher;
     MessagePump& pump;
-    RunLog* runLog = nullptr;  // where each run is recorded for support, if anywhere
+    // The window's own wait, which also wakes for its events; by default the
+    // cycle waits on the child alone.
+    WindowWait& wait = ChildOnlyWait();
     HostSystem host = HostSystem::Posix;  // picks the next step a failure names
+    SupportLog& supportLog = NoSupportLog();  // where each run is recorded for support
     // For the record: the file flashed, and the status lines of the run as
     // the window shows them (a caller's, that holds its own lines too).
-    const FirmwareFacts* firmware = nullptr;
+    FirmwareFacts firmware = {};
     const std::vector<Text>* statusLines = nullptr;
-    // The window's own wait, which also wakes for its events; without it the
-    // cycle waits on the child alone.
-    WindowWait* wait = nullptr;
     // The child's working folder; the updater's own when empty.
     Text workingFolder = {};
     // The file name that the child echoes, in which no count is read.

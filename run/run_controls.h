@@ -1,6 +1,6 @@
 #pragma once
 // The controls one run works on, as the window hands them over.
-#include "common/controls.h"
+#include "ports/front_end_ports.h"
 #include "run/raw_log.h"
 
 namespace zemt {

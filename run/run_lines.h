@@ -8,7 +8,7 @@ namespace zemt {
 
 class RunLines {
 public:
-    explicit RunLines(const RawLog& log) : log_(log), origin_(log.NextLineNumber()) {}
+    explicit RunLines(const RawLog& log) : log_(log), origin_(log.FinishedLineCount()) {}
 
     long Count() const {
         const size_t total = log_.LineCount();

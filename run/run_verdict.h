@@ -3,9 +3,9 @@
 // the reason, each at most once per run.
 #include <string_view>
 
-#include "common/controls.h"
+#include "ports/front_end_ports.h"
 #include "common/text.h"
-#include "run/child_process.h"
+#include "ports/platform_ports.h"
 #include "run/failure_advice.h"
 
 namespace zemt {

@@ -6,30 +6,18 @@
 #include <optional>
 
 #include "app/form_assembly.h"
-#include "catalogue/system_working_folder.h"
 #include "platform/win32/win32_child_process.h"
 #include "platform/win32/win32_directory_search.h"
-#include "platform/win32/win32_run_log.h"
 #include "platform/win32/win32_handover_folder.h"
+#include "platform/win32/win32_large_memory.h"
+#include "platform/win32/win32_support_log_folder.h"
+#include "platform/win32/win32_working_folder.h"
 #include "win32/taskbar_progress.h"
+#include "win32/updater_application.h"
 #include "win32/win32_controls.h"
 #include "win32/win32_window_wait.h"
 
 namespace zemt {
-
-// One pass over the waiting messages. A quit message is noted, not dispatched.
-class Win32MessagePump : public MessagePump {
-public:
-    explicit Win32MessagePump(HWND dialog) : dialog_(dialog) {}
-    void ProcessMessages() override;
-    bool QuitNoted() const { return quitNoted_; }
-    int QuitCode() const { return quitCode_; }
-
-private:
-    HWND dialog_;
-    bool quitNoted_ = false;
-    int quitCode_ = 0;
-};
 
 class Win32ErrorBox : public ErrorBox {
 public:
@@ -52,12 +40,10 @@ struct Win32Kit {
     using FileProbe = Win32FileProbe;
     using HandoverFolders = Win32HandoverFolders;
     using ChildLauncher = Win32ChildLauncher;
-    using WorkingFolder = SystemWorkingFolder;
+    using WorkingFolder = Win32WorkingFolder;
+    using LargeMemory = Win32LargeMemory;
+    using SupportLogFolder = Win32SupportLogFolder;
     static constexpr HostSystem kHost = HostSystem::Windows;
-    static std::optional<std::filesystem::path> RunLogFolder() { return Win32RunLogFolder(); }
-    static Text SystemName() { return Win32SystemName(); }
-    // Large pages on Windows need a privilege that users lack: the heap serves.
-    static LargeMemory* LargeLogMemory() { return nullptr; }
 };
 
 class Form1 : private FormWindow {
@@ -108,20 +94,5 @@ private:
     Win32WindowWait wait_;
     std::unique_ptr<FormAssembly<Win32Kit>> parts_;
 };
-
-// The application's own window: zero-sized, it carries the taskbar button
-// with the application title and the program's icon, and owns Form1.
-HWND CreateApplicationWindow(const Text& title);
-
-// The application title, from the running program's own file name.
-Text RunningProgramTitle();
-
-// The program's one argument, if any, read as Unicode and given in the
-// ANSI code page the rest of the program uses.
-std::optional<Text> OpenedPathArgument();
-
-// Hands one message on, as the message loop and the run's pass both do:
-// Tab and the like to the dialog, everything else translated and dispatched.
-void DispatchMessageTo(HWND dialog, MSG& message);
 
 }  // namespace zemt

@@ -6,7 +6,7 @@
 
 #include <shobjidl.h>
 
-#include "app/run_indicator.h"
+#include "app/shown_progress.h"
 
 namespace zemt {
 

@@ -5,7 +5,7 @@
 // the null device.
 #include <sys/types.h>
 
-#include "run/child_process.h"
+#include "ports/platform_ports.h"
 
 namespace zemt {
 

@@ -8,6 +8,9 @@
 #include <cctype>
 #include <cerrno>
 
+#include "common/bounded_read.h"
+#include "platform/posix/posix_working_folder.h"
+
 namespace zemt {
 
 namespace {
@@ -72,27 +75,18 @@ void PosixDirectorySearch::Close() {
     directory_ = nullptr;
 }
 
-bool PosixFileProbe::IsRegularFile(const Text& name) const {
-    struct stat status {};
-    return !name.empty() && stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
+bool PosixFileProbe::IsRegularFile(const Text& name) const { return PosixFileKind(name) == WorkingFolder::Kind::File; }
 
 // Non-blocking, so that a FIFO put in the file's place cannot hang the window.
 bool PosixFileProbe::ReadAtMost(const Text& name, size_t limit, Text& bytes) const {
     const int file = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (file < 0) return false;
-    bytes.clear();
-    char buffer[64 * 1024];
-    bool complete = true;
-    while (bytes.size() < limit) {
-        const ssize_t got = read(file, buffer, std::min(sizeof buffer, limit - bytes.size()));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            complete = got == 0;
-            break;
-        }
-        bytes.append(buffer, static_cast<size_t>(got));
-    }
+    const bool complete = ReadBounded(limit, bytes, [&](char* buffer, size_t wanted) -> long {
+        ssize_t got;
+        do got = read(file, buffer, wanted);
+        while (got < 0 && errno == EINTR);
+        return static_cast<long>(got);
+    });
     close(file);
     return complete;
 }

@@ -3,7 +3,7 @@
 // "*" any run of characters, "?" one character, letters in any case.
 #include <dirent.h>
 
-#include "catalogue/directory_search.h"
+#include "ports/platform_ports.h"
 
 namespace zemt {
 

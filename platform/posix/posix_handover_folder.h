@@ -1,7 +1,7 @@
 #pragma once
 // Hand-over folders on POSIX: made by mkdtemp (mode 0700) in $TMPDIR when it
 // is an absolute path, else in /tmp; the file inside is made new, mode 0600.
-#include "run/handover_folder.h"
+#include "ports/platform_ports.h"
 
 namespace zemt {
 

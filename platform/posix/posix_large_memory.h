@@ -2,7 +2,7 @@
 // Runs of memory for a large raw log, backed by huge pages where the kernel
 // has them: 64 MiB of output then costs some thirty page faults, not sixteen
 // thousand.
-#include "run/log_blocks.h"
+#include "ports/platform_ports.h"
 
 namespace zemt {
 

@@ -4,8 +4,9 @@
 #include <atomic>
 #include <cstring>
 
-#include "run/program_search.h"
-#include "run/windows_command_line.h"
+#include "platform/win32/win32_working_folder.h"
+#include "process/program_search.h"
+#include "process/windows_command_line.h"
 
 namespace zemt {
 
@@ -109,10 +110,7 @@ bool IsAbsoluteFolder(const Text& folder) {
            folder.rfind("\\\\", 0) == 0;
 }
 
-bool IsFile(const Text& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
+bool IsFile(const Text& path) { return Win32FileKind(path) == WorkingFolder::Kind::File; }
 
 Text OwnFolder() {
     char path[MAX_PATH] = {};

@@ -5,7 +5,7 @@
 // window can wait on its read event; reads never block.
 #include <windows.h>
 
-#include "run/child_process.h"
+#include "ports/platform_ports.h"
 
 namespace zemt {
 

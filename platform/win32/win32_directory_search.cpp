@@ -1,6 +1,7 @@
 #include "platform/win32/win32_directory_search.h"
 
-#include <algorithm>
+#include "common/bounded_read.h"
+#include "platform/win32/win32_working_folder.h"
 
 namespace zemt {
 
@@ -35,29 +36,16 @@ void Win32DirectorySearch::Close() {
     search_ = INVALID_HANDLE_VALUE;
 }
 
-bool Win32FileProbe::IsRegularFile(const Text& name) const {
-    if (name.empty()) return false;
-    const DWORD attributes = GetFileAttributesA(name.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
+bool Win32FileProbe::IsRegularFile(const Text& name) const { return Win32FileKind(name) == WorkingFolder::Kind::File; }
 
 bool Win32FileProbe::ReadAtMost(const Text& name, size_t limit, Text& bytes) const {
     const HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    bytes.clear();
-    char buffer[64 * 1024];
-    bool complete = true;
-    while (bytes.size() < limit) {
+    const bool complete = ReadBounded(limit, bytes, [&](char* buffer, size_t wanted) -> long {
         DWORD got = 0;
-        const DWORD wanted = static_cast<DWORD>(std::min(sizeof buffer, limit - bytes.size()));
-        if (!ReadFile(file, buffer, wanted, &got, nullptr)) {
-            complete = false;
-            break;
-        }
-        if (got == 0) break;
-        bytes.append(buffer, got);
-    }
+        return ReadFile(file, buffer, static_cast<DWORD>(wanted), &got, nullptr) ? static_cast<long>(got) : -1;
+    });
     CloseHandle(file);
     return complete;
 }

@@ -2,7 +2,7 @@
 // The directory search on Windows: FindFirstFileA, FindNextFileA, FindClose.
 #include <windows.h>
 
-#include "catalogue/directory_search.h"
+#include "ports/platform_ports.h"
 
 namespace zemt {
 

@@ -2,7 +2,7 @@
 // Hand-over folders on Windows: a new folder in the user's own temporary
 // folder, whose access list grants the folder's owner alone, with the file
 // made new inside it.
-#include "run/handover_folder.h"
+#include "ports/platform_ports.h"
 
 namespace zemt {
 

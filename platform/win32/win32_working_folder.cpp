@@ -1,6 +1,4 @@
-// The working folder on Windows: a path's names are parted by "\" or "/",
-// and a drive ("C:") or share ("\\server\share") leads it.
-#include "catalogue/system_working_folder.h"
+#include "platform/win32/win32_working_folder.h"
 
 #include <windows.h>
 
@@ -17,22 +15,24 @@ size_t NameStart(const Text& path) {
 
 }  // namespace
 
-Text SystemWorkingFolder::Current() const {
+Text Win32WorkingFolder::Current() const {
     char folder[MAX_PATH];
     const DWORD length = GetCurrentDirectoryA(MAX_PATH, folder);
     return length > 0 && length < MAX_PATH ? Text(folder, length) : Text(".");
 }
 
-WorkingFolder::Kind SystemWorkingFolder::KindOf(const Text& path) const {
+WorkingFolder::Kind Win32FileKind(const Text& path) {
     const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return Kind::Missing;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Kind::Folder;
-    return attributes & FILE_ATTRIBUTE_DEVICE ? Kind::Other : Kind::File;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return WorkingFolder::Kind::Missing;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return WorkingFolder::Kind::Folder;
+    return attributes & FILE_ATTRIBUTE_DEVICE ? WorkingFolder::Kind::Other : WorkingFolder::Kind::File;
 }
 
-bool SystemWorkingFolder::ChangeTo(const Text& folder) { return SetCurrentDirectoryA(folder.c_str()) != 0; }
+WorkingFolder::Kind Win32WorkingFolder::KindOf(const Text& path) const { return Win32FileKind(path); }
 
-Text SystemWorkingFolder::FolderOf(const Text& path) const {
+bool Win32WorkingFolder::ChangeTo(const Text& folder) { return SetCurrentDirectoryA(folder.c_str()) != 0; }
+
+Text Win32WorkingFolder::FolderOf(const Text& path) const {
     const size_t start = NameStart(path);
     if (start == 0) return {};
     Text folder = path.substr(0, start);
@@ -42,9 +42,9 @@ Text SystemWorkingFolder::FolderOf(const Text& path) const {
     return folder;
 }
 
-Text SystemWorkingFolder::NameOf(const Text& path) const { return path.substr(NameStart(path)); }
+Text Win32WorkingFolder::NameOf(const Text& path) const { return path.substr(NameStart(path)); }
 
-Text SystemWorkingFolder::FullPath(const Text& name) const {
+Text Win32WorkingFolder::FullPath(const Text& name) const {
     const Text folder = Current();
     return folder.ends_with('\\') ? folder + name : folder + "\\" + name;
 }

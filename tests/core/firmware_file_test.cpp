@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "intel_hex.h"
-#include "image/firmware_file.h"
+#include "firmware/firmware_file.h"
 
 namespace zemt {
 namespace {

@@ -84,7 +84,7 @@ Outcome RunChunks(const std::string& fixture, Chunks chunks) {
     testing::RunWindow window;
     testing::FakeLauncher launcher;
     testing::ScriptReads(launcher, std::move(chunks), EndOf(fixture));
-    window.Capture(launcher, {"avrdude"}, {}, nullptr, HostOf(fixture));
+    window.Capture(launcher, {"avrdude"}, {}, NoSupportLog(), HostOf(fixture));
     return {window.status.lines, window.bar.position, window.bar.failed};
 }
 
@@ -231,7 +231,7 @@ TEST(FixtureSequences, EveryRunInOneWindowGetsItsOwnVerdict) {
             const Text output = ReadFixture(name + ".txt");
             testing::ScriptReads(launcher, CutAtRandom(output, 7), EndOf(name));
             const size_t before = status.lines.size();
-            window.Capture(launcher, {"avrdude"}, {}, nullptr, HostOf(name));
+            window.Capture(launcher, {"avrdude"}, {}, NoSupportLog(), HostOf(name));
             EXPECT_EQ(bar.failed, statusOf(name).back() != "Done!") << name;
             EXPECT_EQ(Lines(status.lines.begin() + static_cast<long>(before), status.lines.end()), statusOf(name))
                 << name;

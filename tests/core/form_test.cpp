@@ -6,8 +6,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "image/firmware_file.h"
-#include "image/intel_hex_form.h"
+#include "firmware/firmware_file.h"
+#include "firmware/intel_hex_form.h"
 #include "app/application_title.h"
 #include "app/zemt3.h"
 #include "common/sha256.h"
@@ -15,6 +15,7 @@
 #include "fakes.h"
 #include "run_window.h"
 #include "test_support.h"
+#include "raw_log_text.h"
 
 namespace zemt {
 namespace {
@@ -53,20 +54,31 @@ struct Errors : ErrorBox {
 };
 
 // Records what the window keeps for support.
-struct KeptRuns : RunLog {
+struct KeptRuns : SupportLog {
     void Keep(const RunRecord& record) noexcept override { records.push_back(record); }
     std::vector<RunRecord> records;
 };
 
 template <typename List = testing::FakeFirmwareList>
 struct BasicFormFixture {
-    explicit BasicFormFixture(std::vector<Text> files, RunLog* runLog = nullptr,
+    explicit BasicFormFixture(std::vector<Text> files, SupportLog& supportLog = NoSupportLog(),
                               std::optional<Text> opened = std::nullopt)
         : folder(files),
           places(folder, "/home/riro", files),
           form(FormControls{button, list, rawLog, edit2, edit4, edit5, bar, memo},
-               FormServices{folder, folder, handover, launcher, pump, errors, window, "zemt3project1", runLog,
-                            HostSystem::Posix, &places, std::move(opened), &indicator}) {}
+               FormServices{.directorySearch = folder,
+                            .fileProbe = folder,
+                            .handoverFolders = handover,
+                            .launcher = launcher,
+                            .workingFolder = places,
+                            .host = HostSystem::Posix,
+                            .supportLog = supportLog},
+               FormFrontEnd{.pump = pump,
+                            .errorBox = errors,
+                            .window = window,
+                            .applicationTitle = "zemt3project1",
+                            .openedPath = std::move(opened),
+                            .indicator = indicator}) {}
 
     std::vector<Text> FlashedFile() const {
         const auto& arguments = launcher.started.back();
@@ -181,7 +193,7 @@ TEST(TForm1, NeverStartsAvrdudeOnAFileThatIsMissingUnreadableOrDamaged) {
     };
     for (const auto& c : cases) {
         KeptRuns runs;
-        FormFixture f({"abc.zemt"}, &runs);
+        FormFixture f({"abc.zemt"}, runs);
         f.form.OnCreate();
         c.spoil(f);
         f.bar.position = 40;
@@ -240,7 +252,7 @@ TEST(TForm1, TheFileOpenedIsTheFileChosen) {
     };
     for (const auto& c : cases) {
         const Text label = c.opened.value_or("(none)");
-        FormFixture f({"abc.zemt", "zz.zemt"}, nullptr, c.opened);
+        FormFixture f({"abc.zemt", "zz.zemt"}, NoSupportLog(), c.opened);
         f.places.folders["/fw"] = firmware;
         f.form.OnCreate();
         EXPECT_EQ(f.places.current, c.folder) << label;
@@ -492,7 +504,7 @@ TEST(TForm1, EachRunsRecordTellsTheWholeStory) {
     };
     for (const auto& c : cases) {
         KeptRuns runs;
-        FormFixture f({"abc.zemt"}, &runs);
+        FormFixture f({"abc.zemt"}, runs);
         f.form.OnCreate();
         c.arrange(f);
         f.form.OnButton1Click();
@@ -504,7 +516,7 @@ TEST(TForm1, EachRunsRecordTellsTheWholeStory) {
         EXPECT_EQ(record.firmware.sha256, Sha256Hex(c.image)) << c.name;
         EXPECT_EQ(record.statusLines, f.memo.lines) << c.name;  // the lines of this click, all of them
         EXPECT_GE(record.ended, record.started) << c.name;
-        EXPECT_EQ(record.output.Copy(), f.rawLog.Bytes()) << c.name;
+        EXPECT_EQ(testing::OutputText(record.output), testing::AllBytes(f.rawLog)) << c.name;
     }
 }
 

@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "image/firmware_file.h"
-#include "image/intel_hex_form.h"
+#include "firmware/firmware_file.h"
+#include "firmware/intel_hex_form.h"
 
 namespace zemt {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "run/program_search.h"
+#include "process/program_search.h"
 
 namespace zemt {
 namespace {

@@ -4,13 +4,14 @@
 #include <random>
 
 #include "run/raw_log.h"
+#include "raw_log_text.h"
 
 namespace zemt {
 namespace {
 
 std::vector<Text> LinesOf(const RawLog& log) {
     std::vector<Text> lines;
-    for (size_t k = 0; k < log.LineCount(); ++k) lines.push_back(log.Line(k));
+    for (size_t k = 0; k < log.LineCount(); ++k) lines.push_back(testing::LineAt(log, k));
     return lines;
 }
 
@@ -58,10 +59,10 @@ TEST(RawLog, CountsAndReadsLinesUnderEveryChunking) {
                 for (const auto& chunk : chunks) log.Append(chunk);
                 EXPECT_EQ(LinesOf(log), c.lines) << "text: " << c.text << ", " << chunks.size() << " chunks, blocks of "
                                                  << blockSize;
-                EXPECT_EQ(log.Line(c.lines.size()), "");
+                EXPECT_EQ(testing::LineAt(log, c.lines.size()), "");
                 Text kept = c.text;
                 kept.erase(std::remove(kept.begin(), kept.end(), '\0'), kept.end());
-                EXPECT_EQ(log.Bytes(), kept) << "blocks of " << blockSize;
+                EXPECT_EQ(testing::AllBytes(log), kept) << "blocks of " << blockSize;
             }
         }
     }
@@ -77,21 +78,21 @@ TEST(RawLog, CutsLongLinesOnReadingAndInTheViewButKeepsEveryByte) {
     const Text longLine(5000, '#');
     log.Append(longLine.substr(0, 3000));
     log.Append(longLine.substr(3000) + "\r\nnext");
-    EXPECT_EQ(log.Line(0), longLine.substr(0, RawLog::kMaxLineLength));
-    EXPECT_EQ(log.Line(1), "next");
-    EXPECT_EQ(log.Bytes(), longLine + "\r\nnext");
+    EXPECT_EQ(testing::LineAt(log, 0), longLine.substr(0, RawLog::kMaxLineLength));
+    EXPECT_EQ(testing::LineAt(log, 1), "next");
+    EXPECT_EQ(testing::AllBytes(log), longLine + "\r\nnext");
     EXPECT_EQ(view.shown, longLine.substr(0, RawLog::kMaxLineLength) + "\nnext");
 }
 
-TEST(RawLog, NextLineNumberIsWhereTheNextByteLands) {
+TEST(RawLog, FinishedLineCountIsTheLineTheNextByteLandsIn) {
     RawLog log;
-    EXPECT_EQ(log.NextLineNumber(), 0u);
+    EXPECT_EQ(log.FinishedLineCount(), 0u);
     log.Append("a\r\nb");
-    EXPECT_EQ(log.NextLineNumber(), 1u);  // continues the unfinished line
+    EXPECT_EQ(log.FinishedLineCount(), 1u);  // continues the unfinished line
     log.Append("\r");
-    EXPECT_EQ(log.NextLineNumber(), 2u);
+    EXPECT_EQ(log.FinishedLineCount(), 2u);
     log.Append("\n");  // the LF belongs to the CR before it
-    EXPECT_EQ(log.NextLineNumber(), 2u);
+    EXPECT_EQ(log.FinishedLineCount(), 2u);
 }
 
 TEST(RawLog, ShowsOneLineBreakPerLineAndWholeCharactersInTheView) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "run_window.h"
+#include "raw_log_text.h"
 
 namespace zemt {
 namespace {
@@ -13,7 +14,7 @@ const Text kWait = "wait " + std::to_string(kWaitMilliseconds);
 struct RunFixture : ::testing::Test {
     void Run(const Text& opening = {}) {
         launcher.trace = &trace;
-        window.Capture(launcher, {"avrdude", "-v"}, {"extra"}, nullptr, HostSystem::Posix, opening);
+        window.Capture(launcher, {"avrdude", "-v"}, {"extra"}, NoSupportLog(), HostSystem::Posix, opening);
     }
     Trace trace;
     testing::RunWindow window{&trace};
@@ -36,7 +37,7 @@ TEST_F(RunFixture, FullChunksAreReadAtOnceAndEveryReadIsFollowedByOnePass) {
         "close"};
     EXPECT_EQ(trace, expected);
     EXPECT_EQ(launcher.started.front(), (std::vector<Text>{"avrdude", "-v", "extra"}));
-    EXPECT_EQ(log.Bytes(), Text(2400, 'a') + Text(2399, 'b') + Text(2401, 'c'));
+    EXPECT_EQ(testing::AllBytes(log), Text(2400, 'a') + Text(2399, 'b') + Text(2401, 'c'));
 }
 
 TEST_F(RunFixture, TheCycleThatSeesTheEndStillPumpsAndReadsAndAnEmptyReadGetsItsPass) {
@@ -50,7 +51,7 @@ TEST_F(RunFixture, TheCycleThatSeesTheEndStillPumpsAndReadsAndAnEmptyReadGetsIts
 TEST_F(RunFixture, AStartFailureSaysWhyAndTouchesNothingElse) {
     launcher.startFailure = "No such file or directory";
     Run("opening ");
-    EXPECT_EQ(log.Bytes(), "opening ");
+    EXPECT_EQ(testing::AllBytes(log), "opening ");
     EXPECT_EQ(lineIndex.text, "Edit2");  // no pass
     EXPECT_EQ(status.lines, (std::vector<Text>{"Firmware update: Faild!",
                                                "avrdude could not be started: No such file or directory",
@@ -63,14 +64,14 @@ TEST_F(RunFixture, ASecondRunAppendsBehindTheFirstAndCountsItsOwnLines) {
     Run();
     launcher.reads = {"three\r\n"};
     Run();
-    EXPECT_EQ(log.Bytes(), "one\r\ntwo\r\nthree\r\n");
+    EXPECT_EQ(testing::AllBytes(log), "one\r\ntwo\r\nthree\r\n");
     EXPECT_EQ(lineIndex.text, "0");  // the second run's last line is its line 0
 }
 
 
 // The window's wait as the run sees it: what it was told to sleep on; it
 // rules out the child's end at its first sleeps, as many as it is told.
-class RecordedWait : public WindowWait {
+class RecordedWait : public WindowEventWait {
 public:
     RecordedWait(Trace& trace, int sleepsWithoutTheEnd) : trace_(trace), withoutTheEnd_(sleepsWithoutTheEnd) {}
     bool SleepUntilAnything(const WaitPoints& points, int milliseconds) override {
@@ -115,7 +116,7 @@ TEST_F(RunFixture, TheWindowsWaitSleepsOnceACycleOnWhatTheChildGivesIt) {
         launcher.reads = {"one\r\n", "two\r\n", "three\r\n"};
         launcher.waitable = c.waitable ? WaitPoints{7, 9} : WaitPoints{};
         RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
-                      RunServices{launcher, pump, nullptr, HostSystem::Posix, nullptr, nullptr, &wait});
+                      RunServices{.launcher = launcher, .pump = pump, .wait = wait});
         EXPECT_EQ(trace, c.expected) << c.name;
     }
 }

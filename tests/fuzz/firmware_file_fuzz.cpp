@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "image/firmware_file.h"
-#include "image/intel_hex_form.h"
+#include "firmware/firmware_file.h"
+#include "firmware/intel_hex_form.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zemt;

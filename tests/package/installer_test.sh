@@ -11,7 +11,7 @@
 #   installer_test.sh upgrade    an install over the one before
 #   installer_test.sh uninstall  the uninstaller (/S) leaves none of the
 #                                installer's files and keys, and leaves the
-#                                run logs and the user's own files
+#                                support logs and the user's own files
 set -euo pipefail
 build=$(pwd)
 export WINEDEBUG=-all
@@ -144,7 +144,7 @@ uninstall)
         key_exists "$key" && fail "$key is left"
     done
     [ -s "$dir/mine.zemt" ] || fail "the user's own file went with the uninstall"
-    [ -s "$logs/run-20261217-120000-000Z-01.log" ] || fail "the run logs went with the uninstall"
+    [ -s "$logs/run-20261217-120000-000Z-01.log" ] || fail "the support logs went with the uninstall"
     exit $failed ;;
 *)
     echo "usage: $0 make|install|opens|upgrade|uninstall" >&2; exit 2 ;;

@@ -10,6 +10,7 @@
 
 #include "platform/posix/posix_child_process.h"
 #include "run_window.h"
+#include "raw_log_text.h"
 
 namespace zemt {
 namespace {
@@ -38,13 +39,13 @@ TEST(PosixChild, TheRawLogHoldsStdoutAndStderrInTheOrderWritten) {
     RealRun run;
     run.Run({kStandIn}, "out one\\r\\n\nsleep 50\nerr two\\r\\n\nsleep 50\nout thr\nsleep 50\nout ee\\n\n"
                         "err a\\0b\\xE9\\n\nexit 0\n");
-    EXPECT_EQ(run.log.Bytes(), "one\r\ntwo\r\nthree\nab\xE9\n");
+    EXPECT_EQ(testing::AllBytes(run.log), "one\r\ntwo\r\nthree\nab\xE9\n");
 }
 
 TEST(PosixChild, AChildThatReadsItsInputGetsItsEndAtOnce) {
     RealRun run;
     run.Run({kStandIn}, "out before\\n\nstdin\nout after\\n\nexit 0\n");
-    EXPECT_EQ(run.log.Bytes(), "before\nstdin: 0 bytes\nafter\n");
+    EXPECT_EQ(testing::AllBytes(run.log), "before\nstdin: 0 bytes\nafter\n");
 }
 
 TEST(PosixChild, ExitStatusAndSignalDecideTheVerdict) {
@@ -123,7 +124,7 @@ TEST(PosixChild, ASilentChildLeavesTheWindowAnswering) {
     RealRun run;
     run.Run({kStandIn}, "sleep 1500\nout late\\n\n");
     EXPECT_GE(run.pumps, 8);  // about one pass over the window's events every 100 ms
-    EXPECT_EQ(run.log.Bytes(), "late\n");
+    EXPECT_EQ(testing::AllBytes(run.log), "late\n");
 }
 
 TEST(PosixChild, TheRunEndsWithTheChildEvenWhenAnotherProcessKeepsThePipe) {
@@ -131,7 +132,7 @@ TEST(PosixChild, TheRunEndsWithTheChildEvenWhenAnotherProcessKeepsThePipe) {
     // Standard input is the null device, so cat ends at once; the background
     // sleep inherits the pipe and outlives the shell.
     run.Run({"/bin/sh", "-c", "cat; sleep 5 & echo 9 bytes of flash verified"});
-    EXPECT_EQ(run.log.Bytes(), "9 bytes of flash verified\n");
+    EXPECT_EQ(testing::AllBytes(run.log), "9 bytes of flash verified\n");
     EXPECT_LT(run.seconds, 4.0);
     EXPECT_EQ(run.status.lines, std::vector<Text>{"Done!"});
 }

@@ -47,8 +47,9 @@ private:
     static QStringList StatusLines(Form1& form) {
         return Find<QPlainTextEdit>(form, "Memo1")->toPlainText().split('\n', Qt::SkipEmptyParts);
     }
-    static void SetScript(const QByteArray& script) {
-        const QByteArray path = QDir::temp().filePath("zemt-window-test.script").toLocal8Bit();
+    // In the test's own folder: two runs of the suite at once never share it.
+    void SetScript(const QByteArray& script) {
+        const QByteArray path = folder_.filePath("stand-in.script").toLocal8Bit();
         std::ofstream(path.toStdString()) << script.toStdString();
         qputenv("STAND_IN_SCRIPT", path);
     }
@@ -325,7 +326,7 @@ private slots:
         // with other tests may hold the window up for longer than a quarter of
         // that, and two marks read at once skip a position.
         qputenv("STAND_IN_TIMING", ZEMT_FIXTURE_DIR "/6.3-slow.timing");
-        QTemporaryDir state;  // where the window keeps its run logs
+        QTemporaryDir state;  // where the window keeps its support logs
         qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
         Form1 form;
         qunsetenv("XDG_STATE_HOME");

@@ -14,9 +14,10 @@ struct RunWindow {
 
     // One run of the command; the parameters follow its own arguments.
     void Capture(ChildLauncher& launcher, const std::vector<Text>& command, const std::vector<Text>& parameters = {},
-                 RunLog* runLog = nullptr, HostSystem host = HostSystem::Posix, const Text& opening = {}) {
+                 SupportLog& supportLog = NoSupportLog(), HostSystem host = HostSystem::Posix,
+                 const Text& opening = {}) {
         RunAndCapture(command, parameters, RunControls{log, lineIndex, barField, bar, status}, opening,
-                      RunServices{launcher, pump, runLog, host});
+                      RunServices{.launcher = launcher, .pump = pump, .host = host, .supportLog = supportLog});
     }
 
     RawLog log;

@@ -15,6 +15,7 @@
 #include "win32/win32_window_wait.h"
 #include "run_window.h"
 #include "win32_test_support.h"
+#include "raw_log_text.h"
 
 namespace zemt {
 namespace {
@@ -203,7 +204,7 @@ TEST(Win32Child, ReplaysRecordedOutputIntoTheRawLogWithItsVerdict) {
     ChildRun run;
     run.Start({"avrdude"});
     SetEnvironmentVariableA("STAND_IN_FIXTURE", nullptr);
-    EXPECT_EQ(run.log.Bytes(), fixture);
+    EXPECT_EQ(testing::AllBytes(run.log), fixture);
     EXPECT_EQ(run.status.lines.front(), "Firmware update: Faild!");
     ASSERT_EQ(run.status.lines.size(), 3u);
     EXPECT_EQ(run.status.lines[2], NextStep(FailureCause::ProgrammerNotFound, HostSystem::Posix));
@@ -216,7 +217,7 @@ TEST(Win32Child, ConvertsFromTheOemCodePageAndLosesNoByteToANul) {
     run.Script("out \\x81\\x82\\0x\\r\\n\nout 5 bytes of flash verified\\r\\n\nexit 0\n");
     char expected[] = "\x81\x82";
     OemToCharBuffA(expected, expected, 2);
-    EXPECT_EQ(run.log.Bytes(), Text(expected, 2) + "x\r\n5 bytes of flash verified\r\n");
+    EXPECT_EQ(testing::AllBytes(run.log), Text(expected, 2) + "x\r\n5 bytes of flash verified\r\n");
     EXPECT_EQ(run.status.lines, std::vector<Text>{"Done!"});
 }
 
@@ -241,7 +242,7 @@ TEST(Win32Child, AChildThatReadsItsInputGetsItsEndAtOnce) {
     testing::CurrentFolder folder;
     ChildRun run;
     run.Script("out before\\n\nstdin\nout after\\n\nexit 0\n");
-    EXPECT_EQ(run.log.Bytes(), "before\nstdin: 0 bytes\nafter\n");
+    EXPECT_EQ(testing::AllBytes(run.log), "before\nstdin: 0 bytes\nafter\n");
 }
 
 // The folder avrdude.exe is handed its image in: new for each run, in the

@@ -77,7 +77,7 @@ public:
         SetEnvironmentVariableA("ZEMT_USBASP_PAGE_DELAY_MS", "2");  // progress arrives in many chunks
         char localAppData[MAX_PATH] = {};
         const DWORD kept = GetEnvironmentVariableA("LOCALAPPDATA", localAppData, MAX_PATH);
-        SetEnvironmentVariableA("LOCALAPPDATA", folder.Path("state").c_str());  // the run logs, in the folder
+        SetEnvironmentVariableA("LOCALAPPDATA", folder.Path("state").c_str());  // the support logs, in the folder
         Text commandLine = testing::WindowsPath(ZEMT_E2E_KIT_DIR "/zemt3Project1.exe");
         commandLine.insert(commandLine.begin(), '"');
         commandLine.push_back('"');

@@ -1,0 +1,40 @@
+#include "platform/win32/win32_support_log_folder.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace zemt {
+
+std::optional<std::filesystem::path> Win32SupportLogFolder::Path() const {
+    wchar_t folder[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return std::nullopt;
+    return std::filesystem::path(folder) / L"ZEMT Riro Firmware Updater";
+}
+
+Text Win32SupportLogFolder::SystemName() const {
+    // GetVersionEx answers with the manifest's newest system; ntdll's own
+    // RtlGetVersion with the real one.
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
+    const auto rtlGetVersion = reinterpret_cast<RtlGetVersionFunction>(
+        reinterpret_cast<void (*)()>(ntdll ? GetProcAddress(ntdll, "RtlGetVersion") : nullptr));
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    Text name = "Windows";
+    if (rtlGetVersion && rtlGetVersion(&version) == 0) {
+        const char* separator = " ";  // "Windows 10.0.19045"
+        for (const DWORD part : {version.dwMajorVersion, version.dwMinorVersion, version.dwBuildNumber}) {
+            name.append(separator).append(std::to_string(part));
+            separator = ".";
+        }
+    }
+    using WineVersionFunction = const char*(__cdecl*)();
+    const auto wineVersion = reinterpret_cast<WineVersionFunction>(
+        reinterpret_cast<void (*)()>(ntdll ? GetProcAddress(ntdll, "wine_get_version") : nullptr));
+    if (wineVersion) name.append(" (Wine ").append(wineVersion()).append(")");
+    return name;
+}
+
+}  // namespace zemt

@@ -1,0 +1,179 @@
+#pragma once
+// What a platform layer implements for the core: the directory search, the
+// file probe, child processes, the working folder, the hand-over folders,
+// large memory and the support log's folder. platform/posix/ and
+// platform/win32/ hold one class for each; a front end's kit names them.
+// Paths and names are Text in the system's own encoding.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/text.h"
+
+namespace zemt {
+
+// ---- The folder's firmware files
+
+struct DirectoryEntry {
+    Text name;                 // the entry's own name, without any folder
+    bool isFirmwareCandidate;  // a regular file, or a link to one
+};
+
+// The system's wildcard directory search, as the catalogue uses it.
+class DirectorySearch {
+public:
+    virtual ~DirectorySearch() = default;
+    // Starts a search for the pattern ("*" any run of characters, "?" one,
+    // letters in any case). False when nothing matches or the search cannot start.
+    virtual bool FindFirst(const Text& pattern, DirectoryEntry& entry) = 0;
+    // False once no entry remains or the search fails.
+    virtual bool FindNext(DirectoryEntry& entry) = 0;
+    // Ends a search that FindFirst started.
+    virtual void Close() = 0;
+};
+
+// Whether a name in the working folder is a firmware file that can be read
+// now, and its bytes.
+class FileProbe {
+public:
+    virtual ~FileProbe() = default;
+    virtual bool IsRegularFile(const Text& name) const = 0;
+    // The file's first bytes, at most limit of them; false when it cannot be read.
+    virtual bool ReadAtMost(const Text& name, size_t limit, Text& bytes) const = 0;
+};
+
+// The folder the updater works in, and what a path given at start names.
+class WorkingFolder {
+public:
+    enum class Kind { Missing, File, Folder, Other };
+    virtual ~WorkingFolder() = default;
+    // The current folder as the system writes it, for the user to read.
+    virtual Text Current() const = 0;
+    virtual Kind KindOf(const Text& path) const = 0;
+    // False when the folder cannot be made the current one.
+    virtual bool ChangeTo(const Text& folder) = 0;
+    // The folder part of a path, empty for a bare name, and its last name.
+    virtual Text FolderOf(const Text& path) const = 0;
+    virtual Text NameOf(const Text& path) const = 0;
+    // The full path of a name in the current folder.
+    virtual Text FullPath(const Text& name) const = 0;
+};
+
+// ---- avrdude as a child process
+
+struct ExitStatus {
+    enum class Kind { Exited, Signalled, Unknown };
+    Kind kind = Kind::Unknown;
+    int code = 0;  // exit code, or the number of the signal
+    bool Succeeded() const { return kind == Kind::Exited && code == 0; }
+};
+
+// What a window's wait can sleep on: the system's handles of the child's
+// output and of its end (descriptors on POSIX, HANDLEs on Windows), -1 for
+// none. Valid while the child lives.
+struct WaitPoints {
+    intptr_t output = -1;
+    intptr_t end = -1;
+    bool Any() const { return output != -1 || end != -1; }
+};
+
+// A child whose standard output and standard error flow into one pipe.
+class ChildProcess {
+public:
+    enum class WaitResult { TimedOut, Ended, Failed };
+
+    virtual ~ChildProcess() = default;
+    // Waits at most the given time for the child to end. May return TimedOut
+    // earlier, once output waits in the pipe.
+    virtual WaitResult Wait(int milliseconds) = 0;
+    // Reads at most capacity bytes of what waits in the pipe, in the system's
+    // 8-bit code page. Never blocks: 0 when nothing waits or the pipe has ended.
+    virtual size_t Read(char* buffer, size_t capacity) = 0;
+    // Valid once Wait has returned Ended.
+    virtual ExitStatus Status() const = 0;
+    // What may wake a wait for it now; none by default. The output is left
+    // out once it has ended.
+    virtual WaitPoints Waitable() const { return {}; }
+};
+
+class ChildLauncher {
+public:
+    virtual ~ChildLauncher() = default;
+    // Starts arguments[0], found by the system's program search, with the
+    // arguments as they are (no shell), in the given working folder (the
+    // updater's own when empty). On failure gives null and the system's
+    // reason in words.
+    virtual std::unique_ptr<ChildProcess> StartIn(const std::vector<Text>& arguments, const Text& workingFolder,
+                                                  Text& failureReason) = 0;
+    std::unique_ptr<ChildProcess> Start(const std::vector<Text>& arguments, Text& failureReason) {
+        return StartIn(arguments, Text(), failureReason);
+    }
+};
+
+// ---- Where avrdude finds the image it is handed
+
+// A folder made for one run, that only this user may open, holding that one
+// file: its path, and the platform's own removal of the file and the
+// folder, done when it goes. avrdude starts in it, so the file is named
+// without a folder.
+class HandoverFolder {
+public:
+    HandoverFolder(Text path, std::function<void()> remove) : path_(std::move(path)), remove_(std::move(remove)) {}
+    ~HandoverFolder() {
+        if (remove_) remove_();
+    }
+    HandoverFolder(const HandoverFolder&) = delete;
+    HandoverFolder& operator=(const HandoverFolder&) = delete;
+
+    // The folder's full path, for the child's working folder.
+    const Text& Path() const { return path_; }
+
+private:
+    Text path_;
+    std::function<void()> remove_;
+};
+
+class HandoverFolders {
+public:
+    virtual ~HandoverFolders() = default;
+    // Makes a new folder and writes the bytes into a file of that name in it;
+    // null and the system's reason in words when either fails.
+    virtual std::unique_ptr<HandoverFolder> Make(const Text& fileName, std::string_view bytes,
+                                                 Text& failureReason) = 0;
+};
+
+// ---- Memory for a raw log of any size
+
+// Memory in runs of kRunBytes, aligned to their size; a platform backs them
+// with huge pages where it has them.
+class LargeMemory {
+public:
+    static constexpr size_t kRunBytes = size_t{2} << 20;
+    virtual ~LargeMemory() = default;
+    // A run of kRunBytes, or nullptr when the system gives none.
+    virtual void* TakeRun() = 0;
+    virtual void GiveBack(void* run) = 0;
+    // Backs the whole pages of a small block that is about to be written,
+    // all in one call where the platform can: a page fault for each page
+    // costs far more. True when it did.
+    virtual bool FillNow(void* start, size_t bytes) = 0;
+};
+
+// ---- The support log
+
+// Where the support log keeps its files, and the system its records name.
+class SupportLogFolder {
+public:
+    virtual ~SupportLogFolder() = default;
+    // None when the system names no folder for it.
+    virtual std::optional<std::filesystem::path> Path() const = 0;
+    virtual Text SystemName() const = 0;
+};
+
+}  // namespace zemt

@@ -1,0 +1,179 @@
+#include "support/support_log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "process/windows_command_line.h"
+
+namespace zemt {
+
+namespace {
+
+constexpr char kFilePrefix[] = "run-";
+constexpr char kFileSuffix[] = ".log";
+
+Text Formatted(std::chrono::system_clock::time_point when, const char* format) {
+    const std::tm calendar = UtcCalendarTime(when);
+    char text[64];
+    return Text(text, std::strftime(text, sizeof text, format, &calendar));
+}
+
+// Names sort as the runs happened: the start time in UTC, to the millisecond.
+Text FileNameFor(std::chrono::system_clock::time_point when) {
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, "-%03dZ", static_cast<int>(milliseconds));
+    return kFilePrefix + Formatted(when, "%Y%m%d-%H%M%S") + fraction;
+}
+
+bool IsRunFile(const std::filesystem::directory_entry& entry) {
+    const Text name = entry.path().filename().string();
+    return entry.is_regular_file() && name.starts_with(kFilePrefix) && name.ends_with(kFileSuffix);
+}
+
+Text Duration(std::chrono::steady_clock::duration length) {
+    const auto milliseconds = std::max<long long>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(length).count());
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%03lld s", static_cast<long long>(milliseconds / 1000),
+                  static_cast<long long>(milliseconds % 1000));
+    return text;
+}
+
+// A header field on one line whatever it holds: control characters are
+// written as escapes ("\n", "\x1B"), so that no name can add a line.
+Text OneLine(std::string_view field) {
+    Text line;
+    line.reserve(field.size());
+    for (const char c : field) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            line += c;
+        } else if (c == '\n' || c == '\r' || c == '\t') {
+            line += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            line += escape;
+        }
+    }
+    return line;
+}
+
+Text Header(const RunRecord& record, const Text& about) {
+    const FirmwareFacts& firmware = record.firmware;
+    Text header = "ZEMT Riro Firmware Updater: one run of avrdude\n";
+    header += "Updater: " + OneLine(about) + "\n";
+    if (!firmware.path.empty())
+        header += "Firmware: " + OneLine(firmware.path) + " (" + std::to_string(firmware.size) +
+                  " bytes, SHA-256 " + firmware.sha256 + ")\n";
+    if (!firmware.handedName.empty())
+        header += "Handed to avrdude: " + OneLine(firmware.handedName) + " (Intel HEX, " +
+                  std::to_string(firmware.handedSize) + " bytes, SHA-256 " + firmware.handedSha256 + ")\n";
+    header += "Command: " + OneLine(WindowsCommandLine(record.arguments)) + "\n";
+    header += "Started: " + IsoUtcTime(record.started) + "\n";
+    header += "Finished: " + IsoUtcTime(record.ended) + " (after " + Duration(record.length) + ")\n";
+    header += "Ended: " + OneLine(record.outcome) + "\n";
+    header += "Status lines:\n";
+    for (const Text& line : record.statusLines) header += "  " + OneLine(line) + "\n";
+    const size_t size = record.output.Size();
+    header += "Output (" + std::to_string(size) + " bytes, exactly as printed";
+    if (size > FolderSupportLog::kKeptOutput)
+        header += "; the first and the last " + std::to_string(FolderSupportLog::kKeptOutput / 2) + " bytes kept";
+    return header + "):\n\n";
+}
+
+// The output from the raw log's own blocks; of a long one, its head and its tail.
+void WriteOutput(std::ofstream& out, const RunOutput& output) {
+    const auto write = [&](size_t from, size_t to) {
+        if (output.bytes)
+            output.bytes->VisitPieces(from, to, [&](std::string_view piece) {
+                out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            });
+    };
+    if (output.Size() <= FolderSupportLog::kKeptOutput) return write(output.from, output.to);
+    const size_t half = FolderSupportLog::kKeptOutput / 2;
+    write(output.from, output.from + half);
+    out << "\n[ZEMT Riro Firmware Updater: " << output.Size() - 2 * half << " bytes of output left out here]\n";
+    write(output.to - half, output.to);
+}
+
+}  // namespace
+
+std::tm UtcCalendarTime(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    const auto day = floor<days>(when);
+    const year_month_day date{day};
+    const hh_mm_ss time{floor<seconds>(when - day)};
+    std::tm utc{};
+    utc.tm_year = static_cast<int>(date.year()) - 1900;
+    utc.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+    utc.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
+    utc.tm_hour = static_cast<int>(time.hours().count());
+    utc.tm_min = static_cast<int>(time.minutes().count());
+    utc.tm_sec = static_cast<int>(time.seconds().count());
+    utc.tm_wday = static_cast<int>(weekday{day}.c_encoding());
+    utc.tm_yday = static_cast<int>((day - sys_days{date.year() / January / 1}).count());
+    return utc;
+}
+
+Text IsoUtcTime(std::chrono::system_clock::time_point when) { return Formatted(when, "%Y-%m-%dT%H:%M:%SZ"); }
+
+Text DescribeEnd(const ExitStatus& status) {
+    switch (status.kind) {
+        case ExitStatus::Kind::Exited: return "exit status " + std::to_string(status.code);
+        case ExitStatus::Kind::Signalled: return "ended by signal " + std::to_string(status.code);
+        case ExitStatus::Kind::Unknown: break;
+    }
+    return "end unknown";
+}
+
+void FolderSupportLog::Keep(const RunRecord& record) noexcept {
+    try {
+        std::error_code error;
+        std::filesystem::create_directories(folder_, error);
+        if (error) return;
+        // Two runs in one millisecond: a sequence number keeps their order.
+        const Text stem = FileNameFor(record.started);
+        std::filesystem::path path;
+        for (int k = 0; k < 100; ++k) {
+            char sequence[8];
+            std::snprintf(sequence, sizeof sequence, "-%02d", k);
+            path = folder_ / (stem + sequence + kFileSuffix);
+            if (!std::filesystem::exists(path, error)) break;
+        }
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << Header(record, about_);
+            WriteOutput(out, record.output);
+            if (!out) return;
+        }
+        std::vector<std::filesystem::path> runs;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_, error))
+            if (IsRunFile(entry)) runs.push_back(entry.path());
+        if (runs.size() <= kKeptRuns) return;
+        std::sort(runs.begin(), runs.end());
+        for (size_t k = 0; k + kKeptRuns < runs.size(); ++k) std::filesystem::remove(runs[k], error);
+    } catch (...) {
+        // A log is a help for support, never a reason for a run to change.
+    }
+}
+
+SupportLog& NoSupportLog() {
+    struct NothingKept final : SupportLog {
+        void Keep(const RunRecord&) noexcept override {}
+    };
+    static NothingKept none;
+    return none;
+}
+
+void KeepNotStarted(SupportLog& log, const std::vector<Text>& arguments, const Text& reason,
+                    const FirmwareFacts& firmware, const std::vector<Text>& statusLines) {
+    const auto now = std::chrono::system_clock::now();
+    log.Keep({arguments, now, now, {}, "not started: " + reason, firmware, statusLines, {}});
+}
+
+}  // namespace zemt

@@ -1,0 +1,215 @@
+// The log of every run kept for support: one file per run that tells the
+// whole story of that run, named in UTC, only the newest kept, a long output
+// kept by its head and its tail, and a log that cannot be written changing
+// nothing the user sees.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "run_window.h"
+#include "test_support.h"
+#include "raw_log_text.h"
+
+namespace zemt {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing::ReadAll;
+using testing::TemporaryFolder;
+
+const Text kAbout = "ZEMT Riro Firmware Updater 0.1 on TestOS 1.0";
+
+std::vector<fs::path> RunFiles(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+Text OutputOf(const Text& file) { return file.substr(file.find("):\n\n") + 4); }
+
+// A record of a run of "avrdude" alone, started and ended at once.
+RunRecord Record(std::chrono::system_clock::time_point started, const Text& outcome, RunOutput output = {}) {
+    RunRecord record;
+    record.arguments = {"avrdude"};
+    record.started = record.ended = started;
+    record.outcome = outcome;
+    record.output = output;
+    return record;
+}
+
+// One run through the core with the given output and end.
+struct OneRun : testing::RunWindow {
+    void Go(const std::vector<std::string>& reads, ExitStatus end, SupportLog& supportLog, Text startFailure = "") {
+        testing::FakeLauncher launcher;
+        testing::ScriptReads(launcher, {reads.begin(), reads.end()}, end);
+        launcher.startFailure = startFailure;
+        Capture(launcher, {"avrdude", "-v"}, {"flash:w:zz top.zemt"}, supportLog);
+    }
+};
+
+// The time zone of this process, for the C library's local time.
+void SetTimeZone(const char* zone) {
+#ifdef _WIN32
+    _putenv_s("TZ", zone);
+    _tzset();
+#else
+    setenv("TZ", zone, 1);
+    tzset();
+#endif
+}
+
+TEST(SupportLog, EachRunGetsOneFileWithItsCommandItsEndAndExactlyItsBytes) {
+    TemporaryFolder folder;
+    FolderSupportLog supportLog(folder.Path() / "logs", kAbout);  // made when first needed
+    const std::string first = "avrdude: Version 7.1\r\nWriting | ## | 100%\ravrdude: 20480 bytes of flash verified\r\n";
+    const std::string second = "avrdude: error: program enable: target doesn't answer. 1 \n\xe4 tail without break";
+    OneRun run;
+    run.Go({first.substr(0, 7), first.substr(7)}, {ExitStatus::Kind::Exited, 0}, supportLog);
+    run.Go({second}, {ExitStatus::Kind::Exited, 1}, supportLog);
+    run.Go({}, {}, supportLog, "No such file");
+
+    const auto files = RunFiles(folder.Path() / "logs");
+    ASSERT_EQ(files.size(), 3u);
+    const struct { std::string output, end; } expected[] = {
+        {first, "Ended: exit status 0\n"}, {second, "Ended: exit status 1\n"}, {"", "Ended: not started: No such file\n"}};
+    for (size_t k = 0; k < files.size(); ++k) {
+        const Text text = ReadAll(files[k]);
+        EXPECT_EQ(OutputOf(text), expected[k].output) << k;  // this run's bytes, and only these
+        EXPECT_NE(text.find("Command: avrdude -v \"flash:w:zz top.zemt\""), Text::npos) << k;
+        EXPECT_NE(text.find("Updater: " + kAbout + "\n"), Text::npos) << k;
+        EXPECT_NE(text.find(expected[k].end), Text::npos) << k;
+    }
+}
+
+// Every field of the header, in UTC and ISO 8601, with the status lines as
+// the window showed them, each on one line whatever it holds, and the
+// length from the steady clock although the wall clock was set back.
+TEST(SupportLog, TheHeaderTellsTheWholeStory) {
+    using namespace std::chrono;
+    TemporaryFolder folder;
+    FolderSupportLog supportLog(folder.Path(), kAbout);
+    RawLog log;
+    log.Append("before\n");
+    log.Append("avrdude: 20480 bytes of flash verified\n");
+    const auto started = sys_days{year{2026} / December / 16} + hours{21} + minutes{7} + seconds{48} + milliseconds{250};
+    RunRecord record = Record(started, "exit status 0", {&log, 7, log.Size()});
+    record.arguments = {"avrdude", "-U", "flash:w:firmware.zemt"};
+    record.ended = started - seconds{3} - milliseconds{250};  // the wall clock set back during the run
+    record.length = seconds{13} + milliseconds{204};
+    record.firmware.path = "/home/riro/abc\nEnded: exit status 0\x1B.zemt";
+    record.firmware.size = 20480;
+    record.firmware.sha256 = "ab12";
+    record.firmware.handedName = "firmware.zemt";
+    record.firmware.handedSize = 57410;
+    record.firmware.handedSha256 = "cd34";
+    record.statusLines = {"Plese do NOT disconnect ZEMT Riro!", "The firmware file a\r\nb.zemt", "Done!"};
+    supportLog.Keep(record);
+    const auto files = RunFiles(folder.Path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename(), "run-20261216-210748-250Z-00.log");
+    EXPECT_EQ(ReadAll(files[0]),
+              "ZEMT Riro Firmware Updater: one run of avrdude\n"
+              "Updater: " + kAbout + "\n"
+              "Firmware: /home/riro/abc\\nEnded: exit status 0\\x1B.zemt (20480 bytes, SHA-256 ab12)\n"
+              "Handed to avrdude: firmware.zemt (Intel HEX, 57410 bytes, SHA-256 cd34)\n"
+              "Command: avrdude -U flash:w:firmware.zemt \n"  // the command line as the child gets it
+              "Started: 2026-12-16T21:07:48Z\n"
+              "Finished: 2026-12-16T21:07:45Z (after 13.204 s)\n"
+              "Ended: exit status 0\n"
+              "Status lines:\n"
+              "  Plese do NOT disconnect ZEMT Riro!\n"
+              "  The firmware file a\\r\\nb.zemt\n"
+              "  Done!\n"
+              "Output (39 bytes, exactly as printed):\n\n"
+              "avrdude: 20480 bytes of flash verified\n");
+}
+
+// Names are UTC: a change of time zone between runs (daylight-saving time,
+// a trip) neither reorders them nor makes pruning delete the newest.
+TEST(SupportLog, NamesAndPruningFollowTheRunsAcrossAChangeOfTimeZone) {
+    TemporaryFolder folder;
+    FolderSupportLog supportLog(folder.Path(), kAbout);
+    const char* zones[] = {"UTC0", "EST5EDT", "JST-9", "NZST-12NZDT", "PST8PDT"};
+    const auto start = std::chrono::system_clock::now();
+    for (int k = 0; k < 25; ++k) {
+        SetTimeZone(zones[k % 5]);
+        supportLog.Keep(Record(start + std::chrono::minutes(k), "exit status 0"));
+        std::ofstream(RunFiles(folder.Path()).back(), std::ios::app | std::ios::binary) << "run " << k << "\n";
+    }
+    SetTimeZone("UTC0");
+    const auto files = RunFiles(folder.Path());
+    ASSERT_EQ(files.size(), FolderSupportLog::kKeptRuns);
+    for (size_t k = 0; k < files.size(); ++k)
+        EXPECT_EQ(OutputOf(ReadAll(files[k])), "run " + std::to_string(k + 5) + "\n") << files[k];
+}
+
+TEST(SupportLog, KeepsTheNewestTwentyRuns) {
+    TemporaryFolder folder;
+    FolderSupportLog supportLog(folder.Path(), kAbout);
+    const auto start = std::chrono::system_clock::now();
+    RawLog log;
+    for (int k = 0; k < 26; ++k) {
+        const size_t from = log.Size();
+        log.Append("run " + std::to_string(k) + "\n");
+        if (k == 25) std::ofstream(folder.Path() / "notes.txt") << "not a run: left alone\n";
+        supportLog.Keep(Record(start + std::chrono::seconds(k), "exit status 0", {&log, from, log.Size()}));
+    }
+    const auto files = RunFiles(folder.Path());
+    ASSERT_EQ(files.size(), FolderSupportLog::kKeptRuns + 1);
+    EXPECT_EQ(files.front().filename(), "notes.txt");
+    for (size_t k = 0; k < FolderSupportLog::kKeptRuns; ++k)
+        EXPECT_EQ(OutputOf(ReadAll(files[k + 1])), "run " + std::to_string(k + 6) + "\n") << k;
+}
+
+// Output of any size costs a log file of 8 MiB at the most: the first and
+// the last 4 MiB, byte for byte, and a line between that counts what is left
+// out. Up to the limit, all of it.
+TEST(SupportLog, ALongOutputKeepsItsHeadAndItsTail) {
+    TemporaryFolder folder;
+    FolderSupportLog supportLog(folder.Path(), kAbout);
+    Text output;
+    for (size_t k = 0; output.size() < (9u << 20); ++k) output += "line " + std::to_string(k) + "\r\n";
+    output.resize(9u << 20);
+    RawLog log;
+    log.Append(output);
+    supportLog.Keep(Record(std::chrono::system_clock::now(), "exit status 1", {&log, 0, log.Size()}));
+    const Text kept = OutputOf(ReadAll(RunFiles(folder.Path()).at(0)));
+    const size_t half = FolderSupportLog::kKeptOutput / 2;
+    const Text gap = "\n[ZEMT Riro Firmware Updater: " + std::to_string(output.size() - 2 * half) +
+                     " bytes of output left out here]\n";
+    ASSERT_EQ(kept.size(), 2 * half + gap.size());
+    EXPECT_TRUE(kept.substr(0, half) == output.substr(0, half));
+    EXPECT_EQ(kept.substr(half, gap.size()), gap);
+    EXPECT_TRUE(kept.substr(half + gap.size()) == output.substr(output.size() - half));
+
+    TemporaryFolder atTheLimit;
+    FolderSupportLog whole(atTheLimit.Path(), kAbout);
+    whole.Keep(Record(std::chrono::system_clock::now(), "exit status 1", {&log, 0, FolderSupportLog::kKeptOutput}));
+    EXPECT_TRUE(OutputOf(ReadAll(RunFiles(atTheLimit.Path()).at(0))) == output.substr(0, FolderSupportLog::kKeptOutput));
+}
+
+// The folder cannot be made (a file stands where it would go): the run and
+// its verdict are those of a run without any log, and nothing is said.
+TEST(SupportLog, ALogThatCannotBeWrittenChangesNothingInTheWindow) {
+    TemporaryFolder folder;
+    std::ofstream(folder.Path() / "state") << "a file, not a folder\n";
+    FolderSupportLog unwritable(folder.Path() / "state" / "logs", kAbout);
+    const std::vector<std::string> output = {"avrdude: 20480 bytes of flash verified\r\n"};
+    OneRun logged, plain;
+    logged.Go(output, {ExitStatus::Kind::Exited, 0}, unwritable);
+    plain.Go(output, {ExitStatus::Kind::Exited, 0}, NoSupportLog());
+    EXPECT_EQ(logged.status.lines, plain.status.lines);
+    EXPECT_EQ(logged.status.lines.back(), "Done!");
+    EXPECT_EQ(logged.bar.position, plain.bar.position);
+    EXPECT_EQ(testing::AllBytes(logged.log), testing::AllBytes(plain.log));
+    EXPECT_EQ(RunFiles(folder.Path()).size(), 1u);
+}
+
+}  // namespace
+}  // namespace zemt

@@ -1,0 +1,3 @@
+#pragma once
+// An include that goes down a layer: allowed.
+#include "common/text.h"

@@ -1,0 +1,4 @@
+# Two layers: app uses common, common uses nothing.
+set(ZEMT_LAYERS "common;app")
+set(ZEMT_REACHES_common "common")
+set(ZEMT_REACHES_app "app;common")
