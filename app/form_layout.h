@@ -2,6 +2,7 @@
 // The main window as designed: its place, size and caption, and each of its
 // twelve controls with name, kind, caption and geometry, in declaration
 // order. Both front ends build the window by walking this description.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string_view>
@@ -80,6 +81,13 @@ struct FormLayout {
     // Every design position and size is scaled by the actual text height over the design's.
     static int Scaled(int value, double scale) { return static_cast<int>(std::lround(value * scale)); }
     static double Scale(int actualTextHeight) { return actualTextHeight / static_cast<double>(kDesignTextHeight); }
+
+    // The opened firmware list shows every entry whole where the screen
+    // allows: as wide as its widest entry with the margins, never narrower
+    // than the closed field, never wider than the screen's work area.
+    static constexpr int OpenedListWidth(int closedWidth, int widestEntry, int margins, int screenWidth) {
+        return std::min(std::max(closedWidth, widestEntry + margins), screenWidth);
+    }
 
 private:
     static constexpr std::string_view WithoutColon(std::string_view text) {

@@ -10,6 +10,9 @@ namespace zemt {
 
 namespace {
 
+// "256 KiB", as the messages name the flash.
+const Text kFlashSize = std::to_string(kFlashBytes >> 10) + " KiB";
+
 using Fault = FirmwareFile::Fault;
 
 constexpr std::string_view kCutOff = "it has no end record: the file was cut off, as by a broken download";
@@ -94,7 +97,7 @@ const char* Decode(std::string_view digits, RecordBytes& record) {
 }
 
 Text OutsideFlash(long line, uint64_t address) {
-    return AtLine(line, "puts data at " + Hex(address) + ", beyond the 256 KiB flash");
+    return AtLine(line, "puts data at " + Hex(address) + ", beyond the " + kFlashSize + " flash");
 }
 
 Text ReadIntelHex(std::string_view text, FlashImage& image) {
@@ -205,7 +208,7 @@ Text ReadElf(std::string_view file, FlashImage& image) {
         if (type != kLoadable || size == 0 || address >= kDataSpace) continue;
         if (offset + size > file.size()) return Text(kElfCutOff);
         if (address + size > kFlashBytes)
-            return "it puts data at " + Hex(address + size - 1) + ", beyond the 256 KiB flash";
+            return "it puts data at " + Hex(address + size - 1) + ", beyond the " + kFlashSize + " flash";
         for (uint64_t s = 0; s < sections; ++s) {
             const size_t header = static_cast<size_t>(sectionsAt + s * sectionSize);
             const uint64_t sectionType = LittleEndian(file, header + 4, 4),
@@ -252,7 +255,7 @@ bool IsUtf8Text(std::string_view bytes) {
 
 Text ReadRawBinary(std::string_view bytes, FlashImage& image) {
     if (bytes.empty()) return "it is empty";
-    if (bytes.size() > kFlashBytes) return "it is larger than the 256 KiB flash";
+    if (bytes.size() > kFlashBytes) return "it is larger than the " + kFlashSize + " flash";
     if (IsPlainText(bytes))
         return "it is a text file, not firmware (a saved web page or a message from a download, perhaps)";
     image.Put(0, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -341,7 +344,8 @@ FirmwareFile ReadFirmwareFile(std::string_view file) {
     FirmwareFile read;
     if (file.size() > kLargestImageFile)
         return Failed(std::move(read), Fault::Damaged,
-                      "it is larger than 16 MiB, far larger than any firmware for the ZEMT Riro");
+                      "it is larger than " + std::to_string(kLargestImageFile >> 20) +
+                          " MiB, far larger than any firmware for the ZEMT Riro");
     // Text in another encoding is read as the records it spells, or refused as text.
     Encoding encoding = Encoding::Bytes;
     Text decoded;

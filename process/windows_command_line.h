@@ -1,6 +1,7 @@
 #pragma once
 // The command line CreateProcess takes, made from an argument vector so that
-// the C runtime's rules give the child exactly these arguments back.
+// the C runtime's rules give the child exactly these arguments back. The
+// support log writes each run's command line so too, on every system.
 #include <vector>
 
 #include "common/text.h"

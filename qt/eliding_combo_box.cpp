@@ -6,6 +6,7 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
+#include "app/form_layout.h"
 #include "common/middle_elision.h"
 
 namespace zemt {
@@ -48,7 +49,7 @@ int ElidingComboBox::OpenedListWidth() const {
     const int margins = 4 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 2 * view()->frameWidth() +
                         style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + metrics.averageCharWidth();
     const int screenWidth = screen() ? screen()->availableGeometry().width() : widest + margins;
-    return qMin(qMax(width(), widest + margins), screenWidth);
+    return FormLayout::OpenedListWidth(width(), widest, margins, screenWidth);
 }
 
 void ElidingComboBox::showPopup() {

@@ -12,6 +12,7 @@ const Text kVerifyingLine = "Verifying ...";
 
 namespace {
 
+// The run's tenth line, counted from 0: the one line read by where it stands.
 constexpr long kErrorLine = 9;
 constexpr std::string_view kErrorWords = "avrdude: error";
 constexpr int kPercentPerMark = 2;

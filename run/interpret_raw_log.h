@@ -1,8 +1,10 @@
 #pragma once
 // Reads the run's output after every chunk and turns it into the progress
 // bar, the two diagnostic fields and the stage lines of the status log.
-// Lines are read by what they say, never by where they stand, so every
-// avrdude from 6.3 to 8.x is read alike, however its output is chunked.
+// Lines are read by what they say, so every avrdude from 6.3 to 8.x is read
+// alike, however its output is chunked. One rule alone looks at where a line
+// stands: the run's tenth line (kErrorLine), where avrdude 6.3 on Windows
+// prints its "no USB device" error before any line names a cause.
 #include "run/run_controls.h"
 #include "run/run_lines.h"
 #include "run/run_verdict.h"

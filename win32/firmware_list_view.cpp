@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "app/form_layout.h"
+
 namespace zemt {
 
 namespace {
@@ -125,8 +127,9 @@ void FitFirmwareList(HWND list) {
     for (int k = 0; k < count; ++k) widest = std::max(widest, context.Width(Wide(FirmwareEntry(list, k))));
     RECT closed{};
     GetWindowRect(list, &closed);
-    const int needed = widest + 2 * kTextMargin + GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXEDGE);
-    const int width = std::min(std::max<int>(closed.right - closed.left, needed), ScreenWidth(list));
+    const int margins = 2 * kTextMargin + GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXEDGE);
+    const int width =
+        FormLayout::OpenedListWidth(static_cast<int>(closed.right - closed.left), widest, margins, ScreenWidth(list));
     SendMessageA(list, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
 }
 

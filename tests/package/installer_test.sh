@@ -14,7 +14,7 @@
 #                                support logs and the user's own files
 set -euo pipefail
 build=$(pwd)
-export WINEDEBUG=-all
+. "$(dirname "$0")/../../scripts/wine-env"
 
 setup=$(ls "$build"/zemt-riro-firmware-updater-*-windows-setup.exe 2>/dev/null || true)
 product="ZEMT Riro Firmware Updater"

@@ -8,14 +8,9 @@ case "${WINEPREFIX:-}" in
     */wine-prefix*) ;;
     *) echo "WINEPREFIX must name a wine-prefix folder of the build, not '${WINEPREFIX:-}'" >&2; exit 1 ;;
 esac
-export WINEDEBUG=-all
+. "$(dirname "$0")/../../scripts/wine-env"
 case "$1" in
-    make)
-        wineboot -i >/dev/null 2>&1
-        if [ -n "${2:-}" ]; then
-            wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$2" /f >/dev/null
-        fi
-        wineserver -w ;;
+    make) make_wine_prefix "${2:-}" ;;
     remove)
         wineserver -k 2>/dev/null || true
         rm -rf "$WINEPREFIX" ;;
