@@ -23,7 +23,7 @@ Outcome Run(std::deque<std::string> reads, zemt::ExitStatus end, zemt::HostSyste
     zemt::testing::RunWindow window;
     zemt::testing::FakeLauncher launcher;
     zemt::testing::ScriptReads(launcher, std::move(reads), end);
-    window.Capture(launcher, {"avrdude"}, {}, NoSupportLog(), host);
+    window.Capture(launcher, {"avrdude"}, {}, zemt::NoSupportLog(), host);
     return {window.status.lines, window.bar.position, window.bar.failed, window.lineIndex.text};
 }
 

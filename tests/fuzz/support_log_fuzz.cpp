@@ -16,7 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zemt;
     static const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("zemt-run-log-fuzz-" + std::to_string(getpid()));
+        std::filesystem::temp_directory_path() / ("zemt-support-log-fuzz-" + std::to_string(getpid()));
     static const bool cleared = [] {
         std::atexit([] { std::filesystem::remove_all(folder); });
         return true;
