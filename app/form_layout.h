@@ -26,20 +26,32 @@ struct Colour {
 
 struct FormLayout {
     static constexpr std::string_view kName = "Form1";
-    static constexpr Colour kFailedBar{204, 0, 0};              // the progress bar after "Faild!"
-    static constexpr Colour kRawLogText{0, 128, 0};             // the raw log's green, in regular type
-    static constexpr int kRawLogRefreshMilliseconds = 100;     // a view that gathers output shows it this often
+    static constexpr Colour kFailedBar{204, 0, 0};          // the progress bar after "Faild!"
+    static constexpr Colour kRawLogText{0, 128, 0};         // the raw log's green, in regular type
+    static constexpr int kRawLogRefreshMilliseconds = 100;  // a view that gathers output shows it this often
     // The status log shows its newest lines: each line shown has a layout of
     // its own, and a full view costs more the more lines it holds. 100 lines
     // are about the last 20 runs, as many as the support log keeps in full.
     static constexpr int kStatusLineCount = 100;
-    static constexpr int kLeft = 335, kTop = 220;               // outer top-left corner on the screen
+    static constexpr int kLeft = 335, kTop = 220;  // outer top-left corner on the screen
     static constexpr int kClientWidth = 437, kClientHeight = 245;
-    static constexpr int kDesignTextHeight = 13;                // geometry is given for this text height
-    static constexpr int kComboRows = 8;                        // entries the opened list shows
+    static constexpr int kDesignTextHeight = 13;  // geometry is given for this text height
+    static constexpr int kComboRows = 8;          // entries the opened list shows
 
-    enum Id { kButton1 = 1, kRichEdit1, kEdit1, kLabel1, kEdit2, kEdit3, kEdit4, kProgressBar1, kLabel2, kMemo1,
-              kComboBox1, kEdit5 };
+    enum Id {
+        kButton1 = 1,
+        kRichEdit1,
+        kEdit1,
+        kLabel1,
+        kEdit2,
+        kEdit3,
+        kEdit4,
+        kProgressBar1,
+        kLabel2,
+        kMemo1,
+        kComboBox1,
+        kEdit5
+    };
 
     static constexpr std::array<ControlLayout, 12> kControls{{
         {kButton1, "Button1", ControlKind::Button, "Update ZEMT Riro", 280, 24, 145, 23, true},
@@ -95,7 +107,6 @@ private:
     }
 
 public:
-
     // On Windows the design is for 96 dots per inch and an 8-point font, and
     // scales, font included, by the window's DPI over 96: a substituted font
     // of another height leaves the layout as designed.

@@ -30,8 +30,8 @@ struct FormServices {
     FileProbe& fileProbe;
     HandoverFolders& handoverFolders;  // where avrdude is handed the image read from the file
     ChildLauncher& launcher;
-    WorkingFolder& workingFolder;  // where the updater lists its files
-    HostSystem host;               // picks the next step a failure names
+    WorkingFolder& workingFolder;             // where the updater lists its files
+    HostSystem host;                          // picks the next step a failure names
     SupportLog& supportLog = NoSupportLog();  // each run recorded for support
 };
 
@@ -42,8 +42,8 @@ struct FormFrontEnd {
     FormWindow& window;
     Text applicationTitle;
     std::optional<Text> openedPath = std::nullopt;  // the one argument it was started with, if any
-    RunIndicator& indicator = NoRunIndicator();  // progress and outcome on the taskbar or dock
-    WindowWait& wait = ChildOnlyWait();  // the window's wait during a run, which its events also end
+    RunIndicator& indicator = NoRunIndicator();     // progress and outcome on the taskbar or dock
+    WindowWait& wait = ChildOnlyWait();             // the window's wait during a run, which its events also end
 };
 
 }  // namespace zemt

@@ -53,7 +53,8 @@ Text TForm1::TakeOpenedPath() {
     const Text staying = ", so the updater lists the firmware files of " + folder.Current() + ".";
     switch (folder.KindOf(path)) {
         case WorkingFolder::Kind::Folder:
-            if (!folder.ChangeTo(path)) controls_.memo1.AppendLine("The folder " + path + " cannot be opened" + staying);
+            if (!folder.ChangeTo(path))
+                controls_.memo1.AppendLine("The folder " + path + " cannot be opened" + staying);
             return {};
         case WorkingFolder::Kind::File: {
             const Text name = folder.NameOf(path);
@@ -165,12 +166,12 @@ std::optional<TForm1::Refused> TForm1::Refusal(const Text& fileName, FirmwareFac
 }
 
 void TForm1::Button1Click() {
-    if (running_) return;  // no nested runs
+    if (running_) return;                         // no nested runs
     if (controls_.comboBox1.Entries().empty()) {  // nothing to flash: said again, nothing starts
         controls_.memo1.AppendLine(NoFirmwareLine());
         return;
     }
-    progress_.Reset();  // each click's bar tells its own run, from 0
+    progress_.Reset();                        // each click's bar tells its own run, from 0
     RecordedStatusLog memo(controls_.memo1);  // the click's lines, for its record
     memo.AppendLine(kDoNotDisconnectLine);
     memo.AppendLine(kStartUpdatingLine);
@@ -196,9 +197,9 @@ void TForm1::Button1Click() {
     Text handoverFailure;
     const auto handover = services_.handoverFolders.Make(handedName, handed, handoverFailure);
     if (!handover)
-        return refuse({"The updater could not prepare the firmware for avrdude: " + handoverFailure + ".",
-                       kHandoverFailedStep},
-                      firmware);
+        return refuse(
+            {"The updater could not prepare the firmware for avrdude: " + handoverFailure + ".", kHandoverFailedStep},
+            firmware);
 
     bool done = false;
     {
@@ -209,24 +210,22 @@ void TForm1::Button1Click() {
         // starts no second flash.
         progress_.Started();
         try {
-            done = RunAndCapture(
-                command, {},
-                RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, progress_, memo},
-                Text(),
-                RunServices{.launcher = services_.launcher,
-                            .pump = frontEnd_.pump,
-                            .wait = frontEnd_.wait,
-                            .host = services_.host,
-                            .supportLog = services_.supportLog,
-                            .firmware = firmware,
-                            .statusLines = &memo.Lines(),
-                            .workingFolder = handover->Path(),
-                            .echoedName = handedName});
+            done = RunAndCapture(command, {},
+                                 RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, progress_, memo},
+                                 Text(),
+                                 RunServices{.launcher = services_.launcher,
+                                             .pump = frontEnd_.pump,
+                                             .wait = frontEnd_.wait,
+                                             .host = services_.host,
+                                             .supportLog = services_.supportLog,
+                                             .firmware = firmware,
+                                             .statusLines = &memo.Lines(),
+                                             .workingFolder = handover->Path(),
+                                             .echoedName = handedName});
         } catch (...) {
             try {
                 frontEnd_.pump.ProcessMessages();
-            } catch (...) {
-            }  // the run's own error is the one to show
+            } catch (...) {}  // the run's own error is the one to show
             ShowEnd(false);
             AnswerHeldClose(false);  // the error box then tells what went wrong
             throw;

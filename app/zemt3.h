@@ -10,7 +10,7 @@
 
 namespace zemt {
 
-extern const Text kFormCaption;    // "ZEMT Riro Firmware Updater ver. 0.1 "
+extern const Text kFormCaption;  // "ZEMT Riro Firmware Updater ver. 0.1 "
 extern const Text kDoNotDisconnectLine;
 extern const Text kStartUpdatingLine;
 extern const Text kClosesAfterTheUpdateLine;

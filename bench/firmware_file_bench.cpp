@@ -39,7 +39,7 @@ void ReadFullHex(benchmark::State& state) {
 void LineCountSameBytes(benchmark::State& state) {
     for (auto _ : state) {
         size_t lines = 0;
-        for (const char* at = FullImage().data(), *end = at + FullImage().size();
+        for (const char *at = FullImage().data(), *end = at + FullImage().size();
              (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)))); ++at)
             ++lines;
         benchmark::DoNotOptimize(lines);

@@ -46,9 +46,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 double CpuSeconds() {
     rusage usage{};
@@ -169,9 +167,11 @@ void Production(int runs) {
             " in turn: the window's last runs, and the first runs of new windows)",
         last / first, "x", "<= 1.2x");
     Row("2 production line", "memory per run / raw text per run", growthPerRun / textPerRun, "x", "<= 1.6x");
-    std::printf("| 2 production line | run 1, run %d (median) | %.1f ms, %.1f ms | |\n", runs, first * 1000, last * 1000);
-    std::printf("| 2 production line | resident before, after 10 runs, after %d runs, peak | %ld, %ld, %ld, %ld KiB | |\n",
-                aging, peakBefore, residentAfterFirst, residentAfterLast, usage.ru_maxrss);
+    std::printf("| 2 production line | run 1, run %d (median) | %.1f ms, %.1f ms | |\n", runs, first * 1000,
+                last * 1000);
+    std::printf(
+        "| 2 production line | resident before, after 10 runs, after %d runs, peak | %ld, %ld, %ld, %ld KiB | |\n",
+        aging, peakBefore, residentAfterFirst, residentAfterLast, usage.ru_maxrss);
     std::printf("| 2 production line | raw text per run, memory growth per run | %.0f B, %.0f B | |\n", textPerRun,
                 growthPerRun);
 }
@@ -205,8 +205,10 @@ public:
         sched_getaffinity(0, sizeof before_, &before_);
         for (int cpu = 0; cpu < CPU_SETSIZE && writer_ < 0; ++cpu) {
             if (!CPU_ISSET(cpu, &before_)) continue;
-            if (reader_ < 0) reader_ = cpu;
-            else writer_ = cpu;
+            if (reader_ < 0)
+                reader_ = cpu;
+            else
+                writer_ = cpu;
         }
         if (writer_ < 0) return;  // one CPU: nothing to place
         cpu_set_t reader;
@@ -260,7 +262,8 @@ void Throughput(bool profileOnly) {
         PosixChildLauncher launcher;
         NoPump pump;
         const auto start = Clock::now();
-        RunAndCapture(cpus.Writer({"cat", path}), {}, RunControls{log, lineIndex, barField, bar, status}, {}, RunServices{launcher, pump});
+        RunAndCapture(cpus.Writer({"cat", path}), {}, RunControls{log, lineIndex, barField, bar, status}, {},
+                      RunServices{launcher, pump});
         return SecondsSince(start);
     };
     if (profileOnly) {  // no baselines: a profile shows the capture alone
@@ -270,7 +273,8 @@ void Throughput(bool profileOnly) {
             const double wall = capture(false);
             getrusage(RUSAGE_SELF, &after);
             const auto seconds = [](timeval t) { return t.tv_sec + t.tv_usec / 1e6; };
-            std::printf("%.3f s: user %.3f s, system %.3f s\n", wall, seconds(after.ru_utime) - seconds(before.ru_utime),
+            std::printf("%.3f s: user %.3f s, system %.3f s\n", wall,
+                        seconds(after.ru_utime) - seconds(before.ru_utime),
                         seconds(after.ru_stime) - seconds(before.ru_stime));
         }
         return;
@@ -297,8 +301,8 @@ void Throughput(bool profileOnly) {
     const double cat = Median(cats), catPipe = Median(catPipes), catDd = Median(catDds), model = Median(models);
     const std::string rounds = std::to_string(kRounds) + " rounds";
     Row("3 capture throughput",
-        "capture (model + interpreter) / cat | dd bs=2400 to /dev/null (median of the " + rounds + ")",
-        Median(ratios), "x", ">= 0.8x");
+        "capture (model + interpreter) / cat | dd bs=2400 to /dev/null (median of the " + rounds + ")", Median(ratios),
+        "x", ">= 0.8x");
     const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
     std::printf("| 3 capture throughput | the same, lowest and highest of the %s (%s) | %.3fx, %.3fx | |\n",
                 rounds.c_str(), cpus.Placement().c_str(), *lowest, *highest);
@@ -307,9 +311,11 @@ void Throughput(bool profileOnly) {
     Row("3 capture throughput", "capture (model + interpreter) / cat to /dev/null", cat / model, "x", "(reported)");
     const double view = capture(true);
     Row("3 capture throughput", "capture with the Qt view / cat to /dev/null", cat / view, "x", "(reported)");
-    std::printf("| 3 capture throughput | 64 MiB (medians; the view's one run): cat, cat \\| cat, cat \\| dd bs=2400, capture, capture with view | "
-                "%.3f s, %.3f s, %.3f s, %.3f s, %.3f s | |\n",
-                cat, catPipe, catDd, model, view);
+    std::printf(
+        "| 3 capture throughput | 64 MiB (medians; the view's one run): cat, cat \\| cat, cat \\| dd bs=2400, capture, "
+        "capture with view | "
+        "%.3f s, %.3f s, %.3f s, %.3f s, %.3f s | |\n",
+        cat, catPipe, catDd, model, view);
 }
 
 void Idle() {
@@ -376,12 +382,15 @@ public:
         thread_ = std::thread([this] {
             while (!stop_) {
                 const auto posted = Clock::now();
-                QMetaObject::invokeMethod(window_, [this, posted] {
-                    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(window_);
-                    for (int k = 0; tree && k < tree->childCount(); ++k) tree->child(k)->text(QAccessible::Name);
-                    std::lock_guard lock(mutex_);
-                    waits_.push_back(SecondsSince(posted) * 1000);
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    window_,
+                    [this, posted] {
+                        QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(window_);
+                        for (int k = 0; tree && k < tree->childCount(); ++k) tree->child(k)->text(QAccessible::Name);
+                        std::lock_guard lock(mutex_);
+                        waits_.push_back(SecondsSince(posted) * 1000);
+                    },
+                    Qt::QueuedConnection);
                 std::this_thread::sleep_for(std::chrono::milliseconds(23));  // out of step with any cycle
             }
         });
@@ -426,10 +435,11 @@ void Accessibility() {
     const double runLongest = *std::max_element(runWaits.begin(), runWaits.end());
     Row("7 accessibility", "answer to a request mid-run / idle (medians)", runMedian / std::max(idleMedian, 0.001), "x",
         "<= 2x");
-    std::printf("| 7 accessibility | answer idle: median, longest; mid-run: median, longest (%zu, %zu requests) | "
-                "%.2f ms, %.2f ms; %.2f ms, %.2f ms | mid-run <= 20 ms |\n",
-                idleWaits.size(), runWaits.size(), idleMedian,
-                *std::max_element(idleWaits.begin(), idleWaits.end()), runMedian, runLongest);
+    std::printf(
+        "| 7 accessibility | answer idle: median, longest; mid-run: median, longest (%zu, %zu requests) | "
+        "%.2f ms, %.2f ms; %.2f ms, %.2f ms | mid-run <= 20 ms |\n",
+        idleWaits.size(), runWaits.size(), idleMedian, *std::max_element(idleWaits.begin(), idleWaits.end()), runMedian,
+        runLongest);
 }
 
 // A stand-in fixture of the given bytes, exit status 0.
@@ -457,9 +467,7 @@ void Runaway() {
     QElapsedTimer sinceLastTurn;
     qint64 longestGap = 0;
     QTimer turns;
-    QObject::connect(&turns, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceLastTurn.restart());
-    });
+    QObject::connect(&turns, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceLastTurn.restart()); });
     qputenv("STAND_IN_FIXTURE", QByteArray::fromStdString(flood));
     ResetPeakKilobytes();
     const long before = ResidentKilobytes();
@@ -479,8 +487,8 @@ void Runaway() {
         "<= 200 ms");
 
     const auto timeLine = [&](size_t length) {
-        qputenv("STAND_IN_FIXTURE",
-                QByteArray::fromStdString(WriteFixture(fixtures, "line" + std::to_string(length), std::string(length, '#'))));
+        qputenv("STAND_IN_FIXTURE", QByteArray::fromStdString(WriteFixture(fixtures, "line" + std::to_string(length),
+                                                                           std::string(length, '#'))));
         WindowInFolder lineWindow;
         std::vector<double> seconds;
         for (int k = 0; k < 3; ++k) seconds.push_back(lineWindow.Run());
@@ -500,16 +508,25 @@ void Runaway() {
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const std::string what = argc > 1 ? argv[1] : "";
-    if (what == "production") zemt::Production(argc > 2 ? std::atoi(argv[2]) : 1000);
-    else if (what == "production-core") zemt::ProductionModelOnly(argc > 2 ? std::atoi(argv[2]) : 1000);
-    else if (what == "throughput") zemt::Throughput(false);
-    else if (what == "capture") zemt::Throughput(true);
-    else if (what == "idle") zemt::Idle();
-    else if (what == "overhead") zemt::Overhead();
-    else if (what == "runaway") zemt::Runaway();
-    else if (what == "a11y") zemt::Accessibility();
+    if (what == "production")
+        zemt::Production(argc > 2 ? std::atoi(argv[2]) : 1000);
+    else if (what == "production-core")
+        zemt::ProductionModelOnly(argc > 2 ? std::atoi(argv[2]) : 1000);
+    else if (what == "throughput")
+        zemt::Throughput(false);
+    else if (what == "capture")
+        zemt::Throughput(true);
+    else if (what == "idle")
+        zemt::Idle();
+    else if (what == "overhead")
+        zemt::Overhead();
+    else if (what == "runaway")
+        zemt::Runaway();
+    else if (what == "a11y")
+        zemt::Accessibility();
     else {
-        std::fprintf(stderr, "usage: window_bench production [N] | throughput | capture | idle | overhead | runaway | a11y\n");
+        std::fprintf(stderr,
+                     "usage: window_bench production [N] | throughput | capture | idle | overhead | runaway | a11y\n");
         return 2;
     }
     return 0;

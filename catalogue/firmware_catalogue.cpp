@@ -46,9 +46,7 @@ void FillFirmwareList(const Text& folderPrefix, ItemList& items, DirectorySearch
     }
 }
 
-Text ItemVersion(const Text& entry) {
-    return Copy(entry, kEntryLeadLength + 1, static_cast<long>(entry.size()));
-}
+Text ItemVersion(const Text& entry) { return Copy(entry, kEntryLeadLength + 1, static_cast<long>(entry.size())); }
 
 bool IsFirmwareFileName(const Text& name) {
     if (static_cast<long>(name.size()) < kExtensionLength) return false;

@@ -19,7 +19,8 @@ size_t Utf8SequenceLength(const Text& s, size_t i) {
     size_t length;
     unsigned char low = 0x80, high = 0xBF;  // range of the second byte
     if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
     else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
         if (lead == 0xE0) low = 0xA0;
@@ -28,7 +29,8 @@ size_t Utf8SequenceLength(const Text& s, size_t i) {
         length = 4;
         if (lead == 0xF0) low = 0x90;
         if (lead == 0xF4) high = 0x8F;
-    } else return 0;
+    } else
+        return 0;
     if (i + length > s.size()) return 0;
     if (byte(i + 1) < low || byte(i + 1) > high) return 0;
     for (size_t k = 2; k < length; ++k)

@@ -117,8 +117,7 @@ Text ReadIntelHex(std::string_view text, FlashImage& image) {
         const uint32_t offset = record.BigEndian(1, 2);
         switch (record.bytes[3]) {
             case 0x00:
-                if (base + offset + length > kFlashBytes)
-                    return OutsideFlash(number, base + offset + length - 1);
+                if (base + offset + length > kFlashBytes) return OutsideFlash(number, base + offset + length - 1);
                 image.Put(static_cast<size_t>(base + offset), record.bytes + 4, length);
                 break;
             case 0x01:  // the end: what follows is not read
@@ -131,8 +130,7 @@ Text ReadIntelHex(std::string_view text, FlashImage& image) {
             case 0x03:
             case 0x05:  // start addresses: nothing for the flash
                 break;
-            default:
-                return AtLine(number, "has the unknown record type " + Hex(record.bytes[3]));
+            default: return AtLine(number, "has the unknown record type " + Hex(record.bytes[3]));
         }
     }
     return Text(kCutOff);
@@ -242,8 +240,10 @@ bool IsUtf8Text(std::string_view bytes) {
             ++k;
             continue;
         }
-        const size_t length = byte >= 0xC2 && byte <= 0xDF ? 2 : byte >= 0xE0 && byte <= 0xEF ? 3
-                              : byte >= 0xF0 && byte <= 0xF4 ? 4 : 0;
+        const size_t length = byte >= 0xC2 && byte <= 0xDF   ? 2
+                              : byte >= 0xE0 && byte <= 0xEF ? 3
+                              : byte >= 0xF0 && byte <= 0xF4 ? 4
+                                                             : 0;
         if (length == 0 || k + length > bytes.size()) return false;
         for (size_t c = 1; c < length; ++c)
             if ((static_cast<unsigned char>(bytes[k + c]) & 0xC0) != 0x80) return false;
@@ -271,11 +271,11 @@ Text ProgramFault(const FlashImage& image) {
     for (size_t k = 1; k < image.End() && oneByte; ++k) oneByte = !image.Has(k) || bytes[k] == bytes[0];
     if (oneByte) {
         if (bytes[0] == 0xFF) return "every byte of it is 0xFF, as an erased flash reads back: it holds no program";
-        if (bytes[0] == 0x00) return "every byte of it is 0x00, as a broken download leaves a file: it holds no program";
+        if (bytes[0] == 0x00)
+            return "every byte of it is 0x00, as a broken download leaves a file: it holds no program";
         return "every byte of it is " + Hex(bytes[0]) + ": it holds no program";
     }
-    if (!image.Has(0) || !image.Has(1))
-        return "it holds no data at address 0, where every ATmega2560 program starts";
+    if (!image.Has(0) || !image.Has(1)) return "it holds no data at address 0, where every ATmega2560 program starts";
     const unsigned word = bytes[0] | bytes[1] << 8;
     const bool rjmp = (word & 0xF000) == 0xC000, jmp = (word & 0xFE0E) == 0x940C;
     if (!rjmp && !jmp)
@@ -365,7 +365,10 @@ FirmwareFile ReadFirmwareFile(std::string_view file) {
     if (!records.empty() && records.back() == '\x1A') content = records.substr(0, records.size() - 1);
 
     Text fault;
-    if (content.starts_with(std::string_view("\x7F" "ELF", 4)) && encoding == Encoding::Bytes) {
+    if (content.starts_with(std::string_view("\x7F"
+                                             "ELF",
+                                             4)) &&
+        encoding == Encoding::Bytes) {
         read.format = ImageFormat::Elf;
         fault = ReadElf(content, read.image);
     } else {

@@ -120,9 +120,7 @@ class WindowWait {
 public:
     virtual ~WindowWait() = default;
     // At most the given time, ended by the child's output or end.
-    virtual ChildProcess::WaitResult WaitFor(ChildProcess& child, int milliseconds) {
-        return child.Wait(milliseconds);
-    }
+    virtual ChildProcess::WaitResult WaitFor(ChildProcess& child, int milliseconds) { return child.Wait(milliseconds); }
     // The child is about to go: what it gave is waited on no more.
     virtual void ChildGone() {}
 };

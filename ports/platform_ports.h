@@ -144,8 +144,7 @@ public:
     virtual ~HandoverFolders() = default;
     // Makes a new folder and writes the bytes into a file of that name in it;
     // null and the system's reason in words when either fails.
-    virtual std::unique_ptr<HandoverFolder> Make(const Text& fileName, std::string_view bytes,
-                                                 Text& failureReason) = 0;
+    virtual std::unique_ptr<HandoverFolder> Make(const Text& fileName, std::string_view bytes, Text& failureReason) = 0;
 };
 
 // ---- Memory for a raw log of any size

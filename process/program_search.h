@@ -18,8 +18,8 @@ struct PathRules {
 };
 
 struct ProgramSearch {
-    Text found;                    // the program's path; empty when none was found
-    std::vector<Text> searched;    // the absolute folders looked in, in order
+    Text found;                  // the program's path; empty when none was found
+    std::vector<Text> searched;  // the absolute folders looked in, in order
 };
 
 ProgramSearch SearchFolders(const std::vector<Text>& folders, const Text& file, const PathRules& rules);

@@ -33,7 +33,8 @@ QString ElidingComboBox::DisplayedText() const {
     const MiddleElision elided = ElideMiddle(
         currentText().toStdString(),
         [&](const Text& head, const Text& tail, bool cut) {
-            const QString shown = QString::fromStdString(head) + (cut ? kEllipsis : QString()) + QString::fromStdString(tail);
+            const QString shown =
+                QString::fromStdString(head) + (cut ? kEllipsis : QString()) + QString::fromStdString(tail);
             return metrics.horizontalAdvance(shown) <= room;
         },
         true);
@@ -46,8 +47,9 @@ int ElidingComboBox::OpenedListWidth() const {
     int widest = 0;
     for (int k = 0; k < count(); ++k) widest = qMax(widest, metrics.horizontalAdvance(itemText(k)));
     // The item's margins, the list's frame and a scroll bar beside the text.
-    const int margins = 4 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 2 * view()->frameWidth() +
-                        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + metrics.averageCharWidth();
+    const int margins = 4 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) +
+                        2 * view()->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) +
+                        metrics.averageCharWidth();
     const int screenWidth = screen() ? screen()->availableGeometry().width() : widest + margins;
     return FormLayout::OpenedListWidth(width(), widest, margins, screenWidth);
 }

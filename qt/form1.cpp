@@ -29,7 +29,9 @@ QFont WindowFont() {
 struct FoundWidget {
     QWidget* widget;
     template <typename Widget>
-    operator Widget*() const { return static_cast<Widget*>(widget); }
+    operator Widget*() const {
+        return static_cast<Widget*>(widget);
+    }
 };
 
 }  // namespace
@@ -37,8 +39,7 @@ struct FoundWidget {
 void QtMessagePump::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void QtErrorBox::Show(const Text& caption, const Text& message) {
-    QMessageBox box(QMessageBox::Critical, ToDisplay(caption), ToDisplay(message), QMessageBox::Ok,
-                    parent_);
+    QMessageBox box(QMessageBox::Critical, ToDisplay(caption), ToDisplay(message), QMessageBox::Ok, parent_);
     box.exec();
 }
 
@@ -110,9 +111,8 @@ QWidget* Form1::MakeControl(const ControlLayout& layout) {
 }
 
 Form1::Form1(ChildLauncher* launcher, MessagePump* pump, std::optional<Text> openedPath)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                           Qt::MSWindowsFixedSizeDialogHint) {
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     InstallFormAccessibility();
     setObjectName(QString::fromLatin1(FormLayout::kName.data()));
     setWindowTitle(ToDisplay(kFormCaption));
@@ -136,16 +136,15 @@ Form1::Form1(ChildLauncher* launcher, MessagePump* pump, std::optional<Text> ope
     move(FormLayout::kLeft, FormLayout::kTop);
 
     const Text title = ApplicationTitle(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
-    parts_ = std::make_unique<FormAssembly<QtKit>>(
-        [this](FormLayout::Id id) { return FoundWidget{Control(id)}; },
-        FormFrontEnd{.pump = pump ? *pump : platformPump_,
-                     .errorBox = errorBox_,
-                     .window = *this,
-                     .applicationTitle = title,
-                     .openedPath = std::move(openedPath),
-                     .indicator = dock_,
-                     .wait = pump ? ChildOnlyWait() : platformWait_},
-        launcher);
+    parts_ = std::make_unique<FormAssembly<QtKit>>([this](FormLayout::Id id) { return FoundWidget{Control(id)}; },
+                                                   FormFrontEnd{.pump = pump ? *pump : platformPump_,
+                                                                .errorBox = errorBox_,
+                                                                .window = *this,
+                                                                .applicationTitle = title,
+                                                                .openedPath = std::move(openedPath),
+                                                                .indicator = dock_,
+                                                                .wait = pump ? ChildOnlyWait() : platformWait_},
+                                                   launcher);
 
     // A hang-up, SIGTERM or Ctrl+C during an update is taken like a close.
     if (const int fd = PosixSignalGuard::Install(); fd >= 0) {

@@ -14,13 +14,9 @@ double Fraction(int position) { return double(ClampToBar(position)) / kBarMaximu
 
 }  // namespace
 
-void LauncherEntry::Started() {
-    Update({{"progress", 0.0}, {"progress-visible", true}, {"urgent", false}});
-}
+void LauncherEntry::Started() { Update({{"progress", 0.0}, {"progress-visible", true}, {"urgent", false}}); }
 
-void LauncherEntry::Progressed(int position) {
-    Update({{"progress", Fraction(position)}, {"progress-visible", true}});
-}
+void LauncherEntry::Progressed(int position) { Update({{"progress", Fraction(position)}, {"progress-visible", true}}); }
 
 // A bar that stands still would read as a run still going: the dock shows
 // the failure as a call for attention instead.

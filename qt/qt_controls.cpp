@@ -24,8 +24,8 @@ void QtStatusLog::AppendLine(const Text& line) {
 void QtProgressBar::SetFailed(bool failed) {
     QPalette palette = bar_->palette();
     if (failed)
-        palette.setColor(QPalette::Highlight, QColor(FormLayout::kFailedBar.red, FormLayout::kFailedBar.green,
-                                                      FormLayout::kFailedBar.blue));
+        palette.setColor(QPalette::Highlight,
+                         QColor(FormLayout::kFailedBar.red, FormLayout::kFailedBar.green, FormLayout::kFailedBar.blue));
     else
         palette.setColor(QPalette::Highlight, QApplication::palette(bar_).color(QPalette::Highlight));
     bar_->setPalette(palette);

@@ -15,16 +15,15 @@ Text HandedFileName(const Text& firmwareFileName) {
     const auto plain = [](char c) {
         return c >= ' ' && c <= '~' && std::string_view(":\\/\"*?<>|").find(c) == std::string_view::npos;
     };
-    const bool spelt = !firmwareFileName.empty() && firmwareFileName.size() <= kLongest &&
-                       firmwareFileName[0] != '-' && firmwareFileName[0] != ' ' &&
+    const bool spelt = !firmwareFileName.empty() && firmwareFileName.size() <= kLongest && firmwareFileName[0] != '-' &&
+                       firmwareFileName[0] != ' ' &&
                        std::all_of(firmwareFileName.begin(), firmwareFileName.end(), plain);
     return spelt ? firmwareFileName : kPlainHandedName;
 }
 
 std::vector<Text> UpdateCommand(const Text& firmwareFileName) {
     // "usbasp" in lower case: avrdude 7.3 refuses "USBasp" as ambiguous.
-    return {kAvrdudeProgram, "-v", "-p", "m2560", "-c", "usbasp", "-P", "usb",
-            "-U", "flash:w:" + firmwareFileName};
+    return {kAvrdudeProgram, "-v", "-p", "m2560", "-c", "usbasp", "-P", "usb", "-U", "flash:w:" + firmwareFileName};
 }
 
 }  // namespace zemt

@@ -11,8 +11,9 @@ const Text kNothingWrittenLine = "Nothing was written: the device still holds it
 const Text kAskForTheFileStep = kNothingWrittenLine + " Ask for the file again.";
 const Text kHandoverFailedStep =
     kNothingWrittenLine + " Make room on the disk that holds the temporary folder, then run the update again.";
-const Text kToolNotStartedStep = "Nothing was written. The updater needs avrdude: install it as the README explains, "
-                                 "then run the update again.";
+const Text kToolNotStartedStep =
+    "Nothing was written. The updater needs avrdude: install it as the README explains, "
+    "then run the update again.";
 
 namespace {
 
@@ -84,8 +85,7 @@ Text NextStep(FailureCause cause, HostSystem host) {
         case FailureCause::ConnectionLost:
             return "The connection to the programmer was lost: plug the programmer in again and run the update "
                    "again. The device will not start until an update says \"Done!\".";
-        case FailureCause::Unknown:
-            break;
+        case FailureCause::Unknown: break;
     }
     return "Run the update again. If it fails again, send the newest support log to support (the README tells "
            "where it is).";
@@ -96,7 +96,8 @@ std::string_view WithoutProgressMarks(std::string_view line) {
     // The head, the marks, then 6.3's " | 100% 0.00s" where the bar was finished.
     size_t at = SkipWhile(line, kWritingHead.size(), [](char c) { return c == ' ' || c == '#' || c == '-'; });
     if (line.substr(at, 2) == "| ") {
-        const size_t percent = SkipWhile(line, at + 2, [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+        const size_t percent =
+            SkipWhile(line, at + 2, [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
         if (percent < line.size() && line[percent] == '%') {
             at = SkipWhile(line, percent + 1, [](char c) {
                 return c == ' ' || c == '.' || std::isdigit(static_cast<unsigned char>(c)) != 0;

@@ -31,10 +31,10 @@ void AddCausePairs(PairSieve& sieve);
 Text NextStep(FailureCause cause, HostSystem host);
 
 // Before avrdude started, nothing touched the device.
-extern const Text kNothingWrittenLine;   // "Nothing was written: the device still holds its old firmware."
-extern const Text kAskForTheFileStep;    // the same, then "Ask for the file again."
-extern const Text kToolNotStartedStep;   // avrdude missing or not startable
-extern const Text kHandoverFailedStep;   // the image for avrdude could not be written
+extern const Text kNothingWrittenLine;  // "Nothing was written: the device still holds its old firmware."
+extern const Text kAskForTheFileStep;   // the same, then "Ask for the file again."
+extern const Text kToolNotStartedStep;  // avrdude missing or not startable
+extern const Text kHandoverFailedStep;  // the image for avrdude could not be written
 
 // avrdude's error line without the progress marks that 6.3 glues in front
 // of it ("Writing | ####avrdude: error: ...").

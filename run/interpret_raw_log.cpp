@@ -41,8 +41,8 @@ void FollowProgressLine(std::string_view line, bool resetWhenFull, RunControls& 
 void ReadProgress(std::string_view line, bool failureSeen, RunControls& controls, RunReading& reading) {
     using Stage = RunReading::Stage;
     const bool isWriting = StartsWith(line, kWritingHead), isReading = StartsWith(line, kReadingHead);
-    const bool beginsStage = (isWriting && reading.stage == Stage::BeforeWriting) ||
-                             (isReading && reading.stage == Stage::Writing);
+    const bool beginsStage =
+        (isWriting && reading.stage == Stage::BeforeWriting) || (isReading && reading.stage == Stage::Writing);
     if (failureSeen && beginsStage) return;
     if (isWriting) {
         if (reading.stage == Stage::BeforeWriting) controls.statusLog.AppendLine(WritingLine(reading.announcedBytes));
@@ -109,8 +109,7 @@ void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& r
             if (k == kErrorLine && StartsWith(line, kErrorWords)) verdict.ToolReportedFailure(reading.report);
             if (reading.stage == RunReading::Stage::BeforeWriting) {
                 Text withoutName;
-                const long announced =
-                    AnnouncedWriteBytes(WithoutName(line, reading.report.echoedName, withoutName));
+                const long announced = AnnouncedWriteBytes(WithoutName(line, reading.report.echoedName, withoutName));
                 if (announced >= 0) reading.announcedBytes = announced;
             }
         }

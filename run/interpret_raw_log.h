@@ -16,10 +16,10 @@ extern const Text kVerifyingLine;  // "Verifying ..."
 // What the passes of one run remember between chunks.
 struct RunReading {
     enum class Stage { BeforeWriting, Writing, Reading };
-    long nextLine = 0;             // the first line not yet read to its line break
+    long nextLine = 0;  // the first line not yet read to its line break
     Stage stage = Stage::BeforeWriting;
-    long announcedBytes = -1;      // the size the tool announced for the write; -1 if none yet
-    ToolReport report;             // what the finished lines said, for the verdict
+    long announcedBytes = -1;  // the size the tool announced for the write; -1 if none yet
+    ToolReport report;         // what the finished lines said, for the verdict
 };
 
 // One pass: reads each line that arrived or grew since the last pass, in order.

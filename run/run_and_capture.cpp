@@ -19,17 +19,15 @@ void LetTheChildFinish(ChildProcess& child) {
     do {
         waitResult = child.Wait(kWaitMilliseconds);
         try {
-            while (child.Read(discard, sizeof discard) > 0) {
-            }
-        } catch (...) {
-        }
+            while (child.Read(discard, sizeof discard) > 0) {}
+        } catch (...) {}
     } while (waitResult == ChildProcess::WaitResult::TimedOut);
 }
 
 }  // namespace
 
-bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& parameters,
-                   RunControls controls, const Text& openingText, RunServices services) {
+bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& parameters, RunControls controls,
+                   const Text& openingText, RunServices services) {
     controls.rawLog.Append(openingText);
     const RunLines lines(controls.rawLog);
     RunVerdict verdict(controls.statusLog, controls.bar, services.host);

@@ -25,7 +25,7 @@ struct RunServices {
     // The window's own wait, which also wakes for its events; by default the
     // cycle waits on the child alone.
     WindowWait& wait = ChildOnlyWait();
-    HostSystem host = HostSystem::Posix;  // picks the next step a failure names
+    HostSystem host = HostSystem::Posix;      // picks the next step a failure names
     SupportLog& supportLog = NoSupportLog();  // where each run is recorded for support
     // For the record: the file flashed, and the status lines of the run as
     // the window shows them (a caller's, that holds its own lines too).
@@ -40,7 +40,7 @@ struct RunServices {
 // command[0] is the program; the parameters follow the command's own
 // arguments. The opening text goes into the raw log before the child starts.
 // True when the run ended with "Done!".
-bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& parameters,
-                   RunControls controls, const Text& openingText, RunServices services);
+bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& parameters, RunControls controls,
+                   const Text& openingText, RunServices services);
 
 }  // namespace zemt

@@ -15,9 +15,7 @@ public:
         return total > origin_ ? static_cast<long>(total - origin_) : 0;
     }
     // True once line k's line break has arrived.
-    bool IsFinished(long k) const {
-        return k >= 0 && origin_ + static_cast<size_t>(k) < log_.FinishedLineCount();
-    }
+    bool IsFinished(long k) const { return k >= 0 && origin_ + static_cast<size_t>(k) < log_.FinishedLineCount(); }
     // Line k in place (or in scratch); empty for a negative number and at or past the count.
     std::string_view LineView(long k, Text& scratch) const {
         return k < 0 ? std::string_view() : log_.LineView(origin_ + static_cast<size_t>(k), scratch);

@@ -60,8 +60,10 @@ bool HoldsWordError(std::string_view line) {
     size_t lower = line.find('e'), upper = line.find('E');
     for (size_t at = std::min(lower, upper); at != std::string_view::npos && at + word.size() <= line.size();
          at = std::min(lower, upper)) {
-        if (at == lower) lower = line.find('e', at + 1);
-        else upper = line.find('E', at + 1);
+        if (at == lower)
+            lower = line.find('e', at + 1);
+        else
+            upper = line.find('E', at + 1);
         bool same = true;
         for (size_t k = 1; k < word.size() && same; ++k) same = AsciiLower(line[at + k]) == word[k];
         if (!same) continue;
@@ -135,12 +137,9 @@ Text PlainFailureReason(const ExitStatus& status, long verifiedBytes) {
                 return "avrdude wrote and verified 0 bytes: the firmware file holds no data for the flash";
             if (status.code == 0)
                 return "avrdude ended without reporting a verified flash; the device may not hold the firmware.";
-            return "avrdude ended with exit status " + std::to_string(status.code) +
-                   " and printed no error message.";
-        case ExitStatus::Kind::Signalled:
-            return "avrdude was ended by signal " + std::to_string(status.code) + ".";
-        case ExitStatus::Kind::Unknown:
-            break;
+            return "avrdude ended with exit status " + std::to_string(status.code) + " and printed no error message.";
+        case ExitStatus::Kind::Signalled: return "avrdude was ended by signal " + std::to_string(status.code) + ".";
+        case ExitStatus::Kind::Unknown: break;
     }
     return "The updater could not learn how avrdude ended.";
 }

@@ -35,8 +35,8 @@ bool IsRunFile(const std::filesystem::directory_entry& entry) {
 }
 
 Text Duration(std::chrono::steady_clock::duration length) {
-    const auto milliseconds = std::max<long long>(
-        0, std::chrono::duration_cast<std::chrono::milliseconds>(length).count());
+    const auto milliseconds =
+        std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(length).count());
     char text[32];
     std::snprintf(text, sizeof text, "%lld.%03lld s", static_cast<long long>(milliseconds / 1000),
                   static_cast<long long>(milliseconds % 1000));
@@ -68,8 +68,8 @@ Text Header(const RunRecord& record, const Text& about) {
     Text header = "ZEMT Riro Firmware Updater: one run of avrdude\n";
     header += "Updater: " + OneLine(about) + "\n";
     if (!firmware.path.empty())
-        header += "Firmware: " + OneLine(firmware.path) + " (" + std::to_string(firmware.size) +
-                  " bytes, SHA-256 " + firmware.sha256 + ")\n";
+        header += "Firmware: " + OneLine(firmware.path) + " (" + std::to_string(firmware.size) + " bytes, SHA-256 " +
+                  firmware.sha256 + ")\n";
     if (!firmware.handedName.empty())
         header += "Handed to avrdude: " + OneLine(firmware.handedName) + " (Intel HEX, " +
                   std::to_string(firmware.handedSize) + " bytes, SHA-256 " + firmware.handedSha256 + ")\n";

@@ -52,10 +52,10 @@ struct RunRecord {
     std::vector<Text> arguments;
     std::chrono::system_clock::time_point started, ended;
     std::chrono::steady_clock::duration length{};  // from a steady clock: never less than zero
-    Text outcome;                  // how the child ended, in words
-    FirmwareFacts firmware;        // empty path: none was checked
-    std::vector<Text> statusLines;  // the run's lines, as the window showed them
-    RunOutput output;              // the run's raw output, byte for byte
+    Text outcome;                                  // how the child ended, in words
+    FirmwareFacts firmware;                        // empty path: none was checked
+    std::vector<Text> statusLines;                 // the run's lines, as the window showed them
+    RunOutput output;                              // the run's raw output, byte for byte
 };
 
 // How a run ended, for its record.

@@ -104,8 +104,8 @@ void DrawFirmwareEntry(const DRAWITEMSTRUCT& item) {
     if (!entry.empty()) {
         const std::wstring shown = closedField ? ShownText(ClosedFirmwareText(item.hwndItem, entry)) : Wide(entry);
         const int colour = (item.itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
-                           : selected                       ? COLOR_HIGHLIGHTTEXT
-                                                            : COLOR_WINDOWTEXT;
+                           : selected                      ? COLOR_HIGHLIGHTTEXT
+                                                           : COLOR_WINDOWTEXT;
         SetTextColor(item.hDC, GetSysColor(colour));
         SetBkMode(item.hDC, TRANSPARENT);
         RECT text = item.rcItem;
@@ -121,7 +121,7 @@ void FitFirmwareList(HWND list) {
     const ListFontContext context(list);
     const int itemHeight = context.Height() + 2;
     SendMessageA(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight);  // the closed field
-    SendMessageA(list, CB_SETITEMHEIGHT, 0, itemHeight);                         // the opened list's entries
+    SendMessageA(list, CB_SETITEMHEIGHT, 0, itemHeight);                        // the opened list's entries
     int widest = 0;
     const int count = static_cast<int>(SendMessageA(list, CB_GETCOUNT, 0, 0));
     for (int k = 0; k < count; ++k) widest = std::max(widest, context.Width(Wide(FirmwareEntry(list, k))));

@@ -112,9 +112,9 @@ HWND Form1::MakeControl(const ControlLayout& layout) {
     // area is never seen: not visible, a screen reader passes it by too.
     const DWORD visible = FormLayout::IsOutsideClientArea(layout) ? 0 : WS_VISIBLE;
     return CreateWindowExA(native.extendedStyle, native.className, caption.c_str(),
-                           WS_CHILD | visible | native.style | (layout.tabStop ? WS_TABSTOP : 0), 0, 0, 0, 0,
-                           window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)),
-                           GetModuleHandleA(nullptr), nullptr);
+                           WS_CHILD | visible | native.style | (layout.tabStop ? WS_TABSTOP : 0), 0, 0, 0, 0, window_,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), GetModuleHandleA(nullptr),
+                           nullptr);
 }
 
 // Lays the window out for a DPI: the client area, every control and the font
@@ -262,7 +262,7 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     if (!parts_) return DefWindowProcA(window_, message, wParam, lParam);  // still being built
-    if (message == TaskbarProgress::ButtonCreatedMessage()) {  // forwarded by the application's window
+    if (message == TaskbarProgress::ButtonCreatedMessage()) {              // forwarded by the application's window
         ConnectSystemTaskbar();
         return 0;
     }
@@ -286,19 +286,15 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 AnswerFirmwareTooltip(Control(kComboBox1), *reinterpret_cast<NMTTDISPINFOA*>(lParam));
             return 0;
         }
-        case WM_QUERYENDSESSION:
-            return updateRunning_ ? FALSE : TRUE;
+        case WM_QUERYENDSESSION: return updateRunning_ ? FALSE : TRUE;
         case WM_DPICHANGED: {  // moved to a monitor of another DPI, or its scale changed
             const auto* suggested = reinterpret_cast<const RECT*>(lParam);
             const POINT corner{suggested->left, suggested->top};
             ApplyDpi(LOWORD(wParam), &corner);
             return 0;
         }
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
-        default:
-            return DefWindowProcA(window_, message, wParam, lParam);
+        case WM_DESTROY: PostQuitMessage(0); return 0;
+        default: return DefWindowProcA(window_, message, wParam, lParam);
     }
 }
 

@@ -57,7 +57,8 @@ void RegisterApplicationClass(HINSTANCE instance) {
             if (HWND form = OwnedForm(window)) PostMessageA(form, message, 0, 0);
             return 0;
         }
-        if (message == WM_NCDESTROY) RemovePropA(window, kButtonCreatedProperty);  // a window's own properties go with it
+        if (message == WM_NCDESTROY)
+            RemovePropA(window, kButtonCreatedProperty);  // a window's own properties go with it
         return DefWindowProcA(window, message, wParam, lParam);
     };
     application.hInstance = instance;

@@ -58,9 +58,7 @@ void Win32StatusLog::AppendLine(const Text& line) {
 
 int Win32ProgressBar::Position() const { return static_cast<int>(SendMessageA(bar_, PBM_GETPOS, 0, 0)); }
 
-void Win32ProgressBar::SetPosition(int position) {
-    SendMessageA(bar_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
-}
+void Win32ProgressBar::SetPosition(int position) { SendMessageA(bar_, PBM_SETPOS, static_cast<WPARAM>(position), 0); }
 
 // The visual style's own error state where the system has one (it then
 // reads back). Elsewhere, Wine among them, the bar is drawn without the
@@ -76,7 +74,8 @@ void Win32ProgressBar::SetFailed(bool failed) {
 
 void Win32FirmwareList::AddItem(const Text& entry) {
     const LRESULT added = SendMessageA(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
-    if (added == CB_ERR || added == CB_ERRSPACE) throw std::runtime_error("The firmware list cannot take another entry");
+    if (added == CB_ERR || added == CB_ERRSPACE)
+        throw std::runtime_error("The firmware list cannot take another entry");
     FitFirmwareList(combo_);  // the opened list as wide as its longest entry
 }
 

@@ -16,11 +16,13 @@
 
 namespace {
 
-struct Colour { double r, g, b; };
+struct Colour {
+    double r, g, b;
+};
 constexpr Colour kBackground{0.07, 0.40, 0.45};  // teal
 constexpr Colour kChip{0.13, 0.13, 0.15};
 constexpr Colour kPin{0.80, 0.80, 0.78};
-constexpr Colour kArrow{1.00, 0.62, 0.10};        // orange
+constexpr Colour kArrow{1.00, 0.62, 0.10};  // orange
 constexpr Colour kMark{0.93, 0.93, 0.93};
 
 // Shapes on the unit square, y downwards.
@@ -75,7 +77,9 @@ std::vector<uint8_t> Draw(int size) {
                 }
             uint8_t* out = &pixels[(static_cast<size_t>(py) * size + px) * 4];
             const double alpha = covered / (kSamples * kSamples);
-            const auto level = [&](double sum) { return static_cast<uint8_t>(covered > 0 ? std::lround(255 * sum / covered) : 0); };
+            const auto level = [&](double sum) {
+                return static_cast<uint8_t>(covered > 0 ? std::lround(255 * sum / covered) : 0);
+            };
             out[0] = level(r), out[1] = level(g), out[2] = level(b);
             out[3] = static_cast<uint8_t>(std::lround(255 * alpha));
         }
@@ -161,12 +165,13 @@ std::string Png(int size) {
     std::string raw;
     for (int y = 0; y < size; ++y) {
         raw += '\0';  // no filter
-        raw.append(reinterpret_cast<const char*>(&pixels[static_cast<size_t>(y) * size * 4]), static_cast<size_t>(size) * 4);
+        raw.append(reinterpret_cast<const char*>(&pixels[static_cast<size_t>(y) * size * 4]),
+                   static_cast<size_t>(size) * 4);
     }
     std::string header;
     Put32BigEndian(header, size), Put32BigEndian(header, size);
-    header += "\x08\x06";        // 8 bits, RGBA
-    header.append(3, '\0');      // deflate, adaptive filters, no interlace
+    header += "\x08\x06";    // 8 bits, RGBA
+    header.append(3, '\0');  // deflate, adaptive filters, no interlace
     return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", Stored(raw)) + Chunk("IEND", "");
 }
 

@@ -82,8 +82,8 @@ ChildProcess::WaitResult PosixChildProcess::Wait(int milliseconds) {
         nfds_t count = 0;
         if (processFd_ >= 0) fds[count++] = pollfd{processFd_, POLLIN, 0};
         if (!pipeEnded_) fds[count++] = pollfd{readEnd_, POLLIN, 0};
-        const int timeout = processFd_ >= 0 ? static_cast<int>(left)
-                                            : std::min<int>(static_cast<int>(left), kFallbackStepMilliseconds);
+        const int timeout =
+            processFd_ >= 0 ? static_cast<int>(left) : std::min<int>(static_cast<int>(left), kFallbackStepMilliseconds);
         const int ready = poll(fds, count, timeout);
         if (ready < 0 && errno != EINTR) return WaitResult::Failed;
         const bool mayHaveEnded = processFd_ < 0 || (ready > 0 && fds[0].revents != 0);
@@ -94,9 +94,7 @@ ChildProcess::WaitResult PosixChildProcess::Wait(int milliseconds) {
     }
 }
 
-WaitPoints PosixChildProcess::Waitable() const {
-    return {pipeEnded_ ? -1 : readEnd_, reaped_ ? -1 : processFd_};
-}
+WaitPoints PosixChildProcess::Waitable() const { return {pipeEnded_ ? -1 : readEnd_, reaped_ ? -1 : processFd_}; }
 
 size_t PosixChildProcess::Read(char* buffer, size_t capacity) {
     if (pipeEnded_) return 0;
@@ -148,8 +146,8 @@ Text FindProgram(const Text& name, const char* searchPath, Text& failureReason) 
 
 }  // namespace
 
-std::unique_ptr<ChildProcess> PosixChildLauncher::StartIn(const std::vector<Text>& arguments,
-                                                         const Text& workingFolder, Text& failureReason) {
+std::unique_ptr<ChildProcess> PosixChildLauncher::StartIn(const std::vector<Text>& arguments, const Text& workingFolder,
+                                                          Text& failureReason) {
     if (arguments.empty()) {
         failureReason = "no program was named";
         return nullptr;
@@ -199,8 +197,7 @@ std::unique_ptr<ChildProcess> PosixChildLauncher::StartIn(const std::vector<Text
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, program.c_str(), &settings.actions, &settings.attributes,
-                                  argv.data(), environ);
+    const int error = posix_spawn(&pid, program.c_str(), &settings.actions, &settings.attributes, argv.data(), environ);
     close(pipeEnds[1]);  // only the child writes: the pipe ends when the child does
     if (error != 0) {
         close(pipeEnds[0]);

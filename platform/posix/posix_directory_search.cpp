@@ -62,8 +62,7 @@ bool PosixDirectorySearch::FindNext(DirectoryEntry& entry) {
         // Follows links: a link to a regular file is one; a dangling link,
         // a folder, FIFO, socket or device is not.
         struct stat status {};
-        const bool regular =
-            fstatat(dirfd(directory_), found->d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
+        const bool regular = fstatat(dirfd(directory_), found->d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
         entry = DirectoryEntry{name, regular};
         return true;
     }

@@ -12,9 +12,9 @@ namespace zemt {
 
 Text SystemErrorText(DWORD error) {
     char* message = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        error, 0, reinterpret_cast<char*>(&message), 0, nullptr);
+    const DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<char*>(&message), 0, nullptr);
     Text text = length > 0 ? Text(message, length) : "error " + std::to_string(error);
     LocalFree(message);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.')) text.pop_back();
@@ -130,11 +130,10 @@ Text FindProgram(const Text& name, Text& failureReason) {
     const DWORD length = GetEnvironmentVariableA("PATH", path, sizeof path);
     for (const Text& folder : SplitList(length > 0 && length < sizeof path ? Text(path, length) : Text(), ';'))
         folders.push_back(folder);
-    const PathRules rules{IsAbsoluteFolder,
-                          [](const Text& folder, const Text& program) {
-                              return folder + (folder.back() == '\\' ? "" : "\\") + program;
-                          },
-                          IsFile};
+    const PathRules rules{
+        IsAbsoluteFolder,
+        [](const Text& folder, const Text& program) { return folder + (folder.back() == '\\' ? "" : "\\") + program; },
+        IsFile};
     const ProgramSearch search = SearchFolders(folders, file, rules);
     if (search.found.empty())
         failureReason = file + " is neither beside the updater nor in a folder of PATH (looked in " +
@@ -142,8 +141,8 @@ Text FindProgram(const Text& name, Text& failureReason) {
     return search.found;
 }
 
-std::unique_ptr<ChildProcess> Win32ChildLauncher::StartIn(const std::vector<Text>& arguments,
-                                                         const Text& workingFolder, Text& failureReason) {
+std::unique_ptr<ChildProcess> Win32ChildLauncher::StartIn(const std::vector<Text>& arguments, const Text& workingFolder,
+                                                          Text& failureReason) {
     if (arguments.empty()) {
         failureReason = "no program was named";
         return nullptr;
@@ -160,17 +159,17 @@ std::unique_ptr<ChildProcess> Win32ChildLauncher::StartIn(const std::vector<Text
     static std::atomic<unsigned> pipes{0};
     const Text name = "\\\\.\\pipe\\zemt-riro-updater-" + std::to_string(GetCurrentProcessId()) + "-" +
                       std::to_string(pipes++) + "-" + std::to_string(GetTickCount64());
-    HANDLE readEnd = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
-                                      0, 64 * 1024, 0, nullptr);
+    HANDLE readEnd = CreateNamedPipeA(
+        name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 64 * 1024, 0, nullptr);
     if (readEnd == INVALID_HANDLE_VALUE) {
         failureReason = SystemErrorText(GetLastError());
         return nullptr;
     }
     // Only the write end goes to the child. Its input is the null device: a
     // child that read the pipe's read end would eat its own output, or hang.
-    HANDLE writeEnd = CreateFileA(name.c_str(), GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
+    HANDLE writeEnd =
+        CreateFileA(name.c_str(), GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (writeEnd == INVALID_HANDLE_VALUE) {
         failureReason = SystemErrorText(GetLastError());
         CloseHandle(readEnd);
@@ -195,9 +194,9 @@ std::unique_ptr<ChildProcess> Win32ChildLauncher::StartIn(const std::vector<Text
 
     Text line = WindowsCommandLine(arguments);  // CreateProcessA may write into it
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(program.c_str(), line.data(), &inheritable, &inheritable, TRUE,
-                                        NORMAL_PRIORITY_CLASS, nullptr,
-                                        workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process);
+    const BOOL started =
+        CreateProcessA(program.c_str(), line.data(), &inheritable, &inheritable, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
+                       workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process);
     const DWORD error = GetLastError();
     // Only the child writes now: once it ends, the pipe reports its end.
     CloseHandle(writeEnd);

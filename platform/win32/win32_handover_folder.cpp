@@ -61,7 +61,8 @@ std::unique_ptr<HandoverFolder> Win32HandoverFolders::Make(const Text& fileName,
         DeleteFileA(path.c_str());
         RemoveDirectoryA(folder.c_str());
     });
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     bool written = file != INVALID_HANDLE_VALUE;
     while (written && !bytes.empty()) {
         DWORD count = 0;

@@ -48,27 +48,29 @@ Text Elf(uint32_t address, uint32_t size, ElfShape shape = {}, size_t cutTo = 0)
     const auto put = [&](size_t at, uint32_t value, int bytes) {
         for (int k = 0; k < bytes; ++k) file[at + k] = static_cast<char>(value >> (8 * k));
     };
-    file.replace(0, 4, "\x7F" "ELF");
+    file.replace(0, 4,
+                 "\x7F"
+                 "ELF");
     file[4] = 1;  // 32-bit
     file[5] = 1;  // little-endian
     file[6] = 1;
     put(16, shape.type, 2);
     put(18, shape.machine, 2);
-    put(28, 52, 4);        // program headers right after this header
+    put(28, 52, 4);  // program headers right after this header
     put(42, 32, 2);
     put(44, 1, 2);
     if (shape.sections) {
         put(32, static_cast<uint32_t>(sectionsAt), 4);
         put(46, 40, 2);
-        put(48, 2, 2);     // the null section and one of program bits
+        put(48, 2, 2);  // the null section and one of program bits
         const size_t text = sectionsAt + 40;
-        put(text + 4, 1, 4);                               // program bits
-        put(text + 8, 6, 4);                               // allocated, executable
+        put(text + 4, 1, 4);  // program bits
+        put(text + 8, 6, 4);  // allocated, executable
         put(text + 12, address, 4);
         put(text + 16, static_cast<uint32_t>(dataAt), 4);  // its bytes: the segment's
         put(text + 20, size, 4);
     }
-    put(52, 1, 4);         // loadable
+    put(52, 1, 4);  // loadable
     put(56, static_cast<uint32_t>(dataAt), 4);
     put(60, address, 4);
     put(64, address, 4);
@@ -123,16 +125,24 @@ TEST(ReadFirmwareFile, ReadsEveryGoodFileIntoTheImageItMeans) {
     const std::vector<uint8_t> image20k = testing::FirmwareImage(20480, 1);
     const Text hex20k = testing::IntelHex(image20k);
     const Text hexFull = testing::IntelHex(testing::FirmwareImage(kFlashBytes, 2));  // linear addresses past 64 KiB
-    struct Case { const char* name; Text file; ImageFormat format; std::vector<uint8_t> flash; };
+    struct Case {
+        const char* name;
+        Text file;
+        ImageFormat format;
+        std::vector<uint8_t> flash;
+    };
     const Case cases[] = {
         {"Intel HEX", hex20k, ImageFormat::IntelHex, image20k},
         {"Intel HEX filling the flash to its last byte", hexFull, ImageFormat::IntelHex, {}},
         {"Intel HEX with CR LF", WithLineEnd(hex20k, "\r\n"), ImageFormat::IntelHex, image20k},
-        {"Intel HEX with a DOS end-of-file mark", WithLineEnd(hex20k, "\r\n") + "\x1A", ImageFormat::IntelHex, image20k},
+        {"Intel HEX with a DOS end-of-file mark", WithLineEnd(hex20k, "\r\n") + "\x1A", ImageFormat::IntelHex,
+         image20k},
         {"Intel HEX in lower case", ":040000000c9400005c\n:00000001ff\n", ImageFormat::IntelHex, {0x0C, 0x94, 0, 0}},
         {"Intel HEX with blank lines at its start and end", "\r\n\n" + hex20k + "\n\r\n  \n", ImageFormat::IntelHex,
          image20k},
-        {"Intel HEX without a line end at its end", ":040000000C9400005C\n:00000001FF", ImageFormat::IntelHex,
+        {"Intel HEX without a line end at its end",
+         ":040000000C9400005C\n:00000001FF",
+         ImageFormat::IntelHex,
          {0x0C, 0x94, 0, 0}},
         {"Intel HEX behind a UTF-8 byte order mark", "\xEF\xBB\xBF" + hex20k, ImageFormat::IntelHex, image20k},
         {"Intel HEX in UTF-16, as PowerShell 5 writes it", Utf16(WithLineEnd(hex20k, "\r\n"), true),
@@ -146,17 +156,22 @@ TEST(ReadFirmwareFile, ReadsEveryGoodFileIntoTheImageItMeans) {
         {"Intel HEX with a segment address and a start address",
          HexRecord(0, 0, kProgram) + HexRecord(2, 0, {0x30, 0x00}) + HexRecord(0, 0xFFF0, {1, 2}) +
              HexRecord(3, 0, {0, 0, 0, 0}) + kEnd,
-         ImageFormat::IntelHex, {}},
+         ImageFormat::IntelHex,
+         {}},
         {"Intel HEX where a later record overwrites an earlier one",
          HexRecord(0, 0, {0, 0, 0x72, 0}) + HexRecord(0, 0, {0x0C, 0x94}) + kEnd, ImageFormat::IntelHex, kProgram},
-        {"S-record", SRecord(0, 0, {'h', 'i'}) + SRecord(1, 0, kProgram) + SRecord(2, 0x3FFFC, {1, 2, 3, 4}) +
-                         SRecord(5, 2, {}) + SRecord(9, 0, {}),
-         ImageFormat::SRecord, {}},
+        {"S-record",
+         SRecord(0, 0, {'h', 'i'}) + SRecord(1, 0, kProgram) + SRecord(2, 0x3FFFC, {1, 2, 3, 4}) + SRecord(5, 2, {}) +
+             SRecord(9, 0, {}),
+         ImageFormat::SRecord,
+         {}},
         {"S-record with a 24-bit count and a 32-bit address, CR LF",
          WithLineEnd(SRecord(3, 0, kProgram) + SRecord(6, 1, {}) + SRecord(7, 0, {}), "\r\n"), ImageFormat::SRecord,
          kProgram},
-        {"S-record of 250 data bytes", SRecord(1, 0, {image20k.begin(), image20k.begin() + 250}) + SRecord(9, 0, {}),
-         ImageFormat::SRecord, {image20k.begin(), image20k.begin() + 250}},
+        {"S-record of 250 data bytes",
+         SRecord(1, 0, {image20k.begin(), image20k.begin() + 250}) + SRecord(9, 0, {}),
+         ImageFormat::SRecord,
+         {image20k.begin(), image20k.begin() + 250}},
         {"AVR ELF", Elf(0, 1024), ImageFormat::Elf, {}},
         {"raw binary", Binary(20480), ImageFormat::RawBinary, {}},
         {"raw binary filling the flash", Binary(kFlashBytes), ImageFormat::RawBinary, {}},
@@ -189,7 +204,11 @@ TEST(ReadFirmwareFile, RefusesEveryDamagedFileAndSaysWhereItIsWrong) {
     const Text noData = "it holds no data for the flash";
     const Text program = HexRecord(0, 0, kProgram);
     const std::vector<uint8_t> bytes{1, 2, 3, 4};
-    struct Case { const char* name; Text file; Text fault; };
+    struct Case {
+        const char* name;
+        Text file;
+        Text fault;
+    };
     const Case cases[] = {
         {"one wrong checksum", badChecksum, "line 11 has a wrong checksum"},
         {"a wrong checksum behind a blank first line", "\n" + badChecksum, "line 12 has a wrong checksum"},
@@ -259,11 +278,15 @@ TEST(ReadFirmwareFile, RefusesEveryDamagedFileAndSaysWhereItIsWrong) {
 // with the reset vector.
 TEST(ReadFirmwareFile, RefusesWhatIsNoProgramAndNamesWhatItIs) {
     const Text page = "<!DOCTYPE html>\n<p>\xC2\xA9 2026 ZEMT \xE2\x80\x93 download</p>\n";
-    struct Case { const char* name; Text file; Text reason; };
+    struct Case {
+        const char* name;
+        Text file;
+        Text reason;
+    };
     const Case cases[] = {
         {"UTF-16 text", Utf16("Hello, this is no firmware\r\n", true),
          "The firmware file fw.zemt is text saved as UTF-16, not a firmware image."},
-        {"UTF-16 text with letters beyond ASCII", Utf16("caf\xE9", false) ,
+        {"UTF-16 text with letters beyond ASCII", Utf16("caf\xE9", false),
          "The firmware file fw.zemt is text saved as UTF-16, not a firmware image."},
         {"UTF-16 text without a byte order mark", Utf16("<html><body>Not found</body></html>", true, false),
          "The firmware file fw.zemt is text saved as UTF-16, not a firmware image."},

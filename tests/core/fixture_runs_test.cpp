@@ -70,7 +70,11 @@ const Cut kCuts[] = {
     {"random 3", [](const Text& t, const std::string&) { return CutAtRandom(t, 3); }},
 };
 
-struct Outcome { Lines status; int bar; bool barFailed; };
+struct Outcome {
+    Lines status;
+    int bar;
+    bool barFailed;
+};
 
 HostSystem HostOf(const std::string& fixture) {
     return fixture.find("windows") != std::string::npos ? HostSystem::Windows : HostSystem::Posix;
@@ -90,9 +94,9 @@ Outcome RunChunks(const std::string& fixture, Chunks chunks) {
 
 struct Expected {
     std::string fixture;
-    std::string timing;   // the recording whose .timing replays it
-    Lines status;         // what the run adds to the status log, whatever the cut
-    int bar = 100;        // where the bar ends
+    std::string timing;  // the recording whose .timing replays it
+    Lines status;        // what the run adds to the status log, whatever the cut
+    int bar = 100;       // where the bar ends
 };
 
 const Lines kSuccess = {"Writing firmware (20480 bytes):", "Verifying ...", "Done!"};
@@ -140,7 +144,8 @@ const Expected kFixtures[] = {
      Failure({}, "Error: cannot find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' product='USBasp'",
              kNotFound),
      0},
-    {"8.2-verifyfail", "8.2-slow", Failure({kWriting, kVerifying}, "Error: flash verification mismatch", kReadBackWrong)},
+    {"8.2-verifyfail", "8.2-slow",
+     Failure({kWriting, kVerifying}, "Error: flash verification mismatch", kReadBackWrong)},
     {"7.1-windows-ok", "7.1-windows-ok", kSuccess},
     {"7.1-windows-nodevice", "7.1-windows-nodevice", Failure({}, kNoUsbBasp71, kNotFoundOnWindows), 0},
     {"7.1-windows-verifyfail", "7.1-windows-verifyfail",
@@ -179,7 +184,9 @@ TEST_P(FixtureRuns, EveryCutGivesTheSameStatusLinesAndBar) {
 INSTANTIATE_TEST_SUITE_P(EveryVersion, FixtureRuns, ::testing::ValuesIn(kFixtures),
                          [](const ::testing::TestParamInfo<Expected>& info) {
                              std::string name = info.param.fixture;
-                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
                              return name;
                          });
 
@@ -202,7 +209,8 @@ TEST(FixtureBar, FollowsEachStageMarkByMark) {
             for (int p = 2; p <= (stage == 0 ? 98 : 100); p += 2) expected.push_back(p);
         expected.insert(expected.begin() + 50, 0);
         EXPECT_EQ(std::vector<int>(positions.begin(), positions.begin() + std::min(positions.size(), expected.size())),
-                  expected) << fixture;
+                  expected)
+            << fixture;
         EXPECT_EQ(bar.position, 100) << fixture;
     }
 }
@@ -236,7 +244,8 @@ TEST(FixtureSequences, EveryRunInOneWindowGetsItsOwnVerdict) {
             EXPECT_EQ(Lines(status.lines.begin() + static_cast<long>(before), status.lines.end()), statusOf(name))
                 << name;
             // Edit2 counts the run's own lines: every fixture ends with a line break.
-            EXPECT_EQ(window.lineIndex.text, std::to_string(std::count(output.begin(), output.end(), '\n') - 1)) << name;
+            EXPECT_EQ(window.lineIndex.text, std::to_string(std::count(output.begin(), output.end(), '\n') - 1))
+                << name;
         }
     }
 }

@@ -120,7 +120,9 @@ TEST(TForm1, CreationListsTheFolderAndSelectsTheFirstEntry) {
 // own name where every avrdude spells and parses it, else a plain one.
 TEST(TForm1, TheFileFlashedIsTheFileListed) {
     const Text oneForm = IntelHexForm(ReadFirmwareFile(testing::kGoodImage).image);
-    const struct { Text name, handed; } cases[] = {
+    const struct {
+        Text name, handed;
+    } cases[] = {
         {"abc.zemt", "abc.zemt"},
         {"abcdefgh.zemt", "abcdefgh.zemt"},
         {"ABC.ZEMT", "ABC.ZEMT"},
@@ -137,16 +139,16 @@ TEST(TForm1, TheFileFlashedIsTheFileListed) {
         f.form.OnCreate();
         f.form.OnButton1Click();
         ASSERT_EQ(f.launcher.started.size(), 1u) << c.name;
-        const std::vector<Text> expected = {"avrdude", "-v", "-p", "m2560", "-c", "usbasp",
-                                            "-P",      "usb", "-U", "flash:w:" + c.handed};
+        const std::vector<Text> expected = {"avrdude", "-v", "-p",  "m2560", "-c",
+                                            "usbasp",  "-P", "usb", "-U",    "flash:w:" + c.handed};
         EXPECT_EQ(f.launcher.started.back(), expected);
         ASSERT_EQ(f.handover.made.size(), 1u) << c.name;
         EXPECT_EQ(f.handover.made[0].name, c.handed) << c.name;
         EXPECT_EQ(f.handover.made[0].bytes, oneForm) << c.name;
         EXPECT_TRUE(f.handover.made[0].removed) << c.name;
         EXPECT_EQ(f.launcher.startedIn.back(), "/run/handover-0") << c.name;
-        EXPECT_EQ(f.memo.lines, (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
-                                                   "Done!"}));
+        EXPECT_EQ(f.memo.lines,
+                  (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Done!"}));
     }
 }
 
@@ -179,14 +181,18 @@ TEST(TForm1, NeverStartsAvrdudeOnAFileThatIsMissingUnreadableOrDamaged) {
          "The firmware file abc.zemt is damaged: line 1 has a wrong checksum.", askAgain},
         {"cut off", [](FormFixture& f) { f.folder.contents["abc.zemt"] = ":0400000001020304F2\n"; },
          "The firmware file abc.zemt is damaged: it has no end record: the file was cut off, as by a broken "
-         "download.", askAgain},
+         "download.",
+         askAgain},
         {"text in UTF-16", [](FormFixture& f) { f.folder.contents["abc.zemt"] = Text("\xFF\xFEh\0i\0", 6); },
          "The firmware file abc.zemt is text saved as UTF-16, not a firmware image.", askAgain},
         {"an erased flash", [](FormFixture& f) { f.folder.contents["abc.zemt"] = Text(20480, '\xFF'); },
          "The firmware file abc.zemt is damaged: every byte of it is 0xFF, as an erased flash reads back: it holds "
-         "no program.", askAgain},
+         "no program.",
+         askAgain},
         {"no room for avrdude's copy",
-         [](FormFixture& f) { f.handover.failure = "the file /tmp/x/abc.zemt cannot be written (No space left on device)"; },
+         [](FormFixture& f) {
+             f.handover.failure = "the file /tmp/x/abc.zemt cannot be written (No space left on device)";
+         },
          "The updater could not prepare the firmware for avrdude: the file /tmp/x/abc.zemt cannot be written (No "
          "space left on device).",
          kept + " Make room on the disk that holds the temporary folder, then run the update again."},
@@ -211,7 +217,6 @@ TEST(TForm1, NeverStartsAvrdudeOnAFileThatIsMissingUnreadableOrDamaged) {
         EXPECT_EQ(runs.records[0].output.Size(), 0u) << c.name;
         EXPECT_EQ(runs.records[0].statusLines, f.memo.lines) << c.name;
     }
-
 }
 
 // Nothing to flash is said at start, with the folder; a click says it again
@@ -221,8 +226,9 @@ TEST(TForm1, AnEmptyFolderIsNamedAtOnceAndAClickStartsNothing) {
     f.form.OnCreate();
     EXPECT_EQ(f.edit5.text, "");
     EXPECT_EQ(f.list.selected, -1);
-    const Text nothing = "No firmware file (*.zemt) in /home/riro. Open a .zemt file with the updater, or start it "
-                         "in the folder that holds one.";
+    const Text nothing =
+        "No firmware file (*.zemt) in /home/riro. Open a .zemt file with the updater, or start it "
+        "in the folder that holds one.";
     EXPECT_EQ(f.memo.lines, std::vector<Text>{nothing});
     f.form.OnButton1Click();
     EXPECT_TRUE(f.launcher.started.empty());
@@ -245,7 +251,7 @@ TEST(TForm1, TheFileOpenedIsTheFileChosen) {
         {"/fw/" + awkward, "/fw", awkward, ""},
         {"/fw/-v.zemt", "/fw", "-v.zemt", ""},
         {"zz.zemt", "/home/riro", "zz.zemt", ""},  // a name in the current folder
-        {"/fw", "/fw", "-v.zemt", ""},              // a folder: its first entry in name order
+        {"/fw", "/fw", "-v.zemt", ""},             // a folder: its first entry in name order
         {"/fw/gone.zemt", "/home/riro", "abc.zemt", "The file /fw/gone.zemt was not found" + staying},
         {"/fw/notes.txt", "/home/riro", "abc.zemt", "/fw/notes.txt is not a firmware file (*.zemt)" + staying},
         {std::nullopt, "/home/riro", "abc.zemt", ""},
@@ -372,9 +378,8 @@ TEST(TForm1, TheTaskbarFollowsTheBarAndEndsWithTheVerdict) {
     const struct {
         const char* fixture;
         bool done;
-    } runs[] = {{"6.3-ok", true},           {"7.1-ok", true},       {"8.2-ok", true},
-                {"6.3-nodevice", false},    {"7.1-unplug", false},  {"8.2-unplug", false},
-                {"8.2-verifyfail", false}};
+    } runs[] = {{"6.3-ok", true},      {"7.1-ok", true},      {"8.2-ok", true},         {"6.3-nodevice", false},
+                {"7.1-unplug", false}, {"8.2-unplug", false}, {"8.2-verifyfail", false}};
     for (const auto& run : runs) {
         for (const size_t piece : {size_t{7}, size_t{100000}}) {
             const std::string name = std::string(run.fixture) + " in pieces of " + std::to_string(piece);
@@ -383,8 +388,7 @@ TEST(TForm1, TheTaskbarFollowsTheBarAndEndsWithTheVerdict) {
             const Text output = testing::ReadAll(std::string(ZEMT_FIXTURE_DIR) + "/" + run.fixture + ".txt");
             std::deque<std::string> pieces;
             for (size_t at = 0; at < output.size(); at += piece) pieces.push_back(output.substr(at, piece));
-            testing::ScriptReads(f.launcher, pieces,
-                                 {ExitStatus::Kind::Exited, run.done ? 0 : 1});
+            testing::ScriptReads(f.launcher, pieces, {ExitStatus::Kind::Exited, run.done ? 0 : 1});
             f.form.OnButton1Click();
 
             const auto& calls = f.indicator.calls;
@@ -489,8 +493,11 @@ TEST(TForm1, EachRunsRecordTellsTheWholeStory) {
         Text image;
     } cases[] = {
         {"success", [](FormFixture&) {}, "exit status 0", testing::kGoodImage},
-        {"failure", [](FormFixture& f) { f.launcher.status = {ExitStatus::Kind::Exited, 1}; }, "exit status 1",
-         testing::kGoodImage},
+        {"failure",
+         [](FormFixture& f) {
+             f.launcher.status = {ExitStatus::Kind::Exited, 1};
+         },
+         "exit status 1", testing::kGoodImage},
         {"not started", [](FormFixture& f) { f.launcher.startFailure = "No such file or directory"; },
          "not started: No such file or directory", testing::kGoodImage},
         {"error mid-run",

@@ -23,14 +23,18 @@ TEST(IntelHexForm, ReadsBackAsTheImageItWasMadeFrom) {
     full[0] = 0x0C;
     full[1] = 0x94;
     const std::vector<uint8_t> jmp{0x0C, 0x94, 0x00, 0x00};
-    struct Case { const char* name; FlashImage image; };
+    struct Case {
+        const char* name;
+        FlashImage image;
+    };
     const Case cases[] = {
         {"the whole flash", ImageOf({{0, full}})},
         {"one byte short of a record", ImageOf({{0, std::vector<uint8_t>(full.begin(), full.begin() + 15)}})},
-        {"pieces with gaps, off the 16-byte grid, across 64 KiB", ImageOf({{0, jmp},
-                                                                          {0x107, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
-                                                                          {0xFFFA, std::vector<uint8_t>(20, 0x42)},
-                                                                          {0x3FFFF, {0x99}}})},
+        {"pieces with gaps, off the 16-byte grid, across 64 KiB",
+         ImageOf({{0, jmp},
+                  {0x107, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
+                  {0xFFFA, std::vector<uint8_t>(20, 0x42)},
+                  {0x3FFFF, {0x99}}})},
         {"0xFF bytes the file gave", ImageOf({{0, jmp}, {0x20, std::vector<uint8_t>(40, 0xFF)}})},
     };
     for (const auto& c : cases) {

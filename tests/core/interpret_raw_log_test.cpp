@@ -45,7 +45,12 @@ Lines AnnouncedWrite() {
     return lines;
 }
 
-struct StagePass { size_t length; Text added; size_t barFieldLength; int barAfterPass; };
+struct StagePass {
+    size_t length;
+    Text added;
+    size_t barFieldLength;
+    int barAfterPass;
+};
 
 // The last line grows by marks from pass to pass, as a progress line does.
 void RunStagePasses(const Text& stageWord, const Lines& whole, const std::vector<StagePass>& passes) {
@@ -70,14 +75,16 @@ void RunStagePasses(const Text& stageWord, const Lines& whole, const std::vector
 
 TEST(InterpretRawLog, AWritingStageNamesTheAnnouncedSizeOnceAndEndsAtZero) {
     RunStagePasses("Writing", AnnouncedWrite(),
-                   {{10, "Writing firmware (20480 bytes):", 0, 0}, {11, "", 1, 2}, {14, "", 4, 8},
-                    {35, "", 25, 50}, {60, "", 50, 0}});
+                   {{10, "Writing firmware (20480 bytes):", 0, 0},
+                    {11, "", 1, 2},
+                    {14, "", 4, 8},
+                    {35, "", 25, 50},
+                    {60, "", 50, 0}});
 }
 
 TEST(InterpretRawLog, AReadingStageAfterTheWriteSaysVerifyingOnceAndFillsTheBar) {
     RunStagePasses("Reading", Concat(Filler(3), {kFullWrite}),
-                   {{10, "Verifying ...", 0, 0}, {11, "", 1, 2}, {14, "", 4, 8}, {35, "", 25, 50},
-                    {60, "", 50, 100}});
+                   {{10, "Verifying ...", 0, 0}, {11, "", 1, 2}, {14, "", 4, 8}, {35, "", 25, 50}, {60, "", 50, 100}});
 }
 
 TEST(InterpretRawLog, OneLineAtATime) {
@@ -106,9 +113,15 @@ TEST(InterpretRawLog, OneLineAtATime) {
     const Case cases[] = {
         {"empty log", {}, "", 99, {}, "Edit4", 0, "-1"},
         {"error before line 9 only", Filler(5), "avrdude: error", 0, {}, "Edit4", 0, "5"},
-        {"error on line 9", errorOnLine9, "", 0,
+        {"error on line 9",
+         errorOnLine9,
+         "",
+         0,
          {"Firmware update: Faild!", "avrdude: error: could not find USB device",
-          "The USBasp programmer was not found: check that it is plugged in."}, "Edit4", 0, "11"},
+          "The USBasp programmer was not found: check that it is plugged in."},
+         "Edit4",
+         0,
+         "11"},
         {"error on another line", errorLate, "", 0, {}, "Edit4", 0, "11"},
         {"error on line 9 still arriving", Filler(9), "avrdude: error: could not f", 0, {}, "Edit4", 0, "9"},
         {"error in other case", capitalError, "", 0, {}, "Edit4", 0, "11"},
@@ -123,18 +136,54 @@ TEST(InterpretRawLog, OneLineAtATime) {
         {"writing of 59", Filler(12), "Writing | " + Text(49, '#'), 0, {unannounced}, Text(49, '#'), 98, "12"},
         {"writing of 60 resets", Filler(12), kFullWrite.substr(0, 60), 0, {unannounced}, Text(50, '#'), 0, "12"},
         {"writing of 61 resets", Filler(12), kFullWrite.substr(0, 61), 0, {unannounced}, Text(50, '#') + " ", 0, "12"},
-        {"writing cut short: only the marks count", Filler(12), "Writing | ###----------- | 6% 0.00s", 0,
-         {unannounced}, "###----------- | 6% 0.00s", 6, "12"},
-        {"writing with an error glued to its marks", Filler(12), "Writing | ####avrdude: error: usbasp_transmit",
-         0, {unannounced}, "####avrdude: error: usbasp_transmit", 8, "12"},
-        {"writing names the announced size", AnnouncedWrite(), "Writing | ##", 2,
-         {"Writing firmware (20480 bytes):"}, "##", 4, "20"},
-        {"reading before the write (6.3's signature)", Filler(3), "Reading | " + Text(50, '#'), 40, {}, "Edit4", 40,
+        {"writing cut short: only the marks count",
+         Filler(12),
+         "Writing | ###----------- | 6% 0.00s",
+         0,
+         {unannounced},
+         "###----------- | 6% 0.00s",
+         6,
+         "12"},
+        {"writing with an error glued to its marks",
+         Filler(12),
+         "Writing | ####avrdude: error: usbasp_transmit",
+         0,
+         {unannounced},
+         "####avrdude: error: usbasp_transmit",
+         8,
+         "12"},
+        {"writing names the announced size",
+         AnnouncedWrite(),
+         "Writing | ##",
+         2,
+         {"Writing firmware (20480 bytes):"},
+         "##",
+         4,
+         "20"},
+        {"reading before the write (6.3's signature)",
+         Filler(3),
+         "Reading | " + Text(50, '#'),
+         40,
+         {},
+         "Edit4",
+         40,
          "3"},
-        {"reading after the write stays full", Concat(Filler(3), {kFullWrite}), "Reading | " + Text(51, '#'), 0,
-         {unannounced, "Verifying ..."}, Text(51, '#'), 100, "4"},
-        {"a whole run in one chunk", Concat(AnnouncedWrite(), {kFullWrite, "", "Reading | ####", "avrdude: x"}), "",
-         0, {"Writing firmware (20480 bytes):", "Verifying ..."}, "####", 8, "23"},
+        {"reading after the write stays full",
+         Concat(Filler(3), {kFullWrite}),
+         "Reading | " + Text(51, '#'),
+         0,
+         {unannounced, "Verifying ..."},
+         Text(51, '#'),
+         100,
+         "4"},
+        {"a whole run in one chunk",
+         Concat(AnnouncedWrite(), {kFullWrite, "", "Reading | ####", "avrdude: x"}),
+         "",
+         0,
+         {"Writing firmware (20480 bytes):", "Verifying ..."},
+         "####",
+         8,
+         "23"},
         {"full bar reset by another line", Filler(12), "avrdude: x", 100, {}, "Edit4", 0, "12"},
         {"done is no verdict of its own", doneAbove, "", 0, {}, "Edit4", 0, "69"},
     };
@@ -153,18 +202,32 @@ TEST(InterpretRawLog, OneLineAtATime) {
 // Each stage line once per run; and once a failure has been seen, whether
 // on line 9 or as a cause in any line, no stage begins after it.
 TEST(InterpretRawLog, EachStageLineOncePerRunAndNoStageAfterAFailure) {
-    struct Case { const char* name; int failingLine; Text failure; Lines expected; int bar; };
+    struct Case {
+        const char* name;
+        int failingLine;
+        Text failure;
+        Lines expected;
+        int bar;
+    };
     const Case cases[] = {
         {"no failure", -1, "", {"Writing firmware (20480 bytes):", "Verifying ..."}, 6},
-        {"error on line 9", 9, "avrdude: error: no device",
+        {"error on line 9",
+         9,
+         "avrdude: error: no device",
          {"Firmware update: Faild!", "avrdude: error: no device",
           "Run the update again. If it fails again, send the newest support log to support (the README tells "
           "where it is)."},
          0},
-        {"connection lost during the write", 19, "avrdude usbasp_transmit() error: No such device",
-         {"Writing firmware (20480 bytes):"}, 10},
-        {"an error that names no cause", 19, "avrdude: error: cannot set sck period",
-         {"Writing firmware (20480 bytes):", "Verifying ..."}, 6},
+        {"connection lost during the write",
+         19,
+         "avrdude usbasp_transmit() error: No such device",
+         {"Writing firmware (20480 bytes):"},
+         10},
+        {"an error that names no cause",
+         19,
+         "avrdude: error: cannot set sck period",
+         {"Writing firmware (20480 bytes):", "Verifying ..."},
+         6},
     };
     for (const auto& c : cases) {
         Passes p;
@@ -185,9 +248,9 @@ TEST(InterpretRawLog, EachStageLineOncePerRunAndNoStageAfterAFailure) {
 
 TEST(InterpretRawLog, TheWriteIsAnnouncedInEachVersionsOwnWords) {
     const std::pair<Text, long> cases[] = {
-        {"avrdude: writing flash (20480 bytes):", 20480},          // 6.3
-        {"avrdude: writing 20480 bytes flash ...", 20480},         // 7.x
-        {"Writing 32768 bytes to flash", 32768},                   // 8.x
+        {"avrdude: writing flash (20480 bytes):", 20480},   // 6.3
+        {"avrdude: writing 20480 bytes flash ...", 20480},  // 7.x
+        {"Writing 32768 bytes to flash", 32768},            // 8.x
         {"avrdude: writing flash (0 bytes):", 0},
         {"Writing | ################ | 100% 0.00s", -1},
         {"Reading 20480 bytes for flash from input file abcde.zemt", -1},
@@ -204,7 +267,13 @@ TEST(InterpretRawLog, TheWriteIsAnnouncedInEachVersionsOwnWords) {
 }
 
 TEST(RunVerdict, DoneNeedsACleanExitAndAVerifiedFlash) {
-    struct Case { const char* name; Lines output; ExitStatus status; Lines expected; int bar; };
+    struct Case {
+        const char* name;
+        Lines output;
+        ExitStatus status;
+        Lines expected;
+        int bar;
+    };
     const Text verified = "avrdude: 20480 bytes of flash verified";
     const Lines verifyFailure = {"avrdude avr_verify() warning: verification mismatch",
                                  "        device 0x00 != input 0x01 at addr 0x0010 (error)",
@@ -216,33 +285,59 @@ TEST(RunVerdict, DoneNeedsACleanExitAndAVerifiedFlash) {
         {"verified", {verified, "", "avrdude done.  Thank you."}, ok, {"Done!"}, 100},
         {"8.x verified", {"20480 bytes of flash verified"}, ok, {"Done!"}, 100},
         {"cheap clone's sck warning",
-         {"avrdude: error: cannot set sck period. please check for usbasp firmware update.", verified}, ok,
-         {"Done!"}, 100},
+         {"avrdude: error: cannot set sck period. please check for usbasp firmware update.", verified},
+         ok,
+         {"Done!"},
+         100},
         {"ELF file: nothing written",
-         {"avrdude: elf2b() error: ELF file has no flash data", "Reading | ## | 100% 0.00savrdude: 0 bytes of flash verified"},
-         ok, {failed, "avrdude: elf2b() error: ELF file has no flash data", retry}, 40},
-        {"zero-length write", {"avrdude: 0 bytes of flash verified"}, ok,
-         {failed, "avrdude wrote and verified 0 bytes: the firmware file holds no data for the flash", retry}, 40},
-        {"exit 0 without proof", {"avrdude done.  Thank you."}, ok,
+         {"avrdude: elf2b() error: ELF file has no flash data",
+          "Reading | ## | 100% 0.00savrdude: 0 bytes of flash verified"},
+         ok,
+         {failed, "avrdude: elf2b() error: ELF file has no flash data", retry},
+         40},
+        {"zero-length write",
+         {"avrdude: 0 bytes of flash verified"},
+         ok,
+         {failed, "avrdude wrote and verified 0 bytes: the firmware file holds no data for the flash", retry},
+         40},
+        {"exit 0 without proof",
+         {"avrdude done.  Thank you."},
+         ok,
          {failed, "avrdude ended without reporting a verified flash; the device may not hold the firmware.", retry},
          40},
-        {"verification mismatch", verifyFailure, {ExitStatus::Kind::Exited, 1},
+        {"verification mismatch",
+         verifyFailure,
+         {ExitStatus::Kind::Exited, 1},
          {failed, "avrdude do_op() error: verification mismatch",
           NextStep(FailureCause::VerificationMismatch, HostSystem::Posix)},
          40},
-        {"verified yet failed", {verified}, {ExitStatus::Kind::Exited, 1},
-         {failed, "avrdude: 20480 bytes of flash verified", retry}, 40},  // its last words
-        {"no words at all", {}, {ExitStatus::Kind::Exited, 1},
-         {failed, "avrdude ended with exit status 1 and printed no error message.", retry}, 40},
+        {"verified yet failed",
+         {verified},
+         {ExitStatus::Kind::Exited, 1},
+         {failed, "avrdude: 20480 bytes of flash verified", retry},
+         40},  // its last words
+        {"no words at all",
+         {},
+         {ExitStatus::Kind::Exited, 1},
+         {failed, "avrdude ended with exit status 1 and printed no error message.", retry},
+         40},
         {"6.3's invalid record, without the word error",
          {"avrdude: reading input file \"x.zemt\"", "avrdude: invalid record at line 1 of \"x.zemt\"",
           "avrdude: read from file 'x.zemt' failed", "", "avrdude: safemode: Fuses OK (E:FF, H:D8, L:FF)", "",
           "avrdude done.  Thank you.", ""},
-         {ExitStatus::Kind::Exited, 1}, {failed, "avrdude: read from file 'x.zemt' failed", retry}, 40},
-        {"error in capitals, last on its line", {"Eerie EERROR. not it", "avrdude: device said ERROR"},
-         {ExitStatus::Kind::Exited, 1}, {failed, "avrdude: device said ERROR", retry}, 40},
-        {"no word error", {"terrors are not the word"}, {ExitStatus::Kind::Exited, 2},
-         {failed, "terrors are not the word", retry}, 40},
+         {ExitStatus::Kind::Exited, 1},
+         {failed, "avrdude: read from file 'x.zemt' failed", retry},
+         40},
+        {"error in capitals, last on its line",
+         {"Eerie EERROR. not it", "avrdude: device said ERROR"},
+         {ExitStatus::Kind::Exited, 1},
+         {failed, "avrdude: device said ERROR", retry},
+         40},
+        {"no word error",
+         {"terrors are not the word"},
+         {ExitStatus::Kind::Exited, 2},
+         {failed, "terrors are not the word", retry},
+         40},
         // Read whole, as mark by mark: the write began, and stopped at 36 %.
         {"6.3's marks glued to the error",
          {"Writing | ##################avrdude: error: usbasp_transmit: No such device or address"},
@@ -292,7 +387,7 @@ TEST(FailureAdvice, EachCauseInEachVersionsWords) {
         // Two causes in one line: the list's order decides, not the place in the line.
         {"avrdude: No such device after Permission denied", FailureCause::NoPermission},
         {"avrdude: target does not answe", FailureCause::Unknown},  // cut short at the line's end
-        {"No such device", FailureCause::ConnectionLost},            // the whole line
+        {"No such device", FailureCause::ConnectionLost},           // the whole line
     };
     for (const auto& [line, cause] : lines) {
         EXPECT_EQ(FailureCauseOf(line), cause) << line;
@@ -359,10 +454,16 @@ TEST(PairSieve, PassesExactlyTheLinesWithOneOfItsPairs) {
     sieve.Add("SB");
     sieve.AddInAnyCase("rr");
     const std::pair<const char*, bool> lines[] = {
-        {"Permission", true}, {"find USB device", true}, {"at the end: Pe", true},
-        {"ERROR", true},      {"eRror", true},           {"rR", true},
+        {"Permission", true},
+        {"find USB device", true},
+        {"at the end: Pe", true},
+        {"ERROR", true},
+        {"eRror", true},
+        {"rR", true},
         {"PB Se pe sb", false},  // pairs of two pairs' bytes, and pairs in the other case
-        {"r r", false},       {"r", false},              {"", false},
+        {"r r", false},
+        {"r", false},
+        {"", false},
     };
     for (const auto& [line, passes] : lines) EXPECT_EQ(sieve.MayHold(line), passes) << line;
 }
@@ -376,8 +477,7 @@ TEST(FailureAdvice, TheNextStepFitsTheSystem) {
     // On Windows the driver, not a permission, decides who may open the USBasp.
     EXPECT_EQ(NextStep(FailureCause::NoPermission, HostSystem::Windows),
               NextStep(FailureCause::ProgrammerNotFound, HostSystem::Windows));
-    EXPECT_NE(NextStep(FailureCause::NoPermission, HostSystem::Posix).find("unplug it, plug it in again"),
-              Text::npos);
+    EXPECT_NE(NextStep(FailureCause::NoPermission, HostSystem::Posix).find("unplug it, plug it in again"), Text::npos);
     EXPECT_NE(NextStep(FailureCause::ConnectionLost, HostSystem::Posix).find("until an update says \"Done!\""),
               Text::npos);
 }

@@ -20,7 +20,11 @@ EllipsisFits FitsIn(size_t width, bool utf8) {
 Text Shown(const MiddleElision& e) { return e.cut ? e.head + "~" + e.tail : e.head; }
 
 TEST(ElideMiddle, KeepsTheEndThatTellsTheVersionsApart) {
-    const struct { Text text; size_t width; Text shown; } cases[] = {
+    const struct {
+        Text text;
+        size_t width;
+        Text shown;
+    } cases[] = {
         {"Firmware v. riro-firmware-1.2", 40, "Firmware v. riro-firmware-1.2"},  // fits: whole
         {"Firmware v. riro-firmware-1.2", 29, "Firmware v. riro-firmware-1.2"},
         {"Firmware v. riro-firmware-1.2", 28, "Firmware v. r~o-firmware-1.2"},
@@ -30,7 +34,8 @@ TEST(ElideMiddle, KeepsTheEndThatTellsTheVersionsApart) {
         {"Firmware v. riro-firmware-1.2", 0, "~"},  // nothing fits: the front end draws what it can
         {"", 0, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(Shown(ElideMiddle(c.text, FitsIn(c.width, false), false)), c.shown) << c.width;
+    for (const auto& c : cases)
+        EXPECT_EQ(Shown(ElideMiddle(c.text, FitsIn(c.width, false), false)), c.shown) << c.width;
 }
 
 TEST(ElideMiddle, CutsBetweenWholeCharacters) {
@@ -40,7 +45,10 @@ TEST(ElideMiddle, CutsBetweenWholeCharacters) {
     const MiddleElision wider = ElideMiddle(name, FitsIn(10, true), true);
     EXPECT_EQ(Shown(wider), "v. \xc3\xa9~\xe2\x82\xac-1.2");
     // In an 8-bit code page every byte is a character of its own.
-    EXPECT_EQ(Shown(ElideMiddle("ab\xc3\xa9" "cd", FitsIn(4, false), false)), "a~cd");
+    EXPECT_EQ(Shown(ElideMiddle("ab\xc3\xa9"
+                                "cd",
+                                FitsIn(4, false), false)),
+              "a~cd");
 }
 
 }  // namespace

@@ -36,7 +36,10 @@ std::vector<std::vector<Text>> Chunkings(const Text& text) {
 }
 
 TEST(RawLog, CountsAndReadsLinesUnderEveryChunking) {
-    struct Case { Text text; std::vector<Text> lines; };
+    struct Case {
+        Text text;
+        std::vector<Text> lines;
+    };
     const Case cases[] = {
         {"", {}},
         {"one", {"one"}},
@@ -45,7 +48,7 @@ TEST(RawLog, CountsAndReadsLinesUnderEveryChunking) {
         {"\r\n\r\nx\r\n", {"", "", "x"}},
         {"a\n\rb", {"a", "", "b"}},      // LF then CR: two line breaks
         {"a\r\r\nb\r", {"a", "", "b"}},  // CR, then CR LF
-        {Text("x\0y\r\n", 6), {"xy"}},  // a NUL byte costs only itself
+        {Text("x\0y\r\n", 6), {"xy"}},   // a NUL byte costs only itself
         // Lines about sixteen bytes long, each break at another place of a 16-byte step.
         {"0123456789abcde\n0123456789abcdef\r\n0123456789abcdefg\r0123456789abcdefghijklmnopqrstuv\n\r",
          {"0123456789abcde", "0123456789abcdef", "0123456789abcdefg", "0123456789abcdefghijklmnopqrstuv", ""}},
@@ -57,8 +60,8 @@ TEST(RawLog, CountsAndReadsLinesUnderEveryChunking) {
             for (const auto& chunks : Chunkings(c.text)) {
                 RawLog log(blockSize);
                 for (const auto& chunk : chunks) log.Append(chunk);
-                EXPECT_EQ(LinesOf(log), c.lines) << "text: " << c.text << ", " << chunks.size() << " chunks, blocks of "
-                                                 << blockSize;
+                EXPECT_EQ(LinesOf(log), c.lines)
+                    << "text: " << c.text << ", " << chunks.size() << " chunks, blocks of " << blockSize;
                 EXPECT_EQ(testing::LineAt(log, c.lines.size()), "");
                 Text kept = c.text;
                 kept.erase(std::remove(kept.begin(), kept.end(), '\0'), kept.end());

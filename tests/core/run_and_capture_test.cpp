@@ -31,10 +31,9 @@ TEST_F(RunFixture, FullChunksAreReadAtOnceAndEveryReadIsFollowedByOnePass) {
     launcher.waitsUntilEnd = 2;
     launcher.reads = {Text(2400, 'a'), Text(2399, 'b'), Text(2401, 'c'), "", "tail"};
     Run();
-    const Trace expected = {
-        kWait, "pump", "read 2400", "pass", "read 2399", "pass",  // 2399 ends the cycle's reads
-        kWait, "pump", "read 2400", "pass", "read 1", "pass",     // 2401: two chunks, two passes
-        "close"};
+    const Trace expected = {kWait,  "pump", "read 2400", "pass", "read 2399", "pass",  // 2399 ends the cycle's reads
+                            kWait,  "pump", "read 2400", "pass", "read 1",    "pass",  // 2401: two chunks, two passes
+                            "close"};
     EXPECT_EQ(trace, expected);
     EXPECT_EQ(launcher.started.front(), (std::vector<Text>{"avrdude", "-v", "extra"}));
     EXPECT_EQ(testing::AllBytes(log), Text(2400, 'a') + Text(2399, 'b') + Text(2401, 'c'));
@@ -53,10 +52,10 @@ TEST_F(RunFixture, AStartFailureSaysWhyAndTouchesNothingElse) {
     Run("opening ");
     EXPECT_EQ(testing::AllBytes(log), "opening ");
     EXPECT_EQ(lineIndex.text, "Edit2");  // no pass
-    EXPECT_EQ(status.lines, (std::vector<Text>{"Firmware update: Faild!",
-                                               "avrdude could not be started: No such file or directory",
-                                               "Nothing was written. The updater needs avrdude: install it as the "
-                                               "README explains, then run the update again."}));
+    EXPECT_EQ(status.lines,
+              (std::vector<Text>{"Firmware update: Faild!", "avrdude could not be started: No such file or directory",
+                                 "Nothing was written. The updater needs avrdude: install it as the "
+                                 "README explains, then run the update again."}));
 }
 
 TEST_F(RunFixture, ASecondRunAppendsBehindTheFirstAndCountsItsOwnLines) {
@@ -68,15 +67,14 @@ TEST_F(RunFixture, ASecondRunAppendsBehindTheFirstAndCountsItsOwnLines) {
     EXPECT_EQ(lineIndex.text, "0");  // the second run's last line is its line 0
 }
 
-
 // The window's wait as the run sees it: what it was told to sleep on; it
 // rules out the child's end at its first sleeps, as many as it is told.
 class RecordedWait : public WindowEventWait {
 public:
     RecordedWait(Trace& trace, int sleepsWithoutTheEnd) : trace_(trace), withoutTheEnd_(sleepsWithoutTheEnd) {}
     bool SleepUntilAnything(const WaitPoints& points, int milliseconds) override {
-        trace_.push_back("sleep on " + std::to_string(points.output) + " and " + std::to_string(points.end) +
-                         " for " + std::to_string(milliseconds));
+        trace_.push_back("sleep on " + std::to_string(points.output) + " and " + std::to_string(points.end) + " for " +
+                         std::to_string(milliseconds));
         return withoutTheEnd_-- <= 0;
     }
     void ChildGone() override { trace_.push_back("child gone"); }
@@ -99,13 +97,18 @@ TEST_F(RunFixture, TheWindowsWaitSleepsOnceACycleOnWhatTheChildGivesIt) {
         int sleepsWithoutTheEnd;
         Trace expected;
     } cases[] = {
-        {"waitable", true, 0,
-         {sleep, "wait 0", "pump", "read 5", "pass", sleep, "wait 0", "pump", "read 5", "pass", "child gone",
-          "close"}},
-        {"the end ruled out once", true, 1,
-         {sleep, "pump", "read 5", "pass", sleep, "wait 0", "pump", "read 5", "pass", sleep, "wait 0", "pump",
-          "read 7", "pass", "child gone", "close"}},
-        {"nothing to sleep on", false, 0,
+        {"waitable",
+         true,
+         0,
+         {sleep, "wait 0", "pump", "read 5", "pass", sleep, "wait 0", "pump", "read 5", "pass", "child gone", "close"}},
+        {"the end ruled out once",
+         true,
+         1,
+         {sleep, "pump", "read 5", "pass", sleep, "wait 0", "pump", "read 5", "pass", sleep, "wait 0", "pump", "read 7",
+          "pass", "child gone", "close"}},
+        {"nothing to sleep on",
+         false,
+         0,
          {kWait, "pump", "read 5", "pass", kWait, "pump", "read 5", "pass", "child gone", "close"}},
     };
     for (const auto& c : cases) {

@@ -7,7 +7,9 @@ namespace {
 
 // FIPS 180-2's examples, and lengths on either side of a block's padding.
 TEST(Sha256Hex, MatchesTheStandardsExamples) {
-    const struct { Text bytes, hex; } cases[] = {
+    const struct {
+        Text bytes, hex;
+    } cases[] = {
         {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
         {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",

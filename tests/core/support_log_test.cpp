@@ -76,8 +76,11 @@ TEST(SupportLog, EachRunGetsOneFileWithItsCommandItsEndAndExactlyItsBytes) {
 
     const auto files = RunFiles(folder.Path() / "logs");
     ASSERT_EQ(files.size(), 3u);
-    const struct { std::string output, end; } expected[] = {
-        {first, "Ended: exit status 0\n"}, {second, "Ended: exit status 1\n"}, {"", "Ended: not started: No such file\n"}};
+    const struct {
+        std::string output, end;
+    } expected[] = {{first, "Ended: exit status 0\n"},
+                    {second, "Ended: exit status 1\n"},
+                    {"", "Ended: not started: No such file\n"}};
     for (size_t k = 0; k < files.size(); ++k) {
         const Text text = ReadAll(files[k]);
         EXPECT_EQ(OutputOf(text), expected[k].output) << k;  // this run's bytes, and only these
@@ -97,7 +100,8 @@ TEST(SupportLog, TheHeaderTellsTheWholeStory) {
     RawLog log;
     log.Append("before\n");
     log.Append("avrdude: 20480 bytes of flash verified\n");
-    const auto started = sys_days{year{2026} / December / 16} + hours{21} + minutes{7} + seconds{48} + milliseconds{250};
+    const auto started =
+        sys_days{year{2026} / December / 16} + hours{21} + minutes{7} + seconds{48} + milliseconds{250};
     RunRecord record = Record(started, "exit status 0", {&log, 7, log.Size()});
     record.arguments = {"avrdude", "-U", "flash:w:firmware.zemt"};
     record.ended = started - seconds{3} - milliseconds{250};  // the wall clock set back during the run
@@ -115,19 +119,21 @@ TEST(SupportLog, TheHeaderTellsTheWholeStory) {
     EXPECT_EQ(files[0].filename(), "run-20261216-210748-250Z-00.log");
     EXPECT_EQ(ReadAll(files[0]),
               "ZEMT Riro Firmware Updater: one run of avrdude\n"
-              "Updater: " + kAbout + "\n"
-              "Firmware: /home/riro/abc\\nEnded: exit status 0\\x1B.zemt (20480 bytes, SHA-256 ab12)\n"
-              "Handed to avrdude: firmware.zemt (Intel HEX, 57410 bytes, SHA-256 cd34)\n"
-              "Command: avrdude -U flash:w:firmware.zemt \n"  // the command line as the child gets it
-              "Started: 2026-12-16T21:07:48Z\n"
-              "Finished: 2026-12-16T21:07:45Z (after 13.204 s)\n"
-              "Ended: exit status 0\n"
-              "Status lines:\n"
-              "  Plese do NOT disconnect ZEMT Riro!\n"
-              "  The firmware file a\\r\\nb.zemt\n"
-              "  Done!\n"
-              "Output (39 bytes, exactly as printed):\n\n"
-              "avrdude: 20480 bytes of flash verified\n");
+              "Updater: " +
+                  kAbout +
+                  "\n"
+                  "Firmware: /home/riro/abc\\nEnded: exit status 0\\x1B.zemt (20480 bytes, SHA-256 ab12)\n"
+                  "Handed to avrdude: firmware.zemt (Intel HEX, 57410 bytes, SHA-256 cd34)\n"
+                  "Command: avrdude -U flash:w:firmware.zemt \n"  // the command line as the child gets it
+                  "Started: 2026-12-16T21:07:48Z\n"
+                  "Finished: 2026-12-16T21:07:45Z (after 13.204 s)\n"
+                  "Ended: exit status 0\n"
+                  "Status lines:\n"
+                  "  Plese do NOT disconnect ZEMT Riro!\n"
+                  "  The firmware file a\\r\\nb.zemt\n"
+                  "  Done!\n"
+                  "Output (39 bytes, exactly as printed):\n\n"
+                  "avrdude: 20480 bytes of flash verified\n");
 }
 
 // Names are UTC: a change of time zone between runs (daylight-saving time,
@@ -191,7 +197,8 @@ TEST(SupportLog, ALongOutputKeepsItsHeadAndItsTail) {
     TemporaryFolder atTheLimit;
     FolderSupportLog whole(atTheLimit.Path(), kAbout);
     whole.Keep(Record(std::chrono::system_clock::now(), "exit status 1", {&log, 0, FolderSupportLog::kKeptOutput}));
-    EXPECT_TRUE(OutputOf(ReadAll(RunFiles(atTheLimit.Path()).at(0))) == output.substr(0, FolderSupportLog::kKeptOutput));
+    EXPECT_TRUE(OutputOf(ReadAll(RunFiles(atTheLimit.Path()).at(0))) ==
+                output.substr(0, FolderSupportLog::kKeptOutput));
 }
 
 // The folder cannot be made (a file stands where it would go): the run and

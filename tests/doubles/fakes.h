@@ -83,8 +83,7 @@ public:
         Text bytes;
         bool removed = false;
     };
-    std::unique_ptr<HandoverFolder> Make(const Text& fileName, std::string_view bytes,
-                                         Text& failureReason) override {
+    std::unique_ptr<HandoverFolder> Make(const Text& fileName, std::string_view bytes, Text& failureReason) override {
         if (!failure.empty()) {
             failureReason = failure;
             return nullptr;
@@ -150,7 +149,8 @@ private:
 // the listing follows the current folder.
 class FakeWorkingFolder : public WorkingFolder {
 public:
-    FakeWorkingFolder(FakeFolder& listing, Text start, std::vector<Text> names) : current(std::move(start)), listing_(listing) {
+    FakeWorkingFolder(FakeFolder& listing, Text start, std::vector<Text> names)
+        : current(std::move(start)), listing_(listing) {
         folders[current] = std::move(names);
     }
     Text Current() const override { return current; }
@@ -204,9 +204,15 @@ class FakeChild : public ChildProcess {
 public:
     FakeChild(int waitsUntilEnd, std::deque<std::string> reads, ExitStatus status, Trace* trace, int throwOnRead = -1,
               WaitPoints waitable = {})
-        : waitsLeft_(waitsUntilEnd), reads_(std::move(reads)), status_(status), trace_(trace),
-          throwOnRead_(throwOnRead), waitable_(waitable) {}
-    ~FakeChild() override { if (trace_) trace_->push_back("close"); }
+        : waitsLeft_(waitsUntilEnd),
+          reads_(std::move(reads)),
+          status_(status),
+          trace_(trace),
+          throwOnRead_(throwOnRead),
+          waitable_(waitable) {}
+    ~FakeChild() override {
+        if (trace_) trace_->push_back("close");
+    }
 
     WaitResult Wait(int milliseconds) override {
         if (trace_) trace_->push_back("wait " + std::to_string(milliseconds));

@@ -49,7 +49,9 @@ private:
         return flash;
     }
     template <typename T>
-    static T* Find(Form1& form, const char* name) { return form.findChild<T*>(QString::fromLatin1(name)); }
+    static T* Find(Form1& form, const char* name) {
+        return form.findChild<T*>(QString::fromLatin1(name));
+    }
     static QStringList StatusLines(Form1& form) {
         return Find<QPlainTextEdit>(form, "Memo1")->toPlainText().split('\n', Qt::SkipEmptyParts);
     }
@@ -85,7 +87,8 @@ private slots:
     }
     void init() { QFile::remove(FlashPath()); }
     void cleanup() {
-        for (const auto& name : QDir(folder_.path()).entryList({"*.zemt"}, QDir::Files)) QFile::remove(folder_.filePath(name));
+        for (const auto& name : QDir(folder_.path()).entryList({"*.zemt"}, QDir::Files))
+            QFile::remove(folder_.filePath(name));
     }
 
     void aWholeUpdateWritesTheImageAndSaysDone() {
@@ -119,17 +122,23 @@ private slots:
         QTest::addColumn<QString>("nextStep");
         QTest::addColumn<bool>("flashChanged");
         QTest::newRow("no device") << QByteArray("none") << "avrdude usbasp_open() error: cannot find USB device"
-            << "The USBasp programmer was not found: check that it is plugged in." << false;
-        QTest::newRow("no USB permission") << QByteArray("noaccess") << "avrdude usbasp_open() error: cannot find USB device"
+                                   << "The USBasp programmer was not found: check that it is plugged in." << false;
+        QTest::newRow("no USB permission")
+            << QByteArray("noaccess") << "avrdude usbasp_open() error: cannot find USB device"
             << "The updater may not use the USBasp yet: unplug it, plug it in again and run the update again, as the "
-               "README explains." << false;
-        QTest::newRow("target does not answer") << QByteArray("notarget")
+               "README explains."
+            << false;
+        QTest::newRow("target does not answer")
+            << QByteArray("notarget")
             << "avrdude usbasp_spi_program_enable() error: program enable: target does not answer (0x01)"
             << "The ZEMT Riro does not answer: check its power and the cable to the programmer, then run the update "
-               "again." << false;
-        QTest::newRow("verify failure") << QByteArray("verify") << "avrdude do_op() error: verification mismatch"
+               "again."
+            << false;
+        QTest::newRow("verify failure")
+            << QByteArray("verify") << "avrdude do_op() error: verification mismatch"
             << "The firmware did not read back as written: run the update again, and do not use the device until it "
-               "says \"Done!\"." << true;
+               "says \"Done!\"."
+            << true;
     }
     void everyFaultSaysWhyWhatToDoAndNeverDone() {
         QFETCH(QByteArray, fault);
@@ -157,7 +166,8 @@ private slots:
     void aPullOutSaysTheConnectionWasLost_data() {
         QTest::addColumn<QByteArray>("fault");
         QTest::addColumn<QStringList>("stages");
-        QTest::newRow("while writing") << QByteArray("unplug-write:30") << QStringList{"Writing firmware (20480 bytes):"};
+        QTest::newRow("while writing") << QByteArray("unplug-write:30")
+                                       << QStringList{"Writing firmware (20480 bytes):"};
         QTest::newRow("while verifying") << QByteArray("unplug-read:10")
                                          << QStringList{"Writing firmware (20480 bytes):", "Verifying ..."};
     }
@@ -169,12 +179,12 @@ private slots:
         Form1 form;
         const QStringList lines = Update(form, fault.constData());
         qputenv("ZEMT_USBASP_PAGE_DELAY_MS", "8");
-        const QStringList expected = QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating..."} + stages +
-                                     QStringList{"Firmware update: Faild!",
-                                                 "avrdude usbasp_transmit() error: No such device",
-                                                 "The connection to the programmer was lost: plug the programmer in "
-                                                 "again and run the update again. The device will not start until an "
-                                                 "update says \"Done!\"."};
+        const QStringList expected =
+            QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating..."} + stages +
+            QStringList{"Firmware update: Faild!", "avrdude usbasp_transmit() error: No such device",
+                        "The connection to the programmer was lost: plug the programmer in "
+                        "again and run the update again. The device will not start until an "
+                        "update says \"Done!\"."};
         QCOMPARE(lines, expected);
         QVERIFY(BarIsRed(form));
         const int bar = Find<QProgressBar>(form, "ProgressBar1")->value();
@@ -188,29 +198,35 @@ private slots:
         QTest::addColumn<QString>("reason");
         const QString damaged = "The firmware file abcde.zemt is damaged: ";
         QTest::newRow("a wrong checksum") << QByteArray("checksum") << damaged + "line 11 has a wrong checksum.";
-        QTest::newRow("a wrong checksum behind a blank first line") << QByteArray("blank-checksum")
-            << damaged + "line 12 has a wrong checksum.";
-        QTest::newRow("a download cut off halfway") << QByteArray("cut")
-            << damaged + "it has no end record: the file was cut off, as by a broken download.";
-        QTest::newRow("a record beyond the flash") << QByteArray("beyond")
-            << damaged + "line 2 puts data at 0x4000F, beyond the 256 KiB flash.";
-        QTest::newRow("a saved web page") << QByteArray("html")
+        QTest::newRow("a wrong checksum behind a blank first line")
+            << QByteArray("blank-checksum") << damaged + "line 12 has a wrong checksum.";
+        QTest::newRow("a download cut off halfway")
+            << QByteArray("cut") << damaged + "it has no end record: the file was cut off, as by a broken download.";
+        QTest::newRow("a record beyond the flash")
+            << QByteArray("beyond") << damaged + "line 2 puts data at 0x4000F, beyond the 256 KiB flash.";
+        QTest::newRow("a saved web page")
+            << QByteArray("html")
             << damaged + "it is a text file, not firmware (a saved web page or a message from a download, perhaps).";
-        QTest::newRow("a saved web page with a copyright sign") << QByteArray("utf8-page")
-            << "The firmware file abcde.zemt is text saved as UTF-8, not a firmware image.";
-        QTest::newRow("text saved as UTF-16") << QByteArray("utf16-text")
+        QTest::newRow("a saved web page with a copyright sign")
+            << QByteArray("utf8-page") << "The firmware file abcde.zemt is text saved as UTF-8, not a firmware image.";
+        QTest::newRow("text saved as UTF-16")
+            << QByteArray("utf16-text")
             << "The firmware file abcde.zemt is text saved as UTF-16, not a firmware image.";
-        QTest::newRow("an erased flash read back") << QByteArray("all-ff")
+        QTest::newRow("an erased flash read back")
+            << QByteArray("all-ff")
             << damaged + "every byte of it is 0xFF, as an erased flash reads back: it holds no program.";
-        QTest::newRow("a download of zeros") << QByteArray("all-zero")
+        QTest::newRow("a download of zeros")
+            << QByteArray("all-zero")
             << damaged + "every byte of it is 0x00, as a broken download leaves a file: it holds no program.";
-        QTest::newRow("an S-record count that is wrong") << QByteArray("s5")
-            << damaged + "line 3 counts 7 data records, but 1 come before it.";
-        QTest::newRow("an S-record end too short for its address") << QByteArray("short-end")
-            << damaged + "line 3 is too short for its address.";
-        QTest::newRow("no reset vector") << QByteArray("no-vector")
+        QTest::newRow("an S-record count that is wrong")
+            << QByteArray("s5") << damaged + "line 3 counts 7 data records, but 1 come before it.";
+        QTest::newRow("an S-record end too short for its address")
+            << QByteArray("short-end") << damaged + "line 3 is too short for its address.";
+        QTest::newRow("no reset vector")
+            << QByteArray("no-vector")
             << damaged + "it does not start with a jump (jmp or rjmp) at address 0, as every ATmega2560 program does.";
-        QTest::newRow("a program for another processor") << QByteArray("elf")
+        QTest::newRow("a program for another processor")
+            << QByteArray("elf")
             << damaged + "it is a program for another kind of processor, not firmware for the ZEMT Riro.";
     }
     void aDamagedImageLeavesTheFlashAsItWas() {
@@ -354,8 +370,8 @@ private slots:
         const Bytes image = MakeFirmware("abcde.zemt", 41);
         Form1 form;
         QTimer::singleShot(300, &form, [&] {
-            std::ofstream(folder_.filePath("abcde.zemt").toStdString()) << zemt::testing::IntelHex(
-                zemt::testing::FirmwareImage(20480, 42));
+            std::ofstream(folder_.filePath("abcde.zemt").toStdString())
+                << zemt::testing::IntelHex(zemt::testing::FirmwareImage(20480, 42));
         });
         QCOMPARE(Update(form).last(), QStringLiteral("Done!"));
         QCOMPARE(Flash(), Flashed(image));
@@ -369,11 +385,12 @@ private slots:
         Form1 form;
         const QStringList lines = Update(form);
         qputenv("PATH", QByteArray(ZEMT_USBASP_BIN_DIR) + ":" + previousPath_);
-        QCOMPARE(lines, (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Firmware update: Faild!",
-                                     "avrdude could not be started: it is in none of the folders of PATH "
-                                     "(/nonexistent/bin)",
-                                     "Nothing was written. The updater needs avrdude: install it as the README "
-                                     "explains, then run the update again."}));
+        QCOMPARE(lines,
+                 (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Firmware update: Faild!",
+                              "avrdude could not be started: it is in none of the folders of PATH "
+                              "(/nonexistent/bin)",
+                              "Nothing was written. The updater needs avrdude: install it as the README "
+                              "explains, then run the update again."}));
         QVERIFY(Flash().empty());  // the programmer was never opened
     }
 

@@ -75,10 +75,14 @@ int RunScript(const std::string& path) {
         const size_t blank = line.find(' ');
         const std::string verb = line.substr(0, blank);
         const std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
-        if (verb == "out") WriteAll(1, Unescape(rest));
-        else if (verb == "err") WriteAll(2, Unescape(rest));
-        else if (verb == "sleep") Sleep(std::stod(rest) / 1000.0);
-        else if (verb == "exit") return std::stoi(rest);
+        if (verb == "out")
+            WriteAll(1, Unescape(rest));
+        else if (verb == "err")
+            WriteAll(2, Unescape(rest));
+        else if (verb == "sleep")
+            Sleep(std::stod(rest) / 1000.0);
+        else if (verb == "exit")
+            return std::stoi(rest);
         else if (verb == "stdin") {
             size_t total = 0;
             char buffer[4096];
@@ -86,7 +90,8 @@ int RunScript(const std::string& path) {
             WriteAll(1, "stdin: " + std::to_string(total) + " bytes\n");
         }
 #ifndef _WIN32
-        else if (verb == "signal") raise(std::stoi(rest));
+        else if (verb == "signal")
+            raise(std::stoi(rest));
 #endif
     }
     return 0;

@@ -37,8 +37,9 @@ struct RealRun : testing::RunWindow {
 
 TEST(PosixChild, TheRawLogHoldsStdoutAndStderrInTheOrderWritten) {
     RealRun run;
-    run.Run({kStandIn}, "out one\\r\\n\nsleep 50\nerr two\\r\\n\nsleep 50\nout thr\nsleep 50\nout ee\\n\n"
-                        "err a\\0b\\xE9\\n\nexit 0\n");
+    run.Run({kStandIn},
+            "out one\\r\\n\nsleep 50\nerr two\\r\\n\nsleep 50\nout thr\nsleep 50\nout ee\\n\n"
+            "err a\\0b\\xE9\\n\nexit 0\n");
     EXPECT_EQ(testing::AllBytes(run.log), "one\r\ntwo\r\nthree\nab\xE9\n");
 }
 
@@ -64,7 +65,10 @@ TEST(PosixChild, AProgramThatCannotStartSaysWhy) {
     ASSERT_EQ(run.status.lines.size(), 3u);
     EXPECT_EQ(run.status.lines[0], "Firmware update: Faild!");
     EXPECT_EQ(run.status.lines[1].rfind("zemt-no-such-program-anywhere could not be started: it is in none of the "
-                                        "folders of PATH (", 0), 0u) << run.status.lines[1];
+                                        "folders of PATH (",
+                                        0),
+              0u)
+        << run.status.lines[1];
     EXPECT_EQ(run.pumps, 0);
     RealRun gone;
     gone.Run({"/nonexistent/avrdude"});

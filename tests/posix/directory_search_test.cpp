@@ -24,10 +24,11 @@ using testing::TemporaryFolder;
 
 TEST(PosixDirectorySearch, ListsOnlyFirmwareFilesInNameOrder) {
     TemporaryFolder folder;
-    const std::vector<Text> listed = {"abcde.zemt", "abc.zemt", "abcdefgh.zemt", ".zemt", "ABC.ZEMT", "x.Zemt",
-                                      ".hidden.zemt", "a b.zemt", "it's \"q\".zemt", "abcde1.zemt", "abcde2.zemt",
-                                      "\xff\xfe.zemt", "link.zemt"};
-    for (const auto& name : listed) if (name != "link.zemt") folder.File(name);
+    const std::vector<Text> listed = {"abcde.zemt",  "abc.zemt",      "abcdefgh.zemt", ".zemt",           "ABC.ZEMT",
+                                      "x.Zemt",      ".hidden.zemt",  "a b.zemt",      "it's \"q\".zemt", "abcde1.zemt",
+                                      "abcde2.zemt", "\xff\xfe.zemt", "link.zemt"};
+    for (const auto& name : listed)
+        if (name != "link.zemt") folder.File(name);
     folder.File("other.txt");
     folder.File("a.zemt.bak");
     fs::create_directory(folder.Path() / "dir.zemt");
@@ -70,10 +71,13 @@ TEST(PosixDirectorySearch, APrefixWithoutASeparatorIsPartOfTheNamePattern) {
 }
 
 TEST(WildcardMatches, MatchesAsTheWindowsSearchDoes) {
-    struct Case { Text pattern, name; bool matches; };
+    struct Case {
+        Text pattern, name;
+        bool matches;
+    };
     const Case cases[] = {
-        {"*.zemt", "a.zemt", true},   {"*.zemt", ".zemt", true},      {"*.zemt", "A.ZEMT", true},
-        {"*.zemt", "a.zemtx", false}, {"*.zemt", "a.zem", false},     {"*.zemt", "a.zemt.zemt", true},
+        {"*.zemt", "a.zemt", true},    {"*.zemt", ".zemt", true},       {"*.zemt", "A.ZEMT", true},
+        {"*.zemt", "a.zemtx", false},  {"*.zemt", "a.zem", false},      {"*.zemt", "a.zemt.zemt", true},
         {"fw*.zemt", "fw.zemt", true}, {"fw*.zemt", "xfw.zemt", false}, {"a?c", "abc", true},
     };
     for (const auto& c : cases) EXPECT_EQ(WildcardMatches(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;

@@ -35,8 +35,8 @@ TEST(PosixLargeMemory, GivesAlignedWritableRunsAndTakesThemBack) {
 // it shares with what lies before it is left alone.
 TEST(PosixLargeMemory, FillsTheWholePagesOfASmallBlockAtOnce) {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    char* const mapped = static_cast<char*>(
-        mmap(nullptr, 8 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    char* const mapped =
+        static_cast<char*>(mmap(nullptr, 8 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(mapped, MAP_FAILED);
     PosixLargeMemory memory;
     if (!memory.FillNow(mapped + 100, 6 * page)) {

@@ -24,8 +24,8 @@
 #include "qt/eliding_combo_box.h"
 #include "qt/form1.h"
 
-using zemt::Form1;
 using zemt::ElidingComboBox;
+using zemt::Form1;
 using zemt::RawLogLines;
 
 class Form1Test : public QObject {
@@ -36,7 +36,8 @@ private:
     QString previousFolder_;
 
     void MakeFiles(const QStringList& names) {
-        for (const auto& name : names) std::ofstream((folder_.path() + "/" + name).toStdString()) << zemt::testing::kGoodImage;
+        for (const auto& name : names)
+            std::ofstream((folder_.path() + "/" + name).toStdString()) << zemt::testing::kGoodImage;
     }
     template <typename T>
     static T* Find(Form1& form, const char* name) {
@@ -104,7 +105,8 @@ private slots:
         QCOMPARE(form.windowTitle(), QStringLiteral("ZEMT Riro Firmware Updater ver. 0.1 "));
         const double scale = QFontMetrics(form.font()).height() / 13.0;
         const auto scaled = [scale](int v) { return int(std::lround(v * scale)); };
-        QCOMPARE(form.size(), QSize(scaled(zemt::testing::kExpectedClientWidth), scaled(zemt::testing::kExpectedClientHeight)));
+        QCOMPARE(form.size(),
+                 QSize(scaled(zemt::testing::kExpectedClientWidth), scaled(zemt::testing::kExpectedClientHeight)));
         QCOMPARE(form.minimumSize(), form.maximumSize());
         QVERIFY(!(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
@@ -243,8 +245,8 @@ private slots:
         std::ifstream in(argsPath.toStdString(), std::ios::binary);
         QStringList arguments;
         for (std::string a; std::getline(in, a, '\0');) arguments << QString::fromStdString(a);
-        QCOMPARE(arguments.mid(1), (QStringList{"-v", "-p", "m2560", "-c", "usbasp", "-P", "usb", "-U",
-                                                 "flash:w:it's a b.zemt"}));
+        QCOMPARE(arguments.mid(1),
+                 (QStringList{"-v", "-p", "m2560", "-c", "usbasp", "-P", "usb", "-U", "flash:w:it's a b.zemt"}));
         QCOMPARE(Find<RawLogLines>(form, "RichEdit1")->PlainText(),
                  QStringLiteral("writing\n9 bytes of flash verified\n"));
     }
@@ -276,7 +278,8 @@ private slots:
         QWidget* focusDuringRun = button;
         QTimer::singleShot(200, &form, [&] {
             focusDuringRun = QApplication::focusWidget();
-            for (const Qt::Key key : {Qt::Key_T, Qt::Key_Y, Qt::Key_P, Qt::Key_E}) QTest::keyClick(form.windowHandle(), key);
+            for (const Qt::Key key : {Qt::Key_T, Qt::Key_Y, Qt::Key_P, Qt::Key_E})
+                QTest::keyClick(form.windowHandle(), key);
             if (userMovesTheFocus) combo->setFocus(Qt::MouseFocusReason);
         });
         QTest::keyClick(button, Qt::Key_Space);
@@ -288,7 +291,8 @@ private slots:
     void aCloseDuringARunIsAnsweredAndWaitsForTheVerdict_data() {
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<bool>("closesAfterTheRun");
-        QTest::newRow("done") << QByteArray("sleep 500\nout avrdude: 20480 bytes of flash verified\\n\nexit 0\n") << true;
+        QTest::newRow("done") << QByteArray("sleep 500\nout avrdude: 20480 bytes of flash verified\\n\nexit 0\n")
+                              << true;
         QTest::newRow("failed") << QByteArray("sleep 500\nout avrdude: verification error\\n\nexit 1\n") << false;
     }
     void aCloseDuringARunIsAnsweredAndWaitsForTheVerdict() {
@@ -363,11 +367,12 @@ private slots:
         const QColor normal = bar->palette().color(QPalette::Highlight);
         qputenv("STAND_IN_FIXTURE", ZEMT_FIXTURE_DIR "/8.2-unplug-verify.txt");
         Click(form);
-        QCOMPARE(StatusLines(form).mid(2), (QStringList{"Writing firmware (20480 bytes):", "Verifying ...",
-                                                        "Firmware update: Faild!", "OS error: No such device or address",
-                                                        "The connection to the programmer was lost: plug the programmer "
-                                                        "in again and run the update again. The device will not start "
-                                                        "until an update says \"Done!\"."}));
+        QCOMPARE(StatusLines(form).mid(2),
+                 (QStringList{"Writing firmware (20480 bytes):", "Verifying ...", "Firmware update: Faild!",
+                              "OS error: No such device or address",
+                              "The connection to the programmer was lost: plug the programmer "
+                              "in again and run the update again. The device will not start "
+                              "until an update says \"Done!\"."}));
         QCOMPARE(bar->value(), 6);
         QCOMPARE(bar->palette().color(QPalette::Highlight), QColor(204, 0, 0));
         QVERIFY(normal != QColor(204, 0, 0));

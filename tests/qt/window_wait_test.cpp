@@ -83,7 +83,8 @@ private slots:
         bool handled = false;
         std::thread reader([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            QMetaObject::invokeMethod(&window, [&] { handled = true; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &window, [&] { handled = true; }, Qt::QueuedConnection);
         });
         const qint64 slept = Sleep(*child, 20000);
         reader.join();

@@ -17,11 +17,11 @@ struct ExpectedControl {
 };
 
 inline constexpr ExpectedControl kExpectedControls[] = {
-    {"Button1", 280, 24, 145, 23, true, true},          {"RichEdit1", 24, 392, 401, 65, false, false},
-    {"Edit1", 632, 112, 121, 21, false, false},         {"Edit2", 296, 328, 121, 21, false, false},
-    {"Edit3", 16, 328, 217, 21, false, false},          {"Edit4", 24, 272, 409, 21, false, false},
-    {"ProgressBar1", 16, 208, 409, 25, true, false},    {"Memo1", 16, 64, 409, 121, true, true},
-    {"ComboBox1", 128, 25, 137, 21, true, true},        {"Edit5", 24, 352, 121, 21, false, false},
+    {"Button1", 280, 24, 145, 23, true, true},       {"RichEdit1", 24, 392, 401, 65, false, false},
+    {"Edit1", 632, 112, 121, 21, false, false},      {"Edit2", 296, 328, 121, 21, false, false},
+    {"Edit3", 16, 328, 217, 21, false, false},       {"Edit4", 24, 272, 409, 21, false, false},
+    {"ProgressBar1", 16, 208, 409, 25, true, false}, {"Memo1", 16, 64, 409, 121, true, true},
+    {"ComboBox1", 128, 25, 137, 21, true, true},     {"Edit5", 24, 352, 121, 21, false, false},
 };
 
 }  // namespace zemt::testing

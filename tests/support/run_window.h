@@ -29,7 +29,8 @@ struct RunWindow {
 };
 
 // A scripted child that prints the given reads, one a cycle, then ends.
-inline void ScriptReads(FakeLauncher& launcher, std::deque<std::string> reads, ExitStatus end = {ExitStatus::Kind::Exited, 0}) {
+inline void ScriptReads(FakeLauncher& launcher, std::deque<std::string> reads,
+                        ExitStatus end = {ExitStatus::Kind::Exited, 0}) {
     launcher.waitsUntilEnd = static_cast<int>(reads.size()) + 1;
     launcher.reads = std::move(reads);
     launcher.status = end;

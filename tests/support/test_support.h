@@ -40,9 +40,9 @@ private:
 // entries a window lists for them: in name order, whatever the storage order.
 inline const std::vector<std::string> kFilesInStorageOrder = {
     "riro-firmware-1.10.zemt", "Zeta.zemt", "riro-firmware-1.2.zemt", "riro-firmware-1.9.zemt", "abc.zemt"};
-inline const std::vector<std::string> kEntriesInNameOrder = {
-    "Firmware v. abc", "Firmware v. riro-firmware-1.2", "Firmware v. riro-firmware-1.9",
-    "Firmware v. riro-firmware-1.10", "Firmware v. Zeta"};
+inline const std::vector<std::string> kEntriesInNameOrder = {"Firmware v. abc", "Firmware v. riro-firmware-1.2",
+                                                             "Firmware v. riro-firmware-1.9",
+                                                             "Firmware v. riro-firmware-1.10", "Firmware v. Zeta"};
 
 inline Text ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -33,8 +33,10 @@ inline std::string IntelHex(const std::vector<uint8_t>& bytes, size_t recordByte
             hex += Record(":", {2, 0, 0, 4, static_cast<uint8_t>(at >> 24), static_cast<uint8_t>(at >> 16)}, true);
         // A record never crosses into the next 64 KiB.
         const size_t count = std::min({recordBytes, bytes.size() - at, 0x10000 - at % 0x10000});
-        std::vector<uint8_t> record{static_cast<uint8_t>(count), static_cast<uint8_t>(at >> 8), static_cast<uint8_t>(at), 0};
-        record.insert(record.end(), bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + count));
+        std::vector<uint8_t> record{static_cast<uint8_t>(count), static_cast<uint8_t>(at >> 8),
+                                    static_cast<uint8_t>(at), 0};
+        record.insert(record.end(), bytes.begin() + static_cast<long>(at),
+                      bytes.begin() + static_cast<long>(at + count));
         hex += Record(":", record, true);
         at += count;
     }
@@ -57,7 +59,8 @@ inline std::string SRecords(const std::vector<uint8_t>& bytes, int type, size_t 
         std::vector<uint8_t> record{static_cast<uint8_t>(addressBytes + count + 1)};
         const auto field = address(at);
         record.insert(record.end(), field.begin(), field.end());
-        record.insert(record.end(), bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + count));
+        record.insert(record.end(), bytes.begin() + static_cast<long>(at),
+                      bytes.begin() + static_cast<long>(at + count));
         text += Record(std::string{'S', static_cast<char>('0' + type)}, record, false);
     }
     if (records < 0x10000)

@@ -13,9 +13,17 @@
 #endif
 
 enum {
-    FUNC_CONNECT = 1, FUNC_DISCONNECT = 2, FUNC_TRANSMIT = 3, FUNC_READFLASH = 4, FUNC_ENABLEPROG = 5,
-    FUNC_WRITEFLASH = 6, FUNC_READEEPROM = 7, FUNC_WRITEEEPROM = 8, FUNC_SETLONGADDRESS = 9,
-    FUNC_SETISPSCK = 10, FUNC_GETCAPABILITIES = 127
+    FUNC_CONNECT = 1,
+    FUNC_DISCONNECT = 2,
+    FUNC_TRANSMIT = 3,
+    FUNC_READFLASH = 4,
+    FUNC_ENABLEPROG = 5,
+    FUNC_WRITEFLASH = 6,
+    FUNC_READEEPROM = 7,
+    FUNC_WRITEEEPROM = 8,
+    FUNC_SETLONGADDRESS = 9,
+    FUNC_SETISPSCK = 10,
+    FUNC_GETCAPABILITIES = 127
 };
 
 #define FLASH_SIZE (256u * 1024u)
@@ -24,7 +32,7 @@ enum {
 #define VERIFY_FAULT_ADDRESS 0x0010u
 
 static uint8_t flash[FLASH_SIZE];
-static FILE *flash_file;
+static FILE* flash_file;
 static int opened;
 static uint8_t eeprom[EEPROM_SIZE];
 static uint8_t fuses[3] = {0x62, 0x99, 0xFF}; /* low, high, extended: the part's defaults */
@@ -34,17 +42,17 @@ static uint8_t extended_address;
 static int programming;
 
 /* Read once: every avrdude run is a process of its own. */
-static const char *fault(void) {
+static const char* fault(void) {
     static char value[32];
     static int looked;
     if (!looked) {
         looked = 1;
-        const char *variable = getenv("ZEMT_USBASP_FAULT");
-        const char *path = getenv("ZEMT_USBASP_FAULT_FILE");
+        const char* variable = getenv("ZEMT_USBASP_FAULT");
+        const char* path = getenv("ZEMT_USBASP_FAULT_FILE");
         if (variable) {
             snprintf(value, sizeof value, "%s", variable);
         } else if (path) {
-            FILE *file = fopen(path, "rb");
+            FILE* file = fopen(path, "rb");
             if (file) {
                 const size_t count = fread(value, 1, sizeof value - 1, file);
                 value[count] = 0;
@@ -57,7 +65,7 @@ static const char *fault(void) {
 }
 
 /* N of a fault "name:N", or -1 when the fault is another. */
-static long fault_count(const char *name) {
+static long fault_count(const char* name) {
     const size_t length = strlen(name);
     return strncmp(fault(), name, length) == 0 && fault()[length] == ':' ? atol(fault() + length + 1) : -1;
 }
@@ -82,7 +90,7 @@ void usbasp_open(void) {
     opened = 1;
     memset(flash, 0xFF, sizeof flash);
     memset(eeprom, 0xFF, sizeof eeprom);
-    const char *path = getenv("ZEMT_USBASP_FLASH");
+    const char* path = getenv("ZEMT_USBASP_FLASH");
     if (!path) return; /* no file named: a flash that lives as long as the process */
     flash_file = fopen(path, "r+b");
     if (flash_file && fread(flash, 1, FLASH_SIZE, flash_file) == FLASH_SIZE) return;
@@ -99,7 +107,7 @@ void usbasp_close(void) {
     opened = 0;
 }
 
-const char *usbasp_string(int index) {
+const char* usbasp_string(int index) {
     return index == USBASP_MANUFACTURER_INDEX ? "www.fischl.de" : index == USBASP_PRODUCT_INDEX ? "USBasp" : NULL;
 }
 
@@ -108,14 +116,13 @@ static void sleep_ms(long ms) {
     Sleep((DWORD)ms);
 #else
     struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
-    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {}
 #endif
 }
 
 /* Real hardware takes its time over every page. */
 static void page_done(uint32_t address) {
-    const char *delay = getenv("ZEMT_USBASP_PAGE_DELAY_MS");
+    const char* delay = getenv("ZEMT_USBASP_PAGE_DELAY_MS");
     if (delay && (address + 1) % PAGE_SIZE == 0) sleep_ms(atol(delay));
 }
 
@@ -135,35 +142,39 @@ static void isp_instruction(const uint8_t in[4], uint8_t out[4]) {
     out[3] = in[2];
     const uint32_t word = ((uint32_t)extended_address << 16) | ((uint32_t)in[1] << 8) | in[2];
     switch (in[0]) {
-    case 0xAC:
-        if (in[1] == 0x53) programming = 1;
-        else if (in[1] == 0x80) { /* chip erase */
-            memset(flash, 0xFF, FLASH_SIZE);
-            flash_changed(0, FLASH_SIZE);
-            memset(eeprom, 0xFF, sizeof eeprom);
-            lock_bits = 0xFF;
-        }
-        else if (in[1] == 0xA0) fuses[0] = in[3];
-        else if (in[1] == 0xA8) fuses[1] = in[3];
-        else if (in[1] == 0xA4) fuses[2] = in[3];
-        else if (in[1] == 0xE0) lock_bits &= in[3];
-        break;
-    case 0x30: out[3] = signature[in[2] % 3]; break;
-    case 0x50: out[3] = in[1] == 0x08 ? fuses[2] : fuses[0]; break;
-    case 0x58: out[3] = in[1] == 0x08 ? fuses[1] : lock_bits; break;
-    case 0xF0: out[3] = 0; break; /* never busy */
-    case 0x4D: extended_address = in[2]; break;
-    case 0x20: out[3] = word * 2 < FLASH_SIZE ? flash[word * 2] : 0xFF; break;
-    case 0x28: out[3] = word * 2 + 1 < FLASH_SIZE ? flash[word * 2 + 1] : 0xFF; break;
-    case 0xA0: out[3] = eeprom[(((uint32_t)in[1] << 8) | in[2]) % EEPROM_SIZE]; break;
-    case 0xC0: eeprom[(((uint32_t)in[1] << 8) | in[2]) % EEPROM_SIZE] = in[3]; break;
-    default: break;
+        case 0xAC:
+            if (in[1] == 0x53)
+                programming = 1;
+            else if (in[1] == 0x80) { /* chip erase */
+                memset(flash, 0xFF, FLASH_SIZE);
+                flash_changed(0, FLASH_SIZE);
+                memset(eeprom, 0xFF, sizeof eeprom);
+                lock_bits = 0xFF;
+            } else if (in[1] == 0xA0)
+                fuses[0] = in[3];
+            else if (in[1] == 0xA8)
+                fuses[1] = in[3];
+            else if (in[1] == 0xA4)
+                fuses[2] = in[3];
+            else if (in[1] == 0xE0)
+                lock_bits &= in[3];
+            break;
+        case 0x30: out[3] = signature[in[2] % 3]; break;
+        case 0x50: out[3] = in[1] == 0x08 ? fuses[2] : fuses[0]; break;
+        case 0x58: out[3] = in[1] == 0x08 ? fuses[1] : lock_bits; break;
+        case 0xF0: out[3] = 0; break; /* never busy */
+        case 0x4D: extended_address = in[2]; break;
+        case 0x20: out[3] = word * 2 < FLASH_SIZE ? flash[word * 2] : 0xFF; break;
+        case 0x28: out[3] = word * 2 + 1 < FLASH_SIZE ? flash[word * 2 + 1] : 0xFF; break;
+        case 0xA0: out[3] = eeprom[(((uint32_t)in[1] << 8) | in[2]) % EEPROM_SIZE]; break;
+        case 0xC0: eeprom[(((uint32_t)in[1] << 8) | in[2]) % EEPROM_SIZE] = in[3]; break;
+        default: break;
     }
 }
 
-static int request_answered(int request, int value, int index, uint8_t *data, int size);
+static int request_answered(int request, int value, int index, uint8_t* data, int size);
 
-int usbasp_request(int request, int value, int index, uint8_t *data, int size) {
+int usbasp_request(int request, int value, int index, uint8_t* data, int size) {
     if (gone) return USBASP_GONE;
     const int count = request_answered(request, value, index, data, size);
     const long pages = fault_count("unplug-write"), reads = fault_count("unplug-read");
@@ -174,58 +185,50 @@ int usbasp_request(int request, int value, int index, uint8_t *data, int size) {
     return count;
 }
 
-static int request_answered(int request, int value, int index, uint8_t *data, int size) {
+static int request_answered(int request, int value, int index, uint8_t* data, int size) {
     const uint8_t command[4] = {(uint8_t)value, (uint8_t)(value >> 8), (uint8_t)index, (uint8_t)(index >> 8)};
     switch (request) {
-    case FUNC_GETCAPABILITIES:
-        memset(data, 0, (size_t)(size < 4 ? size : 4));
-        return size < 4 ? size : 4;
-    case FUNC_SETISPSCK:
-        if (size > 0) data[0] = 0;
-        return size > 0 ? 1 : 0;
-    case FUNC_CONNECT:
-        return 0;
-    case FUNC_DISCONNECT:
-        programming = 0;
-        return 0;
-    case FUNC_ENABLEPROG:
-        programming = strcmp(fault(), "notarget") != 0;
-        if (size > 0) data[0] = programming ? 0 : 1;
-        return size > 0 ? 1 : 0;
-    case FUNC_TRANSMIT:
-        if (!programming) { /* nobody answers on the wires */
-            memset(data, 0xFF, (size_t)(size < 4 ? size : 4));
-            return size < 4 ? size : 4;
+        case FUNC_GETCAPABILITIES: memset(data, 0, (size_t)(size < 4 ? size : 4)); return size < 4 ? size : 4;
+        case FUNC_SETISPSCK:
+            if (size > 0) data[0] = 0;
+            return size > 0 ? 1 : 0;
+        case FUNC_CONNECT: return 0;
+        case FUNC_DISCONNECT: programming = 0; return 0;
+        case FUNC_ENABLEPROG:
+            programming = strcmp(fault(), "notarget") != 0;
+            if (size > 0) data[0] = programming ? 0 : 1;
+            return size > 0 ? 1 : 0;
+        case FUNC_TRANSMIT:
+            if (!programming) { /* nobody answers on the wires */
+                memset(data, 0xFF, (size_t)(size < 4 ? size : 4));
+                return size < 4 ? size : 4;
+            }
+            if (size < 4) return USBASP_STALLED;
+            isp_instruction(command, data);
+            return 4;
+        case FUNC_SETLONGADDRESS: long_address = (uint32_t)value | ((uint32_t)index << 16); return 0;
+        case FUNC_READFLASH:
+            for (int k = 0; k < size; ++k, ++long_address) {
+                data[k] = long_address < FLASH_SIZE ? flash[long_address] : 0xFF;
+                page_done(long_address);
+            }
+            return size;
+        case FUNC_WRITEFLASH: {
+            const uint32_t from = long_address;
+            for (int k = 0; k < size; ++k, ++long_address) {
+                program_flash_byte(long_address, data[k]);
+                page_done(long_address);
+            }
+            if (from < FLASH_SIZE && size > 0)
+                flash_changed(from, (uint32_t)size < FLASH_SIZE - from ? (uint32_t)size : FLASH_SIZE - from);
+            return size;
         }
-        if (size < 4) return USBASP_STALLED;
-        isp_instruction(command, data);
-        return 4;
-    case FUNC_SETLONGADDRESS:
-        long_address = (uint32_t)value | ((uint32_t)index << 16);
-        return 0;
-    case FUNC_READFLASH:
-        for (int k = 0; k < size; ++k, ++long_address) {
-            data[k] = long_address < FLASH_SIZE ? flash[long_address] : 0xFF;
-            page_done(long_address);
-        }
-        return size;
-    case FUNC_WRITEFLASH: {
-        const uint32_t from = long_address;
-        for (int k = 0; k < size; ++k, ++long_address) {
-            program_flash_byte(long_address, data[k]);
-            page_done(long_address);
-        }
-        if (from < FLASH_SIZE && size > 0)
-            flash_changed(from, (uint32_t)size < FLASH_SIZE - from ? (uint32_t)size : FLASH_SIZE - from);
-        return size;
-    }
-    case FUNC_READEEPROM:
-        for (int k = 0; k < size; ++k, ++long_address) data[k] = eeprom[long_address % EEPROM_SIZE];
-        return size;
-    case FUNC_WRITEEEPROM:
-        for (int k = 0; k < size; ++k, ++long_address) eeprom[long_address % EEPROM_SIZE] = data[k];
-        return size;
-    default:
-        return USBASP_STALLED;
+        case FUNC_READEEPROM:
+            for (int k = 0; k < size; ++k, ++long_address) data[k] = eeprom[long_address % EEPROM_SIZE];
+            return size;
+        case FUNC_WRITEEEPROM:
+            for (int k = 0; k < size; ++k, ++long_address) eeprom[long_address % EEPROM_SIZE] = data[k];
+            return size;
+        default: return USBASP_STALLED;
     }
 }

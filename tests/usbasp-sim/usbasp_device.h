@@ -33,12 +33,12 @@ void usbasp_open(void);
 void usbasp_close(void);
 
 /* A string descriptor's text, or NULL. */
-const char *usbasp_string(int index);
+const char* usbasp_string(int index);
 
 /* One vendor request: the bytes answered or taken, USBASP_STALLED, or
  * USBASP_GONE once the programmer has been pulled out. */
 #define USBASP_STALLED (-1)
 #define USBASP_GONE (-2)
-int usbasp_request(int request, int value, int index, uint8_t *data, int size);
+int usbasp_request(int request, int value, int index, uint8_t* data, int size);
 
 #endif

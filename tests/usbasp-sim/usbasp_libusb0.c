@@ -10,7 +10,7 @@
 static struct usb_bus bus;
 static struct usb_device device;
 static int handle_token;
-static const char *last_error = "no error";
+static const char* last_error = "no error";
 
 void usb_init(void) {}
 
@@ -32,26 +32,28 @@ int usb_find_devices(void) {
     return 1;
 }
 
-struct usb_bus *usb_get_busses(void) { return &bus; }
+struct usb_bus* usb_get_busses(void) {
+    return &bus;
+}
 
-usb_dev_handle *usb_open(struct usb_device *dev) {
+usb_dev_handle* usb_open(struct usb_device* dev) {
     if (dev != &device || !usbasp_openable()) {
         last_error = "could not open: Permission denied";
         return NULL;
     }
     usbasp_open();
-    return (usb_dev_handle *)&handle_token;
+    return (usb_dev_handle*)&handle_token;
 }
 
-int usb_close(usb_dev_handle *dev) {
+int usb_close(usb_dev_handle* dev) {
     (void)dev;
     usbasp_close();
     return 0;
 }
 
-int usb_get_string_simple(usb_dev_handle *dev, int index, char *buf, size_t buflen) {
+int usb_get_string_simple(usb_dev_handle* dev, int index, char* buf, size_t buflen) {
     (void)dev;
-    const char *text = usbasp_string(index);
+    const char* text = usbasp_string(index);
     if (!text || buflen == 0) {
         last_error = "no such string";
         return -1;
@@ -60,14 +62,14 @@ int usb_get_string_simple(usb_dev_handle *dev, int index, char *buf, size_t bufl
     return (int)strlen(buf);
 }
 
-char *usb_strerror(void) { return (char *)last_error; }
+char* usb_strerror(void) { return (char*)last_error; }
 
-int usb_control_msg(usb_dev_handle *dev, int requesttype, int request, int value, int index, char *bytes,
-                    int size, int timeout) {
+int usb_control_msg(usb_dev_handle* dev, int requesttype, int request, int value, int index, char* bytes, int size,
+                    int timeout) {
     (void)dev;
     (void)requesttype;
     (void)timeout;
-    const int count = usbasp_request(request, value, index, (uint8_t *)bytes, size);
+    const int count = usbasp_request(request, value, index, (uint8_t*)bytes, size);
     if (count == USBASP_GONE) {
         last_error = "No such device";
         return -ENODEV;

@@ -10,24 +10,30 @@
 /* Only the libusb functions leave the DLL. */
 #define EXPORTED __declspec(dllexport)
 
-struct libusb_context { int unused; };
-struct libusb_device { int unused; };
-struct libusb_device_handle { int unused; };
+struct libusb_context {
+    int unused;
+};
+struct libusb_device {
+    int unused;
+};
+struct libusb_device_handle {
+    int unused;
+};
 
 static struct libusb_context context;
 static struct libusb_device device;
 static struct libusb_device_handle handle;
 
-EXPORTED int LIBUSB_CALL libusb_init(libusb_context **ctx) {
+EXPORTED int LIBUSB_CALL libusb_init(libusb_context** ctx) {
     if (ctx) *ctx = &context;
     return 0;
 }
 
-EXPORTED void LIBUSB_CALL libusb_exit(libusb_context *ctx) { (void)ctx; }
+EXPORTED void LIBUSB_CALL libusb_exit(libusb_context* ctx) { (void)ctx; }
 
-EXPORTED ssize_t LIBUSB_CALL libusb_get_device_list(libusb_context *ctx, libusb_device ***list) {
+EXPORTED ssize_t LIBUSB_CALL libusb_get_device_list(libusb_context* ctx, libusb_device*** list) {
     (void)ctx;
-    libusb_device **devices = calloc(2, sizeof *devices);
+    libusb_device** devices = calloc(2, sizeof *devices);
     if (!devices) return LIBUSB_ERROR_NO_MEM;
     ssize_t count = 0;
     if (usbasp_present()) devices[count++] = &device;
@@ -35,12 +41,12 @@ EXPORTED ssize_t LIBUSB_CALL libusb_get_device_list(libusb_context *ctx, libusb_
     return count;
 }
 
-EXPORTED void LIBUSB_CALL libusb_free_device_list(libusb_device **list, int unref_devices) {
+EXPORTED void LIBUSB_CALL libusb_free_device_list(libusb_device** list, int unref_devices) {
     (void)unref_devices;
     free(list);
 }
 
-EXPORTED int LIBUSB_CALL libusb_get_device_descriptor(libusb_device *dev, struct libusb_device_descriptor *desc) {
+EXPORTED int LIBUSB_CALL libusb_get_device_descriptor(libusb_device* dev, struct libusb_device_descriptor* desc) {
     (void)dev;
     memset(desc, 0, sizeof *desc);
     desc->bLength = LIBUSB_DT_DEVICE_SIZE;
@@ -53,7 +59,7 @@ EXPORTED int LIBUSB_CALL libusb_get_device_descriptor(libusb_device *dev, struct
     return 0;
 }
 
-EXPORTED int LIBUSB_CALL libusb_open(libusb_device *dev, libusb_device_handle **dev_handle) {
+EXPORTED int LIBUSB_CALL libusb_open(libusb_device* dev, libusb_device_handle** dev_handle) {
     if (dev != &device) return LIBUSB_ERROR_NO_DEVICE;
     if (!usbasp_openable()) return LIBUSB_ERROR_ACCESS;
     usbasp_open();
@@ -61,24 +67,24 @@ EXPORTED int LIBUSB_CALL libusb_open(libusb_device *dev, libusb_device_handle **
     return 0;
 }
 
-EXPORTED void LIBUSB_CALL libusb_close(libusb_device_handle *dev_handle) {
+EXPORTED void LIBUSB_CALL libusb_close(libusb_device_handle* dev_handle) {
     (void)dev_handle;
     usbasp_close();
 }
 
-EXPORTED int LIBUSB_CALL libusb_get_string_descriptor_ascii(libusb_device_handle *dev_handle, uint8_t desc_index,
-                                                   unsigned char *data, int length) {
+EXPORTED int LIBUSB_CALL libusb_get_string_descriptor_ascii(libusb_device_handle* dev_handle, uint8_t desc_index,
+                                                            unsigned char* data, int length) {
     (void)dev_handle;
-    const char *text = usbasp_string(desc_index);
+    const char* text = usbasp_string(desc_index);
     if (!text) return LIBUSB_ERROR_PIPE;
     if (length <= 0) return LIBUSB_ERROR_INVALID_PARAM;
-    snprintf((char *)data, (size_t)length, "%s", text);
-    return (int)strlen((const char *)data);
+    snprintf((char*)data, (size_t)length, "%s", text);
+    return (int)strlen((const char*)data);
 }
 
-EXPORTED int LIBUSB_CALL libusb_control_transfer(libusb_device_handle *dev_handle, uint8_t request_type,
-                                        uint8_t bRequest, uint16_t wValue, uint16_t wIndex,
-                                        unsigned char *data, uint16_t wLength, unsigned int timeout) {
+EXPORTED int LIBUSB_CALL libusb_control_transfer(libusb_device_handle* dev_handle, uint8_t request_type,
+                                                 uint8_t bRequest, uint16_t wValue, uint16_t wIndex,
+                                                 unsigned char* data, uint16_t wLength, unsigned int timeout) {
     (void)dev_handle;
     (void)request_type;
     (void)timeout;

@@ -110,7 +110,9 @@ TEST(Win32Child, NeverRunsAProgramFromTheCurrentFolder) {
     EXPECT_EQ(GetFileAttributesA("ran"), INVALID_FILE_ATTRIBUTES);
     ASSERT_EQ(status.lines.size(), 3u);
     EXPECT_EQ(status.lines[1].rfind("avrdude could not be started: avrdude.exe is neither beside the updater nor in "
-                                    "a folder of PATH (looked in ", 0), 0u)
+                                    "a folder of PATH (looked in ",
+                                    0),
+              0u)
         << status.lines[1];
     EXPECT_NE(status.lines[1].find("C:\\windows\\system32)"), Text::npos) << status.lines[1];
 }
@@ -190,7 +192,7 @@ TEST(Win32WindowWait, WakesForOutputTheEndOrAMessageAndOtherwiseSleepsItsTime) {
         ASSERT_NE(child, nullptr);
         bool mayHaveEnded = true;
         EXPECT_GE(SleptFor(*child, 100, &mayHaveEnded), 90u);  // the tick count moves in steps of about 16 ms
-        EXPECT_FALSE(mayHaveEnded);  // the end was waited on and did not come
+        EXPECT_FALSE(mayHaveEnded);                            // the end was waited on and did not come
         EXPECT_EQ(child->Wait(0), ChildProcess::WaitResult::TimedOut);
         Finish(*child);
     }
@@ -200,7 +202,8 @@ using testing::ReadAll;
 
 TEST(Win32Child, ReplaysRecordedOutputIntoTheRawLogWithItsVerdict) {
     const Text fixture = ReadAll(ZEMT_FIXTURE_DIR "/6.3-windows-nodevice.txt");
-    SetEnvironmentVariableA("STAND_IN_FIXTURE", testing::WindowsPath(ZEMT_FIXTURE_DIR "/6.3-windows-nodevice.txt").c_str());
+    SetEnvironmentVariableA("STAND_IN_FIXTURE",
+                            testing::WindowsPath(ZEMT_FIXTURE_DIR "/6.3-windows-nodevice.txt").c_str());
     ChildRun run;
     run.Start({"avrdude"});
     SetEnvironmentVariableA("STAND_IN_FIXTURE", nullptr);

@@ -123,8 +123,9 @@ public:
             Sleep(50);
             const Lines lines = testing::Lines(WindowText(Control(kMemo1)));
             // "Faild!" comes with its reason and its next step.
-            const auto failed = lines.size() > before ? std::find(lines.begin() + static_cast<long>(before), lines.end(), kFailed)
-                                                      : lines.end();
+            const auto failed = lines.size() > before
+                                    ? std::find(lines.begin() + static_cast<long>(before), lines.end(), kFailed)
+                                    : lines.end();
             const bool verdict = failed != lines.end() && lines.end() - failed >= 3;
             const bool done = !lines.empty() && lines.back() == "Done!";
             if ((verdict || done) && IsWindowEnabled(Control(kButton1)))
@@ -154,7 +155,11 @@ private:
 bool StartsWith(const Text& line, const Text& head) { return line.compare(0, head.size(), head) == 0; }
 
 TEST(Win32RealAvrdude, EachOutcomeReachesTheWindowAsAvrdudeReportsIt) {
-    struct Case { const char* fault; const char* reason; Text nextStep; };
+    struct Case {
+        const char* fault;
+        const char* reason;
+        Text nextStep;
+    };
     const Case failures[] = {
         {"none", "avrdude usbasp_open() error: cannot find USB device",
          "The USBasp programmer was not found: check that it is plugged in and that it has the WinUSB driver "
@@ -173,8 +178,8 @@ TEST(Win32RealAvrdude, EachOutcomeReachesTheWindowAsAvrdudeReportsIt) {
         FirmwareFolder folder;
         Updater updater(folder);
         ASSERT_TRUE(updater.Shown());
-        EXPECT_EQ(updater.Update(0), (Lines{kDoNotDisconnect, kStartUpdating, "Writing firmware (20480 bytes):",
-                                            "Verifying ...", "Done!"}));
+        EXPECT_EQ(updater.Update(0), (Lines{kDoNotDisconnect, kStartUpdating,
+                                            "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
         EXPECT_EQ(updater.BarPosition(), 100);
         EXPECT_TRUE(folder.FlashHolds(1));
         // The whole output arrived through the pipe: nothing was held back or lost.
@@ -239,8 +244,8 @@ TEST(Win32RealAvrdude, ANumberInTheFilesNameIsNoReport) {
                  testing::IntelHex(testing::FirmwareImage(kImageBytes, 3)));
     Updater updater(folder);
     ASSERT_TRUE(updater.Shown());
-    EXPECT_EQ(updater.Update(1), (Lines{kDoNotDisconnect, kStartUpdating, "Writing firmware (20480 bytes):",
-                                        "Verifying ...", "Done!"}));
+    EXPECT_EQ(updater.Update(1),
+              (Lines{kDoNotDisconnect, kStartUpdating, "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
     EXPECT_TRUE(folder.FlashHolds(3));
 }
 
@@ -256,8 +261,8 @@ TEST(Win32RealAvrdude, ThreeRunsInOneWindowEachGetTheirOwnVerdict) {
     EXPECT_PRED2(StartsWith, first[first.size() - 2], "avrdude usbasp_open() error: cannot find USB device");
 
     folder.SetFault("");
-    EXPECT_EQ(updater.Update(1), (Lines{kDoNotDisconnect, kStartUpdating, "Writing firmware (20480 bytes):",
-                                        "Verifying ...", "Done!"}));
+    EXPECT_EQ(updater.Update(1),
+              (Lines{kDoNotDisconnect, kStartUpdating, "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
     EXPECT_EQ(WindowText(updater.Control(kEdit5)), "zz top");
     EXPECT_EQ(updater.BarPosition(), 100);
     EXPECT_TRUE(folder.FlashHolds(2));  // "zz top.zemt" reached avrdude.exe as one argument

@@ -42,8 +42,10 @@ private:
                 if (leaf == "." || leaf == "..") continue;
                 const std::string name = folder + "\\" + leaf;
                 SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_NORMAL);
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(name);
-                else DeleteFileA(name.c_str());
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    RemoveTree(name);
+                else
+                    DeleteFileA(name.c_str());
             } while (FindNextFileA(search, &found));
             FindClose(search);
         }
@@ -62,7 +64,8 @@ inline void PutStandInFirstOnPath() {
     char path[32767];
     GetEnvironmentVariableA("PATH", path, sizeof path);
     std::string standIn = ZEMT_STAND_IN_DIR;
-    for (char& c : standIn) if (c == '/') c = '\\';
+    for (char& c : standIn)
+        if (c == '/') c = '\\';
     // Wine sees the build folder through its Z: drive.
     SetEnvironmentVariableA("PATH", ("Z:" + standIn + ";" + path).c_str());
 }
@@ -78,7 +81,8 @@ inline std::vector<std::string> Lines(const std::string& text) {
 }
 
 inline std::string WindowsPath(std::string unixPath) {
-    for (char& c : unixPath) if (c == '/') c = '\\';
+    for (char& c : unixPath)
+        if (c == '/') c = '\\';
     return "Z:" + unixPath;
 }
 

@@ -121,7 +121,8 @@ TEST(Win32Form1, ALongNameIsShownWithItsEndAndWholeWhereThereIsRoom) {
     EXPECT_TRUE(closed.cut);
     EXPECT_EQ(closed.head.rfind("Firmware", 0), 0u) << closed.head;
     EXPECT_TRUE(closed.tail.ends_with("-v1.20")) << closed.tail;
-    EXPECT_LT(WidthInListFont(list, closed.head + "..." + closed.tail), RectInParent(list).right - RectInParent(list).left);
+    EXPECT_LT(WidthInListFont(list, closed.head + "..." + closed.tail),
+              RectInParent(list).right - RectInParent(list).left);
     EXPECT_FALSE(ClosedFirmwareText(list, "Firmware v. abc").cut);
 
     NMTTDISPINFOA request{};
@@ -169,7 +170,8 @@ TEST(Win32Form1, AMoveToAMonitorOfAnotherDpiScalesTheWindowAndItsFontAgain) {
     EXPECT_NEAR(bar.top, 208 * scale, 1);
     EXPECT_NEAR(bar.right - bar.left, 409 * scale, 1);
     LOGFONTA font{};
-    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(form.Control(Form1::kMemo1), WM_GETFONT, 0, 0)), sizeof font, &font);
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(form.Control(Form1::kMemo1), WM_GETFONT, 0, 0)), sizeof font,
+               &font);
     EXPECT_EQ(font.lfHeight, -std::lround(8 * to / 72.0));
 }
 
@@ -226,8 +228,9 @@ TEST(Win32Form1, AFailureTurnsTheBarRedUntilTheNextRun) {
     const std::vector<Text> lines = testing::Lines(WindowText(form.Control(Form1::kMemo1)));
     ASSERT_GE(lines.size(), 7u);
     // Behind the reason, the next step.
-    EXPECT_EQ(lines[6], "The connection to the programmer was lost: plug the programmer in again and run the update "
-                        "again. The device will not start until an update says \"Done!\".");
+    EXPECT_EQ(lines[6],
+              "The connection to the programmer was lost: plug the programmer in again and run the update "
+              "again. The device will not start until an update says \"Done!\".");
 }
 
 // Recorded output of each version at real hardware's pace, sped up.
@@ -261,7 +264,8 @@ TEST(Win32Form1, TheFieldsAndTheBarFollowAProgressLine) {
     for (int k = 0; k < 12; ++k) script << "out line\\r\\n\n";
     script << "out Writing | #####\nsleep 400\nexit 0\n";
     script.close();
-    SetEnvironmentVariableA("STAND_IN_SCRIPT", (folder.Path() + "\\script").c_str());  // avrdude starts in a folder of its own
+    SetEnvironmentVariableA("STAND_IN_SCRIPT",
+                            (folder.Path() + "\\script").c_str());  // avrdude starts in a folder of its own
     SendMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);
     SetEnvironmentVariableA("STAND_IN_SCRIPT", nullptr);
     EXPECT_EQ(WindowText(form.Control(Form1::kEdit2)), "12");
@@ -300,7 +304,8 @@ TEST(Win32Form1, ACloseALogOffAndAClickDuringARunWaitForItsEnd) {
         testing::PutStandInFirstOnPath();
         Form1 form(nullptr);
         std::ofstream("script") << c.script;
-        SetEnvironmentVariableA("STAND_IN_SCRIPT", (folder.Path() + "\\script").c_str());  // avrdude starts in a folder of its own
+        SetEnvironmentVariableA("STAND_IN_SCRIPT",
+                                (folder.Path() + "\\script").c_str());  // avrdude starts in a folder of its own
         MidRun::form = form.Handle();
         MidRun::seen.clear();
         SetTimer(nullptr, 0, 200, &MidRun::CloseAndLook);
@@ -349,7 +354,8 @@ TEST(Win32Form1, TheKeyboardStaysWithTheButtonThroughARun) {
         SetFocus(button);
         ASSERT_EQ(GetFocus(), button);
         std::ofstream("script") << "sleep 400\nout avrdude: 20480 bytes of flash verified\\n\nexit 0\n";
-        SetEnvironmentVariableA("STAND_IN_SCRIPT", (folder.Path() + "\\script").c_str());  // avrdude starts in a folder of its own
+        SetEnvironmentVariableA("STAND_IN_SCRIPT",
+                                (folder.Path() + "\\script").c_str());  // avrdude starts in a folder of its own
         FocusMidRun::moveTo = userMovesTheFocus ? combo : nullptr;
         FocusMidRun::seen = nullptr;
         SetTimer(nullptr, 0, 200, &FocusMidRun::Look);
@@ -405,8 +411,8 @@ TEST(Win32Form1, TheTaskbarButtonShowsTheProgramsOwnIcon) {
     HMODULE program = LoadLibraryExA(testing::WindowsPath(ZEMT_UPDATER_EXE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(program, nullptr);
     const auto fromFile = [&](int width, int height) {
-        HICON icon = static_cast<HICON>(LoadImageA(program, MAKEINTRESOURCEA(1), IMAGE_ICON, GetSystemMetrics(width),
-                                                   GetSystemMetrics(height), 0));
+        HICON icon = static_cast<HICON>(
+            LoadImageA(program, MAKEINTRESOURCEA(1), IMAGE_ICON, GetSystemMetrics(width), GetSystemMetrics(height), 0));
         IconImage image = ImageOf(icon);
         DestroyIcon(icon);
         return image;
@@ -497,7 +503,8 @@ TEST(Win32Form1, TheTaskbarButtonFollowsTheBarAndEndsWithTheVerdict) {
             const Text fixture = Text(ZEMT_FIXTURE_DIR "/") + run;
             const bool slow = Text(run).ends_with("slow");
             SetEnvironmentVariableA("STAND_IN_FIXTURE", testing::WindowsPath((fixture + ".txt").c_str()).c_str());
-            if (slow) SetEnvironmentVariableA("STAND_IN_TIMING", testing::WindowsPath((fixture + ".timing").c_str()).c_str());
+            if (slow)
+                SetEnvironmentVariableA("STAND_IN_TIMING", testing::WindowsPath((fixture + ".timing").c_str()).c_str());
             SetEnvironmentVariableA("STAND_IN_PACE", "0.1");
             list.calls.clear();
             SendMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);
@@ -506,7 +513,8 @@ TEST(Win32Form1, TheTaskbarButtonFollowsTheBarAndEndsWithTheVerdict) {
 
             const auto& calls = list.calls;
             ASSERT_GE(calls.size(), 3u) << run;
-            EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 2), (std::vector<std::string>{"normal", "0/100"}))
+            EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 2),
+                      (std::vector<std::string>{"normal", "0/100"}))
                 << run;
             const int bar = static_cast<int>(SendMessageA(form.Control(Form1::kProgressBar1), PBM_GETPOS, 0, 0));
             if (slow) {
