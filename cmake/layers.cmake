@@ -65,7 +65,13 @@ function(zemt_add_layers_test)
     set(planted ${PROJECT_SOURCE_DIR}/tests/layers/planted)
     add_test(NAME layers.plantedIncludeFails COMMAND ${CMAKE_COMMAND} -DROOT=${planted}
         -DTABLE=${planted}/layers_table.cmake -P ${check})
-    set_tests_properties(layers.includes layers.plantedIncludeFails PROPERTIES LABELS layers)
+    # A kit that lacks a part does not compile, and the compiler names the part.
+    add_test(NAME layers.kitLackingAPartFails COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only
+        -I${PROJECT_SOURCE_DIR} -I${CMAKE_BINARY_DIR}/generated ${PROJECT_SOURCE_DIR}/tests/layers/kit_lacking_a_part.cpp)
+    set_tests_properties(layers.kitLackingAPartFails PROPERTIES
+        PASS_REGULAR_EXPRESSION "Kit::SupportLogFolder"
+        FAIL_REGULAR_EXPRESSION "CompleteKit")
+    set_tests_properties(layers.includes layers.plantedIncludeFails layers.kitLackingAPartFails PROPERTIES LABELS layers)
     # Passes on the planted include's own message, and only if the allowed one is not named.
     set_tests_properties(layers.plantedIncludeFails PROPERTIES
         PASS_REGULAR_EXPRESSION "common/text.h: includes app/form.h, but common does not use app"
