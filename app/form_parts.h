@@ -33,6 +33,7 @@ struct FormServices {
     WorkingFolder& workingFolder;             // where the updater lists its files
     HostSystem host;                          // picks the next step a failure names
     SupportLog& supportLog = NoSupportLog();  // each run recorded for support
+    UsbBus& usbBus = NoUsbBus();              // what the programmer watch asks
 };
 
 // What only the window itself gives it.

@@ -27,7 +27,8 @@ TForm1::TForm1(FormControls controls, FormServices services, FormFrontEnd frontE
     : controls_(controls),
       services_(services),
       frontEnd_(std::move(frontEnd)),
-      progress_(controls_.progressBar1, frontEnd_.indicator) {}
+      progress_(controls_.progressBar1, frontEnd_.indicator),
+      watch_(services_.usbBus) {}
 
 namespace {
 
@@ -86,6 +87,11 @@ void TForm1::FormCreate() {
     controls_.comboBox1.SetSelectedIndex(IndexOfFile(controls_.comboBox1, opened));
     controls_.edit5.SetText(ItemVersion(controls_.comboBox1.SelectedText()));
     if (controls_.comboBox1.Entries().empty()) controls_.memo1.AppendLine(NoFirmwareLine());
+    SayProgrammer();
+}
+
+void TForm1::SayProgrammer() {
+    if (const auto line = watch_.Check(running_)) controls_.memo1.AppendLine(*line);
 }
 
 void TForm1::ComboBox1Change() { controls_.edit5.SetText(ItemVersion(controls_.comboBox1.SelectedText())); }
@@ -171,7 +177,8 @@ void TForm1::Button1Click() {
         controls_.memo1.AppendLine(NoFirmwareLine());
         return;
     }
-    progress_.Reset();                        // each click's bar tells its own run, from 0
+    SayProgrammer();    // read before each click too: a system without hot-plug events tells no change
+    progress_.Reset();  // each click's bar tells its own run, from 0
     RecordedStatusLog memo(controls_.memo1);  // the click's lines, for its record
     memo.AppendLine(kDoNotDisconnectLine);
     memo.AppendLine(kStartUpdatingLine);
@@ -180,7 +187,7 @@ void TForm1::Button1Click() {
     const std::vector<Text> command = UpdateCommand(handedName);
     const auto refuse = [&](const Refused& refusal, const FirmwareFacts& firmware) {
         RunVerdict(memo, progress_, services_.host).ShowFailure(refusal.reason, refusal.nextStep);
-        KeepNotStarted(services_.supportLog, command, refusal.reason, firmware, memo.Lines());
+        KeepNotStarted(services_.supportLog, command, refusal.reason, firmware, memo.Lines(), watch_.Last().line);
         ShowEnd(false);
     };
 
@@ -218,6 +225,7 @@ void TForm1::Button1Click() {
                                              .wait = frontEnd_.wait,
                                              .host = services_.host,
                                              .supportLog = services_.supportLog,
+                                             .programmer = watch_.Last(),
                                              .firmware = firmware,
                                              .statusLines = &memo.Lines(),
                                              .workingFolder = handover->Path(),
@@ -232,6 +240,7 @@ void TForm1::Button1Click() {
         }
         frontEnd_.pump.ProcessMessages();
     }
+    SayProgrammer();  // nothing was opened during the run: now it is read whole
     ShowEnd(done);
     AnswerHeldClose(done);
 }

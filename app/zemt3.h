@@ -7,6 +7,7 @@
 #include "app/form_parts.h"
 #include "app/shown_progress.h"
 #include "firmware/firmware_file.h"
+#include "programmer/programmer_watch.h"
 
 namespace zemt {
 
@@ -25,6 +26,9 @@ public:
     void OnCreate() { Guarded(&TForm1::FormCreate); }
     void OnComboBox1Change() { Guarded(&TForm1::ComboBox1Change); }
     void OnButton1Click() { Guarded(&TForm1::Button1Click); }
+    // A USB device came or went (a hot-plug event, WM_DEVICECHANGE): the
+    // programmer watch reads the bus again, and says a change, also during a run.
+    void OnProgrammerChange() { Guarded(&TForm1::ProgrammerChange); }
 
     // Asked before the window closes. During a run the close is noted, said,
     // and done once the run has ended with "Done!": a flash is never
@@ -39,6 +43,9 @@ private:
     void Button1Click();
     void FormCreate();
     void ComboBox1Change();
+    void ProgrammerChange() { SayProgrammer(); }
+    // Reads the bus (opening nothing during a run) and says what changed.
+    void SayProgrammer();
 
     void Guarded(void (TForm1::*handler)());
     Text FirmwareFileName() const;
@@ -58,7 +65,8 @@ private:
     FormControls controls_;
     FormServices services_;
     FormFrontEnd frontEnd_;
-    ShownProgress progress_;  // the bar, followed by the taskbar or dock
+    ShownProgress progress_;
+    ProgrammerWatch watch_;  // the bar, followed by the taskbar or dock
     bool running_ = false;
     bool closeRequested_ = false;
     bool endRequested_ = false;

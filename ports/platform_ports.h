@@ -164,6 +164,56 @@ public:
     virtual bool FillNow(void* start, size_t bytes) = 0;
 };
 
+// ---- The programmer on USB
+
+// The USB numbers a USBasp goes by: today's firmware's, which avrdude takes
+// only from a device that names itself "www.fischl.de" / "USBasp", and those
+// of firmware older than 2009, which it still takes.
+struct UsbId {
+    uint16_t vendor, product;
+};
+inline constexpr UsbId kUsbaspId{0x16c0, 0x05dc};
+inline constexpr UsbId kOldUsbaspId{0x03eb, 0xc7b4};
+
+// A device with a USBasp's USB numbers, as the system's libusb sees it.
+struct UsbDevice {
+    enum class Opening {
+        NotTried,      // not opened: a run is under way
+        Opened,        // opened and closed again; its names were read
+        NoPermission,  // this user may not open it
+        NoDriver,      // no driver that libusb, and so avrdude, can use
+        Failed,        // any other failure, said in failure
+    };
+    uint16_t vendor = 0, product = 0;
+    Opening opening = Opening::NotTried;
+    Text manufacturer = {};  // as the device names itself, once opened
+    Text productName = {};
+    Text failure = {};  // libusb's words for a failed opening
+};
+
+// The system's libusb, asked what avrdude's own libusb will see.
+class UsbBus {
+public:
+    virtual ~UsbBus() = default;
+    // False without a libusb to ask: the updater then says nothing of the programmer.
+    virtual bool Available() const { return false; }
+    // The devices with a USBasp's numbers. Each is opened only when mayOpen,
+    // to read its names, and closed at once: a WinUSB device takes one
+    // handle at a time, and avrdude needs it.
+    virtual std::vector<UsbDevice> Programmers(bool /*mayOpen*/) { return {}; }
+    // Where the system's hot-plug events arrive, for the window to watch (descriptors
+    // on POSIX); none where the system gives none or tells the window itself.
+    virtual std::vector<intptr_t> EventHandles() const { return {}; }
+    // Handles the events that wait on those handles; true when a device came or went.
+    virtual bool TakeChange() { return false; }
+};
+
+// Where the system has no libusb to ask: the default, which says nothing.
+inline UsbBus& NoUsbBus() {
+    static UsbBus none;
+    return none;
+}
+
 // ---- The support log
 
 // Where the support log keeps its files, and the system its records name.

@@ -61,7 +61,9 @@ FailureCause FailureCauseOf(std::string_view line) {
     return FailureCause::Unknown;
 }
 
-Text NextStep(FailureCause cause, HostSystem host) {
+Text NextStep(FailureCause cause, HostSystem host, const ProgrammerReading& programmer) {
+    const bool aboutTheProgrammer = cause == FailureCause::ProgrammerNotFound || cause == FailureCause::NoPermission;
+    if (aboutTheProgrammer && IsPreciseAboutTheProgrammer(programmer)) return programmer.line;
     switch (cause) {
         case FailureCause::NoPermission:
             if (host == HostSystem::Posix)

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "programmer/programmer_watch.h"
 
 namespace zemt {
 
@@ -27,8 +28,10 @@ FailureCause FailureCauseOf(std::string_view line);
 // A pair of bytes of each cause's words: a line without any names no cause.
 void AddCausePairs(PairSieve& sieve);
 
-// The line after the reason: what to do next, in plain words.
-Text NextStep(FailureCause cause, HostSystem host);
+// The line after the reason: what to do next, in plain words. Where the
+// programmer was not found or may not be used, and the programmer watch
+// knows more, its line.
+Text NextStep(FailureCause cause, HostSystem host, const ProgrammerReading& programmer = kNoProgrammerReading);
 
 // Before avrdude started, nothing touched the device.
 extern const Text kNothingWrittenLine;  // "Nothing was written: the device still holds its old firmware."

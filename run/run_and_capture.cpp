@@ -30,7 +30,7 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
                    const Text& openingText, RunServices services) {
     controls.rawLog.Append(openingText);
     const RunLines lines(controls.rawLog);
-    RunVerdict verdict(controls.statusLog, controls.bar, services.host);
+    RunVerdict verdict(controls.statusLog, controls.bar, services.host, services.programmer);
     RunReading reading;
     reading.report.echoedName = services.echoedName;
 
@@ -40,18 +40,19 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
     const auto started = std::chrono::system_clock::now();
     const auto startedSteady = std::chrono::steady_clock::now();  // the length, whatever the wall clock does
     const FirmwareFacts& firmware = services.firmware;
+    const Text programmerLine = services.programmer.line;  // as the watch knew it at the start
     const auto statusLines = [&] { return services.statusLines ? *services.statusLines : std::vector<Text>{}; };
     // Every way a run ends is kept, its error included.
     const auto keepRecord = [&](const Text& outcome) {
         services.supportLog.Keep({arguments, started, std::chrono::system_clock::now(),
                                   std::chrono::steady_clock::now() - startedSteady, outcome, firmware, statusLines(),
-                                  RunOutput{&controls.rawLog, outputStart, controls.rawLog.Size()}});
+                                  RunOutput{&controls.rawLog, outputStart, controls.rawLog.Size()}, programmerLine});
     };
     Text failureReason;
     const auto child = services.launcher.StartIn(arguments, services.workingFolder, failureReason);
     if (!child) {
         verdict.ShowFailure(arguments.front() + " could not be started: " + failureReason, kToolNotStartedStep);
-        KeepNotStarted(services.supportLog, arguments, failureReason, firmware, statusLines());
+        KeepNotStarted(services.supportLog, arguments, failureReason, firmware, statusLines(), programmerLine);
         return false;
     }
 

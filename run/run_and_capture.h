@@ -6,6 +6,7 @@
 
 #include "ports/front_end_ports.h"
 #include "ports/platform_ports.h"
+#include "programmer/programmer_watch.h"
 #include "run/run_controls.h"
 #include "run/failure_advice.h"
 #include "support/support_log.h"
@@ -27,6 +28,9 @@ struct RunServices {
     WindowWait& wait = ChildOnlyWait();
     HostSystem host = HostSystem::Posix;      // picks the next step a failure names
     SupportLog& supportLog = NoSupportLog();  // where each run is recorded for support
+    // What the programmer watch knows as the run goes: the next step after a
+    // failure, and the record's programmer line.
+    const ProgrammerReading& programmer = kNoProgrammerReading;
     // For the record: the file flashed, and the status lines of the run as
     // the window shows them (a caller's, that holds its own lines too).
     FirmwareFacts firmware = {};

@@ -14,15 +14,15 @@ namespace zemt {
 const Text kFailedLine = "Firmware update: Faild!";
 const Text kDoneLine = "Done!";
 
-RunVerdict::RunVerdict(StatusLog& statusLog, ProgressBar& bar, HostSystem host)
-    : statusLog_(statusLog), bar_(bar), host_(host) {
+RunVerdict::RunVerdict(StatusLog& statusLog, ProgressBar& bar, HostSystem host, const ProgrammerReading& programmer)
+    : statusLog_(statusLog), bar_(bar), host_(host), programmer_(programmer) {
     bar_.SetFailed(false);
 }
 
 void RunVerdict::ToolReportedFailure(const ToolReport& report) {
     if (failureShown_) return;
     ShowFailure(report.firstErrorLine.empty() ? Text("avrdude reported an error.") : report.firstErrorLine,
-                NextStep(report.cause, host_));
+                NextStep(report.cause, host_, programmer_));
 }
 
 void RunVerdict::RunEnded(const ToolReport& report, const ExitStatus& status) {
@@ -37,7 +37,7 @@ void RunVerdict::RunEnded(const ToolReport& report, const ExitStatus& status) {
     Text reason = report.firstErrorLine;
     if (reason.empty() && status.kind == ExitStatus::Kind::Exited && status.code != 0) reason = report.lastWords;
     if (reason.empty()) reason = PlainFailureReason(status, report.verifiedBytes);
-    ShowFailure(reason, NextStep(report.cause, host_));
+    ShowFailure(reason, NextStep(report.cause, host_, programmer_));
 }
 
 void RunVerdict::ShowFailure(const Text& reason, const Text& nextStep) {

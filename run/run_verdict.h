@@ -6,6 +6,7 @@
 #include "ports/front_end_ports.h"
 #include "common/text.h"
 #include "ports/platform_ports.h"
+#include "programmer/programmer_watch.h"
 #include "run/failure_advice.h"
 
 namespace zemt {
@@ -42,7 +43,10 @@ struct ToolReport {
 // colour that the previous run may have left.
 class RunVerdict {
 public:
-    RunVerdict(StatusLog& statusLog, ProgressBar& bar, HostSystem host);
+    // programmer: what the programmer watch knows as the run goes, for a more
+    // precise next step.
+    RunVerdict(StatusLog& statusLog, ProgressBar& bar, HostSystem host,
+               const ProgrammerReading& programmer = kNoProgrammerReading);
 
     // The tool's output reported a failure while the run goes on.
     void ToolReportedFailure(const ToolReport& report);
@@ -58,6 +62,7 @@ private:
     StatusLog& statusLog_;
     ProgressBar& bar_;
     HostSystem host_;
+    const ProgrammerReading& programmer_;
     bool failureShown_ = false;
 };
 

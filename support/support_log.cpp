@@ -73,6 +73,7 @@ Text Header(const RunRecord& record, const Text& about) {
     if (!firmware.handedName.empty())
         header += "Handed to avrdude: " + OneLine(firmware.handedName) + " (Intel HEX, " +
                   std::to_string(firmware.handedSize) + " bytes, SHA-256 " + firmware.handedSha256 + ")\n";
+    if (!record.programmer.empty()) header += "Programmer: " + OneLine(record.programmer) + "\n";
     header += "Command: " + OneLine(WindowsCommandLine(record.arguments)) + "\n";
     header += "Started: " + IsoUtcTime(record.started) + "\n";
     header += "Finished: " + IsoUtcTime(record.ended) + " (after " + Duration(record.length) + ")\n";
@@ -171,9 +172,9 @@ SupportLog& NoSupportLog() {
 }
 
 void KeepNotStarted(SupportLog& log, const std::vector<Text>& arguments, const Text& reason,
-                    const FirmwareFacts& firmware, const std::vector<Text>& statusLines) {
+                    const FirmwareFacts& firmware, const std::vector<Text>& statusLines, const Text& programmer) {
     const auto now = std::chrono::system_clock::now();
-    log.Keep({arguments, now, now, {}, "not started: " + reason, firmware, statusLines, {}});
+    log.Keep({arguments, now, now, {}, "not started: " + reason, firmware, statusLines, {}, programmer});
 }
 
 }  // namespace zemt

@@ -56,6 +56,7 @@ struct RunRecord {
     FirmwareFacts firmware;                        // empty path: none was checked
     std::vector<Text> statusLines;                 // the run's lines, as the window showed them
     RunOutput output;                              // the run's raw output, byte for byte
+    Text programmer;                               // the programmer watch's line at the click; empty: none
 };
 
 // How a run ended, for its record.
@@ -79,7 +80,8 @@ SupportLog& NoSupportLog();
 
 // A run that never started: its record holds the reason and no output.
 void KeepNotStarted(SupportLog& log, const std::vector<Text>& arguments, const Text& reason,
-                    const FirmwareFacts& firmware = {}, const std::vector<Text>& statusLines = {});
+                    const FirmwareFacts& firmware = {}, const std::vector<Text>& statusLines = {},
+                    const Text& programmer = {});
 
 // One file per run in a folder, made when first needed, named after the
 // run's start in UTC so that the names sort in run order in every time zone;

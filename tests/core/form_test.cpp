@@ -72,7 +72,8 @@ struct BasicFormFixture {
                             .launcher = launcher,
                             .workingFolder = places,
                             .host = HostSystem::Posix,
-                            .supportLog = supportLog},
+                            .supportLog = supportLog,
+                            .usbBus = usb},
                FormFrontEnd{.pump = pump,
                             .errorBox = errors,
                             .window = window,
@@ -94,6 +95,7 @@ struct BasicFormFixture {
     testing::FakeBar bar;
     testing::FakeStatusLog memo;
     testing::FakeHandoverFolders handover;
+    testing::FakeUsbBus usb;
     testing::FakeLauncher launcher;
     testing::FakePump pump;
     Errors errors;
@@ -525,6 +527,50 @@ TEST(TForm1, EachRunsRecordTellsTheWholeStory) {
         EXPECT_GE(record.ended, record.started) << c.name;
         EXPECT_EQ(testing::OutputText(record.output), testing::AllBytes(f.rawLog)) << c.name;
     }
+}
+
+// The programmer's state is said after the list at start, again when it
+// changes, also during a run (where nothing is opened), and read whole after
+// the run. A click is never refused on its word; its next step after
+// avrdude found no programmer is the watch's, and the run's record keeps
+// the state at the click.
+TEST(TForm1, SaysTheProgrammersStateAsItChanges) {
+    const Text noDriver =
+        "The USBasp programmer is connected, but it has no driver that avrdude can use: give it the WinUSB driver "
+        "(README-windows.txt tells how).";
+    const Text notConnected =
+        "The USBasp programmer is not connected: connect it to this computer, then click Update ZEMT Riro.";
+    KeptRuns runs;
+    FormFixture f({"abc.zemt"}, runs);
+    f.usb.available = true;
+    f.usb.devices = {testing::OpenedUsbasp(UsbDevice::Opening::NoDriver)};
+    f.form.OnCreate();
+    EXPECT_EQ(f.memo.lines, std::vector<Text>{noDriver});
+    f.form.OnProgrammerChange();  // an event that changed nothing: no line
+    EXPECT_EQ(f.memo.lines, std::vector<Text>{noDriver});
+
+    testing::ScriptReads(f.launcher,
+                         {"avrdude: error: cannot find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' "
+                          "product='USBasp'\n"},
+                         {ExitStatus::Kind::Exited, 1});
+    f.pump.onPump = [&] {
+        f.pump.onPump = nullptr;
+        f.usb.devices = {};  // pulled out during the run
+        f.form.OnProgrammerChange();
+    };
+    f.memo.lines.clear();
+    f.usb.readsMayOpen.clear();
+    f.form.OnButton1Click();
+    ASSERT_EQ(f.launcher.started.size(), 1u);  // started whatever the watch said
+    EXPECT_EQ(f.memo.lines, (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", notConnected,
+                                               "Firmware update: Faild!",
+                                               "avrdude: error: cannot find USB device with vid=0x16c0 pid=0x5dc "
+                                               "vendor='www.fischl.de' product='USBasp'",
+                                               notConnected}));
+    // Read before the click, during the run without opening, and after it.
+    EXPECT_EQ(f.usb.readsMayOpen, (std::vector<bool>{true, false, true}));
+    ASSERT_EQ(runs.records.size(), 1u);
+    EXPECT_EQ(runs.records[0].programmer, noDriver);
 }
 
 TEST(TForm1, APressQueuedDuringTheRunStartsNoRunAfterIt) {

@@ -145,6 +145,31 @@ private:
     size_t next_ = 0;
 };
 
+// The USB bus as libusb lists it: the devices a test puts there. Every
+// read notes whether it might open them; a read that may not open any gives
+// the devices unopened, as a platform's bus does during a run.
+class FakeUsbBus : public UsbBus {
+public:
+    bool Available() const override { return available; }
+    std::vector<UsbDevice> Programmers(bool mayOpen) override {
+        readsMayOpen.push_back(mayOpen);
+        std::vector<UsbDevice> listed = devices;
+        if (mayOpen) return listed;
+        for (UsbDevice& device : listed) device = {.vendor = device.vendor, .product = device.product};
+        return listed;
+    }
+    bool available = false;  // as on a system without libusb, until a test says otherwise
+    std::vector<UsbDevice> devices;
+    std::vector<bool> readsMayOpen;
+};
+
+// A USBasp as avrdude takes it, opened and named as the real one names itself.
+inline UsbDevice OpenedUsbasp(UsbDevice::Opening opening = UsbDevice::Opening::Opened) {
+    UsbDevice device{.vendor = kUsbaspId.vendor, .product = kUsbaspId.product, .opening = opening};
+    if (opening == UsbDevice::Opening::Opened) device.manufacturer = "www.fischl.de", device.productName = "USBasp";
+    return device;
+}
+
 // Folders by their paths ("/" between names), each with the names in it;
 // the listing follows the current folder.
 class FakeWorkingFolder : public WorkingFolder {

@@ -1,0 +1,126 @@
+// The programmer watch: the one table of states and lines, each change said
+// once, nothing opened during a run, and the window's use of it.
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+#include "programmer/programmer_watch.h"
+#include "run/failure_advice.h"
+
+namespace zemt {
+namespace {
+
+using Opening = UsbDevice::Opening;
+using testing::OpenedUsbasp;
+
+const Text kNotConnected =
+    "The USBasp programmer is not connected: connect it to this computer, then click Update ZEMT Riro.";
+const Text kConnected = "The USBasp programmer is connected.";
+const Text kNoPermission =
+    "The USBasp programmer is connected, but this user may not use it yet: unplug it and plug it in again (the "
+    "README tells why).";
+const Text kNoDriver =
+    "The USBasp programmer is connected, but it has no driver that avrdude can use: give it the WinUSB driver "
+    "(README-windows.txt tells how).";
+
+UsbDevice Named(const Text& manufacturer, const Text& product) {
+    UsbDevice device = OpenedUsbasp();
+    device.manufacturer = manufacturer;
+    device.productName = product;
+    return device;
+}
+
+TEST(ReadProgrammers, EachStateHasItsLine) {
+    UsbDevice failed = OpenedUsbasp(Opening::Failed);
+    failed.failure = "LIBUSB_ERROR_IO";
+    const UsbDevice oldFirmware{
+        .vendor = kOldUsbaspId.vendor, .product = kOldUsbaspId.product, .opening = Opening::Opened};
+    const UsbDevice otherDevice{.vendor = 0x1234,
+                                .product = 0x5678,
+                                .opening = Opening::Opened,
+                                .manufacturer = "www.fischl.de",
+                                .productName = "USBasp"};
+    const struct {
+        const char* name;
+        std::vector<UsbDevice> devices;
+        ProgrammerState state;
+        Text line;
+    } cases[] = {
+        {"none", {}, ProgrammerState::NotConnected, kNotConnected},
+        {"another device only", {otherDevice}, ProgrammerState::NotConnected, kNotConnected},
+        {"one USBasp", {OpenedUsbasp()}, ProgrammerState::Connected, kConnected},
+        {"firmware older than 2009, whatever its names", {oldFirmware}, ProgrammerState::Connected, kConnected},
+        {"not opened during a run", {OpenedUsbasp(Opening::NotTried)}, ProgrammerState::Connected, kConnected},
+        {"no permission", {OpenedUsbasp(Opening::NoPermission)}, ProgrammerState::NoPermission, kNoPermission},
+        {"no driver", {OpenedUsbasp(Opening::NoDriver)}, ProgrammerState::NoDriver, kNoDriver},
+        {"another failure",
+         {failed},
+         ProgrammerState::NotOpened,
+         "The USBasp programmer is connected, but it cannot be opened (LIBUSB_ERROR_IO): unplug it and plug it in "
+         "again."},
+        {"a clone with other names",
+         {Named("Clone\nCo", "ISP")},
+         ProgrammerState::OtherNames,
+         "A USB device with the USBasp's numbers is connected, but it names itself \"Clone?Co\" / \"ISP\", not "
+         "\"www.fischl.de\" / \"USBasp\", so avrdude will not use it: connect a USBasp programmer."},
+        {"a clone beside a USBasp", {Named("Clone", "ISP"), OpenedUsbasp()}, ProgrammerState::Connected, kConnected},
+        {"two",
+         {OpenedUsbasp(), OpenedUsbasp(Opening::NoDriver)},
+         ProgrammerState::Several,
+         "2 USBasp programmers are connected: avrdude uses the first one it finds. Leave only the one wired to the "
+         "ZEMT Riro connected."},
+    };
+    for (const auto& c : cases) {
+        const ProgrammerReading reading = ReadProgrammers(c.devices, true);
+        EXPECT_EQ(reading.state, c.state) << c.name;
+        EXPECT_EQ(reading.line, c.line) << c.name;
+    }
+    // Without libusb nothing is known, and nothing is said.
+    EXPECT_EQ(ReadProgrammers({OpenedUsbasp()}, false).state, ProgrammerState::Unknown);
+    EXPECT_EQ(ReadProgrammers({OpenedUsbasp()}, false).line, "");
+}
+
+TEST(ReadProgrammers, ADevicesOwnNameIsSaidOnOneLineAndBounded) {
+    const ProgrammerReading reading = ReadProgrammers({Named(Text(300, 'x'), "\x1B[2J")}, true);
+    EXPECT_NE(reading.line.find("\"" + Text(40, 'x') + "...\" / \"?[2J\""), Text::npos) << reading.line;
+}
+
+// Said once at the first look, then only when the line changes; a run opens
+// nothing, and a USBasp seen again during a run keeps what was known of it.
+TEST(ProgrammerWatch, SaysEachChangeOnceAndOpensNothingDuringARun) {
+    testing::FakeUsbBus bus;
+    bus.available = true;
+    ProgrammerWatch watch(bus);
+    EXPECT_EQ(watch.Check(false), kNotConnected);
+    EXPECT_EQ(watch.Check(false), std::nullopt);
+    bus.devices = {OpenedUsbasp(Opening::NoDriver)};
+    EXPECT_EQ(watch.Check(false), kNoDriver);
+    EXPECT_EQ(watch.Last().state, ProgrammerState::NoDriver);
+
+    bus.devices = {};
+    EXPECT_EQ(watch.Check(true), kNotConnected);  // pulled out during a run
+    bus.devices = {OpenedUsbasp(Opening::NoDriver)};
+    EXPECT_EQ(watch.Check(true), kConnected);    // back: seen, not opened
+    EXPECT_EQ(watch.Check(false), kNoDriver);    // the run has ended: read whole
+    EXPECT_EQ(watch.Check(true), std::nullopt);  // known without a driver, seen again unopened
+    EXPECT_EQ(bus.readsMayOpen, (std::vector<bool>{true, true, true, false, false, true, false}));
+
+    testing::FakeUsbBus none;  // no libusb: never a word
+    ProgrammerWatch silent(none);
+    EXPECT_EQ(silent.Check(false), std::nullopt);
+}
+
+// After a failure that says the programmer was not found or may not be
+// used, the watch's line is the next step where it says more.
+TEST(ProgrammerWatch, ItsLineIsTheNextStepWhereItIsMorePrecise) {
+    const ProgrammerReading noDriver = ReadProgrammers({OpenedUsbasp(Opening::NoDriver)}, true);
+    const ProgrammerReading connected = ReadProgrammers({OpenedUsbasp()}, true);
+    EXPECT_EQ(NextStep(FailureCause::ProgrammerNotFound, HostSystem::Windows, noDriver), kNoDriver);
+    EXPECT_EQ(NextStep(FailureCause::NoPermission, HostSystem::Windows, noDriver), kNoDriver);
+    EXPECT_EQ(NextStep(FailureCause::ProgrammerNotFound, HostSystem::Windows, connected),
+              NextStep(FailureCause::ProgrammerNotFound, HostSystem::Windows));
+    EXPECT_EQ(NextStep(FailureCause::TargetSilent, HostSystem::Windows, noDriver),
+              NextStep(FailureCause::TargetSilent, HostSystem::Windows));
+}
+
+}  // namespace
+}  // namespace zemt
