@@ -35,6 +35,7 @@ concept FormKit = requires {
     requires std::derived_from<typename Kit::WorkingFolder, WorkingFolder>;
     requires std::derived_from<typename Kit::LargeMemory, LargeMemory>;
     requires std::derived_from<typename Kit::SupportLogFolder, SupportLogFolder>;
+    requires std::derived_from<typename Kit::UsbBus, UsbBus>;
     { Kit::kHost } -> std::convertible_to<HostSystem>;
 };
 
@@ -69,13 +70,16 @@ public:
                              .launcher = testLauncher ? *testLauncher : launcher_,
                              .workingFolder = workingFolder_,
                              .host = Kit::kHost,
-                             .supportLog = supportLog_ ? *supportLog_ : NoSupportLog()},
+                             .supportLog = supportLog_ ? *supportLog_ : NoSupportLog(),
+                             .usbBus = usbBus_},
                 std::move(frontEnd)) {}
     FormAssembly(const FormAssembly&) = delete;
     FormAssembly& operator=(const FormAssembly&) = delete;
 
     TForm1& Behaviour() { return form_; }
     const RawLog& RawOutputLog() const { return rawLog_; }
+    // The bus the programmer watch asks, whose hot-plug events the window watches.
+    UsbBus& Bus() { return usbBus_; }
 
 private:
     static RawLog& RawLogOver(RawLog& log, RawLogView& view) {
@@ -106,6 +110,7 @@ private:
     typename Kit::ChildLauncher launcher_;
     typename Kit::WorkingFolder workingFolder_;
     typename Kit::SupportLogFolder supportLogFolder_;
+    typename Kit::UsbBus usbBus_;
     std::unique_ptr<FolderSupportLog> supportLog_;  // none when the system names no folder for it
     TForm1 form_;
 };

@@ -157,6 +157,15 @@ Form1::Form1(ChildLauncher* launcher, MessagePump* pump, std::optional<Text> ope
         });
     }
 
+    // A USB device came or went: libusb's hot-plug events, on its own
+    // descriptors, handled on the window's event loop.
+    for (const intptr_t handle : parts_->Bus().EventHandles()) {
+        auto* notifier = new QSocketNotifier(static_cast<qintptr>(handle), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] {
+            if (parts_->Bus().TakeChange()) Behaviour().OnProgrammerChange();
+        });
+    }
+
     connect(Control<QPushButton>(FormLayout::kButton1), &QPushButton::clicked, this,
             [this] { Behaviour().OnButton1Click(); });
     connect(Control<QComboBox>(FormLayout::kComboBox1), &QComboBox::activated, this,

@@ -20,6 +20,7 @@
 #include "platform/posix/posix_handover_folder.h"
 #include "platform/posix/posix_large_memory.h"
 #include "platform/posix/posix_support_log_folder.h"
+#include "platform/posix/posix_usb_bus.h"
 #include "platform/posix/posix_working_folder.h"
 #include "qt/launcher_entry.h"
 #include "qt/qt_controls.h"
@@ -56,6 +57,7 @@ struct QtKit {
     using WorkingFolder = PosixWorkingFolder;
     using LargeMemory = PosixLargeMemory;
     using SupportLogFolder = PosixSupportLogFolder;
+    using UsbBus = PosixUsbBus;
     static constexpr HostSystem kHost = HostSystem::Posix;
 };
 

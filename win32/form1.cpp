@@ -286,6 +286,9 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 AnswerFirmwareTooltip(Control(kComboBox1), *reinterpret_cast<NMTTDISPINFOA*>(lParam));
             return 0;
         }
+        case WM_DEVICECHANGE:  // a USB device came or went
+            Behaviour().OnProgrammerChange();
+            return TRUE;
         case WM_QUERYENDSESSION: return updateRunning_ ? FALSE : TRUE;
         case WM_DPICHANGED: {  // moved to a monitor of another DPI, or its scale changed
             const auto* suggested = reinterpret_cast<const RECT*>(lParam);

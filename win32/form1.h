@@ -11,6 +11,7 @@
 #include "platform/win32/win32_handover_folder.h"
 #include "platform/win32/win32_large_memory.h"
 #include "platform/win32/win32_support_log_folder.h"
+#include "platform/win32/win32_usb_bus.h"
 #include "platform/win32/win32_working_folder.h"
 #include "win32/taskbar_progress.h"
 #include "win32/updater_application.h"
@@ -43,6 +44,7 @@ struct Win32Kit {
     using WorkingFolder = Win32WorkingFolder;
     using LargeMemory = Win32LargeMemory;
     using SupportLogFolder = Win32SupportLogFolder;
+    using UsbBus = Win32UsbBus;
     static constexpr HostSystem kHost = HostSystem::Windows;
 };
 

@@ -121,12 +121,15 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("nextStep");
         QTest::addColumn<bool>("flashChanged");
+        // avrdude names no programmer found; the programmer watch knows why, and says it before the click too.
         QTest::newRow("no device") << QByteArray("none") << "avrdude usbasp_open() error: cannot find USB device"
-                                   << "The USBasp programmer was not found: check that it is plugged in." << false;
+                                   << "The USBasp programmer is not connected: connect it to this computer, then "
+                                      "click Update ZEMT Riro."
+                                   << false;
         QTest::newRow("no USB permission")
             << QByteArray("noaccess") << "avrdude usbasp_open() error: cannot find USB device"
-            << "The updater may not use the USBasp yet: unplug it, plug it in again and run the update again, as the "
-               "README explains."
+            << "The USBasp programmer is connected, but this user may not use it yet: unplug it and plug it in again "
+               "(the README tells why)."
             << false;
         QTest::newRow("target does not answer")
             << QByteArray("notarget")
@@ -155,6 +158,8 @@ private slots:
         QVERIFY2(lines[failed + 1].startsWith(reason), qPrintable(lines[failed + 1]));
         QCOMPARE(lines[failed + 2], nextStep);
         QCOMPARE(lines.count("Firmware update: Faild!"), 1);
+        // The watch's line came before the click's first line where it changed.
+        if (nextStep.startsWith("The USBasp programmer is")) QCOMPARE(lines.first(), nextStep);
         QVERIFY(BarIsRed(form));
         Bytes expected = Flashed(flashChanged ? image : old);
         if (fault == "verify") expected[0x10] &= uint8_t(expected[0x10] - 1);
@@ -391,7 +396,7 @@ private slots:
                               "(/nonexistent/bin)",
                               "Nothing was written. The updater needs avrdude: install it as the README "
                               "explains, then run the update again."}));
-        QVERIFY(Flash().empty());  // the programmer was never opened
+        QVERIFY(Flash().empty());  // avrdude never reached the programmer
     }
 
     // The updater started as from a terminal, in a process group of its own;

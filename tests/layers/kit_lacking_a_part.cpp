@@ -18,6 +18,7 @@ struct KitLackingAPart {
     struct ChildLauncher : zemt::ChildLauncher {};
     struct WorkingFolder : zemt::WorkingFolder {};
     struct LargeMemory : zemt::LargeMemory {};
+    struct UsbBus : zemt::UsbBus {};
     static constexpr HostSystem kHost = HostSystem::Posix;
 };
 

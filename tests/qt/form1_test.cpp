@@ -45,6 +45,9 @@ private:
         if (!widget) qFatal("no control %s", name);
         return widget;
     }
+    // What the window says at start of the emulated USBasp, which its
+    // programmer watch asks in every test of this suite.
+    inline static const QString kConnected = QStringLiteral("The USBasp programmer is connected.");
     static QStringList StatusLines(Form1& form) {
         return Find<QPlainTextEdit>(form, "Memo1")->toPlainText().split('\n', Qt::SkipEmptyParts);
     }
@@ -69,6 +72,7 @@ private slots:
         qunsetenv("STAND_IN_FIXTURE");
         qunsetenv("STAND_IN_TIMING");
         qunsetenv("STAND_IN_ARGS");
+        qunsetenv("ZEMT_USBASP_FAULT");
         for (const auto& name : QDir(folder_.path()).entryList(QDir::Files)) QFile::remove(folder_.filePath(name));
     }
 
@@ -180,6 +184,59 @@ private slots:
         QCOMPARE(combo->currentIndex(), 0);
     }
 
+    // The programmer's state as the emulated USBasp is ordered to be, said
+    // after the list at start.
+    void theProgrammerIsSaidAtStart_data() {
+        QTest::addColumn<QByteArray>("fault");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("connected") << QByteArray() << kConnected;
+        QTest::newRow("not connected") << QByteArray("none")
+                                       << "The USBasp programmer is not connected: connect it to this computer, "
+                                          "then click Update ZEMT Riro.";
+        QTest::newRow("no permission") << QByteArray("noaccess")
+                                       << "The USBasp programmer is connected, but this user may not use it yet: "
+                                          "unplug it and plug it in again (the README tells why).";
+        QTest::newRow("other names") << QByteArray("othernames")
+                                     << "A USB device with the USBasp's numbers is connected, but it names itself "
+                                        "\"Clone Co\" / \"ISP\", not \"www.fischl.de\" / \"USBasp\", so avrdude "
+                                        "will not use it: connect a USBasp programmer.";
+        QTest::newRow("two") << QByteArray("two")
+                             << "2 USBasp programmers are connected: avrdude uses the first one it finds. Leave only "
+                                "the one wired to the ZEMT Riro connected.";
+    }
+    void theProgrammerIsSaidAtStart() {
+        QFETCH(QByteArray, fault);
+        QFETCH(QString, line);
+        MakeFiles({"abcde.zemt"});
+        qputenv("ZEMT_USBASP_FAULT", fault);
+        Form1 form;
+        qunsetenv("ZEMT_USBASP_FAULT");
+        QCOMPARE(StatusLines(form), QStringList{line});
+    }
+
+    // Read before the click and after the run, and never opened while the
+    // run goes on: the emulated USBasp counts who opens it.
+    void theProgrammerIsNeverOpenedDuringARun() {
+        MakeFiles({"abcde.zemt"});
+        const QString opens = folder_.filePath("opens.log");
+        qputenv("ZEMT_USBASP_OPEN_LOG", opens.toLocal8Bit());
+        const auto openCount = [&] {
+            QFile file(opens);
+            return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+        };
+        SetScript("out writing\\n\nsleep 400\nout 9 bytes of flash verified\\n\nexit 0\n");
+        Form1 form;
+        QCOMPARE(openCount(), 1);
+        qsizetype duringRun = -1;
+        QTimer::singleShot(200, &form, [&] { duringRun = openCount(); });
+        Click(form);
+        qunsetenv("ZEMT_USBASP_OPEN_LOG");
+        QCOMPARE(duringRun, 2);    // the look before the click
+        QCOMPARE(openCount(), 3);  // and the one after the run
+        QCOMPARE(StatusLines(form),
+                 (QStringList{kConnected, "Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Done!"}));
+    }
+
     void anEmptyFolderShowsNoSelectionAndAClickExplains() {
         Form1 form;
         QCOMPARE(Find<QComboBox>(form, "ComboBox1")->currentIndex(), -1);
@@ -187,9 +244,9 @@ private slots:
         // Said at once, with the folder; a click says it again and starts nothing.
         const QString nothing = "No firmware file (*.zemt) in " + QDir::currentPath() +
                                 ". Open a .zemt file with the updater, or start it in the folder that holds one.";
-        QCOMPARE(StatusLines(form), QStringList{nothing});
+        QCOMPARE(StatusLines(form), (QStringList{nothing, kConnected}));
         Click(form);
-        QCOMPARE(StatusLines(form), (QStringList{nothing, nothing}));
+        QCOMPARE(StatusLines(form), (QStringList{nothing, kConnected, nothing}));
     }
 
     // A name of 40 characters: closed, the list keeps its width and leaves
@@ -238,9 +295,10 @@ private slots:
         });
         Click(form);
         QCOMPARE(enabledDuringRun, QList<bool>{false});
-        QCOMPARE(linesDuringRun, (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating..."}));
+        QCOMPARE(linesDuringRun, (QStringList{kConnected, "Plese do NOT disconnect ZEMT Riro!", "Start updating..."}));
         QVERIFY(button->isEnabled());
-        QCOMPARE(StatusLines(form), (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Done!"}));
+        QCOMPARE(StatusLines(form),
+                 (QStringList{kConnected, "Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Done!"}));
 
         std::ifstream in(argsPath.toStdString(), std::ios::binary);
         QStringList arguments;
@@ -284,7 +342,8 @@ private slots:
         });
         QTest::keyClick(button, Qt::Key_Space);
         QCOMPARE(focusDuringRun, &form);
-        QCOMPARE(StatusLines(form), (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Done!"}));
+        QCOMPARE(StatusLines(form),
+                 (QStringList{kConnected, "Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Done!"}));
         QCOMPARE(QApplication::focusWidget(), userMovesTheFocus ? static_cast<QWidget*>(combo) : button);
     }
 
@@ -339,7 +398,7 @@ private slots:
         QList<int> positions;
         connect(bar, &QProgressBar::valueChanged, this, [&](int value) { positions << value; });
         Click(form);
-        QCOMPARE(StatusLines(form), (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
+        QCOMPARE(StatusLines(form), (QStringList{kConnected, "Plese do NOT disconnect ZEMT Riro!", "Start updating...",
                                                  "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
         // Both stages climb mark by mark; the write ends at 0 and "Done!" fills the bar.
         QCOMPARE(positions.mid(0, 3), (QList<int>{2, 4, 6}));
@@ -367,7 +426,7 @@ private slots:
         const QColor normal = bar->palette().color(QPalette::Highlight);
         qputenv("STAND_IN_FIXTURE", ZEMT_FIXTURE_DIR "/8.2-unplug-verify.txt");
         Click(form);
-        QCOMPARE(StatusLines(form).mid(2),
+        QCOMPARE(StatusLines(form).mid(3),
                  (QStringList{"Writing firmware (20480 bytes):", "Verifying ...", "Firmware update: Faild!",
                               "OS error: No such device or address",
                               "The connection to the programmer was lost: plug the programmer "

@@ -10,6 +10,7 @@
 #include <windows.h>
 #else
 #include <time.h>
+#include <unistd.h>
 #endif
 
 enum {
@@ -41,11 +42,15 @@ static uint32_t long_address;
 static uint8_t extended_address;
 static int programming;
 
-/* Read once: every avrdude run is a process of its own. */
+/* Read once per listing of the bus: every avrdude run is a process of its
+ * own, and the updater's watch lists the bus each time it looks. */
+static int looked;
+void usbasp_look_again(void) { looked = 0; }
+
 static const char* fault(void) {
     static char value[32];
-    static int looked;
     if (!looked) {
+        value[0] = 0;
         looked = 1;
         const char* variable = getenv("ZEMT_USBASP_FAULT");
         const char* path = getenv("ZEMT_USBASP_FAULT_FILE");
@@ -75,8 +80,9 @@ static int gone;
 static uint32_t flash_bytes_written;
 static long flash_reads;
 
-int usbasp_present(void) { return strcmp(fault(), "none") != 0; }
+int usbasp_present(void) { return strcmp(fault(), "none") == 0 ? 0 : strcmp(fault(), "two") == 0 ? 2 : 1; }
 int usbasp_openable(void) { return strcmp(fault(), "noaccess") != 0; }
+int usbasp_has_driver(void) { return strcmp(fault(), "nodriver") != 0; }
 
 /* Every change reaches the file at once, so a killed avrdude leaves what
  * it wrote, as a real chip would keep it. */
@@ -85,7 +91,22 @@ static void flash_changed(uint32_t from, uint32_t count) {
     if (fwrite(flash + from, 1, count, flash_file) != count || fflush(flash_file) != 0) perror("usbasp-sim");
 }
 
+/* Opening alone reads nothing: the flash is loaded from its file at the
+ * first request, as a program that only reads the names never touches it. */
 void usbasp_open(void) {
+    const char* log = getenv("ZEMT_USBASP_OPEN_LOG");
+    FILE* opens = log ? fopen(log, "a") : NULL;
+    if (opens) {
+#ifdef _WIN32
+        fprintf(opens, "opened by %lu\n", (unsigned long)GetCurrentProcessId());
+#else
+        fprintf(opens, "opened by %ld\n", (long)getpid());
+#endif
+        fclose(opens);
+    }
+}
+
+static void load_flash(void) {
     if (opened) return;
     opened = 1;
     memset(flash, 0xFF, sizeof flash);
@@ -108,7 +129,9 @@ void usbasp_close(void) {
 }
 
 const char* usbasp_string(int index) {
-    return index == USBASP_MANUFACTURER_INDEX ? "www.fischl.de" : index == USBASP_PRODUCT_INDEX ? "USBasp" : NULL;
+    const int clone = strcmp(fault(), "othernames") == 0;
+    if (index == USBASP_MANUFACTURER_INDEX) return clone ? "Clone Co" : "www.fischl.de";
+    return index == USBASP_PRODUCT_INDEX ? (clone ? "ISP" : "USBasp") : NULL;
 }
 
 static void sleep_ms(long ms) {
@@ -175,6 +198,7 @@ static void isp_instruction(const uint8_t in[4], uint8_t out[4]) {
 static int request_answered(int request, int value, int index, uint8_t* data, int size);
 
 int usbasp_request(int request, int value, int index, uint8_t* data, int size) {
+    load_flash();
     if (gone) return USBASP_GONE;
     const int count = request_answered(request, value, index, data, size);
     const long pages = fault_count("unplug-write"), reads = fault_count("unplug-read");

@@ -5,6 +5,9 @@
  *   ZEMT_USBASP_FLASH=file        the 256 KiB flash, kept in this file (made, erased, if missing)
  *   ZEMT_USBASP_FAULT=none        no USBasp on the bus
  *                    =noaccess    listed, but cannot be opened (no USB permission)
+ *                    =nodriver    listed, but libusb-1.0 cannot open it: no driver it can use
+ *                    =othernames  names itself "Clone Co" / "ISP", which avrdude does not take
+ *                    =two         two USBasps on the bus
  *                    =notarget    the programmer answers, the target does not
  *                    =verify      the byte at 0x0010 is stored with its lowest set bit cleared
  *                    =unplug-write:N  pulled out once N flash pages have been written
@@ -13,6 +16,10 @@
  *   ZEMT_USBASP_FAULT_FILE=file   the fault read from this file instead, when the variable is not
  *                                 set, so that one updater can meet a new fault at every run
  *   ZEMT_USBASP_PAGE_DELAY_MS=n   time taken to program, or read back, each 256-byte page
+ *   ZEMT_USBASP_OPEN_LOG=file     each opening appends "opened by PID" to this file
+ *
+ * A process that lists the bus again reads the fault again (the updater's
+ * programmer watch lives as long as the window; avrdude lists it once).
  */
 #ifndef USBASP_DEVICE_H
 #define USBASP_DEVICE_H
@@ -24,9 +31,12 @@
 #define USBASP_MANUFACTURER_INDEX 1
 #define USBASP_PRODUCT_INDEX 2
 
-/* Whether a USBasp is on the bus, and whether it may be opened. */
+/* The fault read again, as a new listing of the bus sees it. */
+void usbasp_look_again(void);
+/* How many USBasps are on the bus, and whether they may be opened, and by libusb-1.0. */
 int usbasp_present(void);
 int usbasp_openable(void);
+int usbasp_has_driver(void);
 
 /* Opening loads the flash from its file; every change is written back at once. */
 void usbasp_open(void);

@@ -1,0 +1,109 @@
+#include "platform/win32/win32_usb_bus.h"
+
+#include <libusb.h>
+#include <windows.h>
+
+#include <string>
+#include <utility>
+
+namespace zemt {
+
+// The DLL and the functions the watch calls, looked up by name.
+struct Win32UsbBus::Library {
+    HMODULE module = nullptr;
+    libusb_context* context = nullptr;
+    decltype(&libusb_init) init = nullptr;
+    decltype(&libusb_exit) exit = nullptr;
+    decltype(&libusb_get_device_list) getDeviceList = nullptr;
+    decltype(&libusb_free_device_list) freeDeviceList = nullptr;
+    decltype(&libusb_get_device_descriptor) getDeviceDescriptor = nullptr;
+    decltype(&libusb_open) open = nullptr;
+    decltype(&libusb_close) close = nullptr;
+    decltype(&libusb_get_string_descriptor_ascii) getString = nullptr;
+    decltype(&libusb_error_name) errorName = nullptr;
+};
+
+namespace {
+
+template <typename Function>
+bool Find(HMODULE module, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+    return function != nullptr;
+}
+
+// libusb-1.0.dll in the program's own folder.
+std::wstring BesideTheProgram() {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.find_last_of(L"\\/") + 1) + L"libusb-1.0.dll";
+}
+
+bool IsUsbasp(const libusb_device_descriptor& descriptor) {
+    for (const UsbId id : {kUsbaspId, kOldUsbaspId})
+        if (descriptor.idVendor == id.vendor && descriptor.idProduct == id.product) return true;
+    return false;
+}
+
+}  // namespace
+
+Win32UsbBus::Win32UsbBus() : library_(std::make_unique<Library>()) {
+    const std::wstring path = BesideTheProgram();
+    Library& usb = *library_;
+    usb.module = path.empty() ? nullptr : LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!usb.module) return;
+    const bool found = Find(usb.module, "libusb_init", usb.init) && Find(usb.module, "libusb_exit", usb.exit) &&
+                       Find(usb.module, "libusb_get_device_list", usb.getDeviceList) &&
+                       Find(usb.module, "libusb_free_device_list", usb.freeDeviceList) &&
+                       Find(usb.module, "libusb_get_device_descriptor", usb.getDeviceDescriptor) &&
+                       Find(usb.module, "libusb_open", usb.open) && Find(usb.module, "libusb_close", usb.close) &&
+                       Find(usb.module, "libusb_get_string_descriptor_ascii", usb.getString) &&
+                       Find(usb.module, "libusb_error_name", usb.errorName);
+    if (!found || usb.init(&usb.context) != LIBUSB_SUCCESS) usb.context = nullptr;
+}
+
+Win32UsbBus::~Win32UsbBus() {
+    if (library_->context) library_->exit(library_->context);
+    if (library_->module) FreeLibrary(library_->module);
+}
+
+bool Win32UsbBus::Available() const { return library_->context != nullptr; }
+
+std::vector<UsbDevice> Win32UsbBus::Programmers(bool mayOpen) {
+    std::vector<UsbDevice> programmers;
+    Library& usb = *library_;
+    libusb_device** list = nullptr;
+    if (!usb.context || usb.getDeviceList(usb.context, &list) < 0) return programmers;
+    for (libusb_device** each = list; *each; ++each) {
+        libusb_device_descriptor descriptor{};
+        if (usb.getDeviceDescriptor(*each, &descriptor) != LIBUSB_SUCCESS || !IsUsbasp(descriptor)) continue;
+        UsbDevice device{.vendor = descriptor.idVendor, .product = descriptor.idProduct};
+        if (mayOpen) {
+            // Opened only to read its names, and closed at once: WinUSB takes one handle at a time.
+            libusb_device_handle* handle = nullptr;
+            const int result = usb.open(*each, &handle);
+            if (result == LIBUSB_SUCCESS) {
+                device.opening = UsbDevice::Opening::Opened;
+                for (const auto& [index, name] : {std::pair{descriptor.iManufacturer, &device.manufacturer},
+                                                  std::pair{descriptor.iProduct, &device.productName}}) {
+                    unsigned char text[256];
+                    const int length = index == 0 ? 0 : usb.getString(handle, index, text, sizeof text);
+                    if (length > 0) name->assign(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+                }
+                usb.close(handle);
+            } else {
+                // No driver, or one libusb cannot use (libusb0 among them), is "not supported" or "not found".
+                const bool noDriver = result == LIBUSB_ERROR_NOT_SUPPORTED || result == LIBUSB_ERROR_NOT_FOUND;
+                device.opening = noDriver ? UsbDevice::Opening::NoDriver : UsbDevice::Opening::Failed;
+                device.failure =
+                    result == LIBUSB_ERROR_ACCESS ? "it is in use by another program" : usb.errorName(result);
+            }
+        }
+        programmers.push_back(std::move(device));
+    }
+    usb.freeDeviceList(list, 1);
+    return programmers;
+}
+
+}  // namespace zemt
