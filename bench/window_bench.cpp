@@ -358,6 +358,17 @@ void Idle() {
         " %", "(reported)");
     Row("4 idle cost", "wake-ups of the window's thread per second, the whole run", wakeUps / wall, "",
         "<= 12 (the 100 ms cycle: 10)");
+
+    // No run, nothing happening: the window, its programmer watch on the
+    // system's libusb included, sleeps in its event loop for 5 s.
+    const long restBefore = ThreadWakeUps();
+    const auto restFrom = Clock::now();
+    QEventLoop rest;
+    QTimer::singleShot(5000, Qt::PreciseTimer, &rest, &QEventLoop::quit);
+    rest.exec();
+    const double restWall = std::chrono::duration<double>(Clock::now() - restFrom).count();
+    Row("4 idle cost", "wake-ups of the window's thread per second, no run, the programmer watch on, for 5 s",
+        (ThreadWakeUps() - restBefore) / restWall, "", "0 (the timer that ends it: 0.2)");
 }
 
 void Overhead() {

@@ -27,6 +27,12 @@ using enum FormLayout::Id;
 constexpr size_t kImageBytes = 20480;
 const Text kDoNotDisconnect = "Plese do NOT disconnect ZEMT Riro!";
 const Text kStartUpdating = "Start updating...";
+const Text kConnected = "The USBasp programmer is connected.";
+const Text kNotConnected =
+    "The USBasp programmer is not connected: connect it to this computer, then click Update ZEMT Riro.";
+const Text kNoDriver =
+    "The USBasp programmer is connected, but it has no driver that avrdude can use: give it the WinUSB driver "
+    "(README-windows.txt tells how).";
 const Text kFailed = "Firmware update: Faild!";
 
 // A firmware folder with two images, the emulated flash and its fault file.
@@ -161,9 +167,9 @@ TEST(Win32RealAvrdude, EachOutcomeReachesTheWindowAsAvrdudeReportsIt) {
         Text nextStep;
     };
     const Case failures[] = {
-        {"none", "avrdude usbasp_open() error: cannot find USB device",
-         "The USBasp programmer was not found: check that it is plugged in and that it has the WinUSB driver "
-         "(README-windows.txt tells how)."},
+        // Where avrdude finds no programmer, the programmer watch knows why.
+        {"none", "avrdude usbasp_open() error: cannot find USB device", kNotConnected},
+        {"nodriver", "avrdude usbasp_open() error: cannot find USB device", kNoDriver},
         {"verify", "avrdude do_op() error: verification mismatch",
          "The firmware did not read back as written: run the update again, and do not use the device until it says "
          "\"Done!\"."},
@@ -249,6 +255,32 @@ TEST(Win32RealAvrdude, ANumberInTheFilesNameIsNoReport) {
     EXPECT_TRUE(folder.FlashHolds(3));
 }
 
+// The programmer watch through the libusb-1.0.dll beside the updater, the
+// emulated USBasp's: each state it is ordered to be in, said at start.
+TEST(Win32RealAvrdude, TheProgrammerIsSaidAtStartAsTheDllSeesIt) {
+    const struct {
+        const char* fault;
+        Text line;
+    } cases[] = {
+        {"", kConnected},
+        {"none", kNotConnected},
+        {"nodriver", kNoDriver},
+        {"noaccess",
+         "The USBasp programmer is connected, but it cannot be opened (it is in use by another program): unplug it "
+         "and plug it in again."},
+        {"two",
+         "2 USBasp programmers are connected: avrdude uses the first one it finds. Leave only the one wired to the "
+         "ZEMT Riro connected."},
+    };
+    for (const auto& c : cases) {
+        FirmwareFolder folder;
+        folder.SetFault(c.fault);
+        Updater updater(folder);
+        ASSERT_TRUE(updater.Shown()) << c.fault;
+        EXPECT_EQ(testing::Lines(WindowText(updater.Control(kMemo1))), Lines{c.line}) << c.fault;
+    }
+}
+
 TEST(Win32RealAvrdude, ThreeRunsInOneWindowEachGetTheirOwnVerdict) {
     FirmwareFolder folder;
     Updater updater(folder);
@@ -261,8 +293,9 @@ TEST(Win32RealAvrdude, ThreeRunsInOneWindowEachGetTheirOwnVerdict) {
     EXPECT_PRED2(StartsWith, first[first.size() - 2], "avrdude usbasp_open() error: cannot find USB device");
 
     folder.SetFault("");
-    EXPECT_EQ(updater.Update(1),
-              (Lines{kDoNotDisconnect, kStartUpdating, "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
+    // Plugged in again: the watch says so before the click's own lines.
+    EXPECT_EQ(updater.Update(1), (Lines{kConnected, kDoNotDisconnect, kStartUpdating,
+                                        "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
     EXPECT_EQ(WindowText(updater.Control(kEdit5)), "zz top");
     EXPECT_EQ(updater.BarPosition(), 100);
     EXPECT_TRUE(folder.FlashHolds(2));  // "zz top.zemt" reached avrdude.exe as one argument
