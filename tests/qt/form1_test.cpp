@@ -214,6 +214,32 @@ private slots:
         QCOMPARE(StatusLines(form), QStringList{line});
     }
 
+    // A device that came or went, idle or mid-run: one line for a change,
+    // none for a notice that changed nothing.
+    void aProgrammerChangeIsSaidOnceIdleAndMidRun() {
+        MakeFiles({"abcde.zemt"});
+        Form1 form;
+        const QString notConnected =
+            "The USBasp programmer is not connected: connect it to this computer, then click Update ZEMT Riro.";
+        qputenv("ZEMT_USBASP_FAULT", "none");
+        form.Behaviour().OnProgrammerChange();
+        form.Behaviour().OnProgrammerChange();
+        QCOMPARE(StatusLines(form), (QStringList{kConnected, notConnected}));
+        qunsetenv("ZEMT_USBASP_FAULT");
+        SetScript("out writing\\n\nsleep 400\nout 9 bytes of flash verified\\n\nexit 0\n");
+        QTimer::singleShot(200, &form, [&] {
+            qputenv("ZEMT_USBASP_FAULT", "none");  // pulled out mid-run
+            form.Behaviour().OnProgrammerChange();
+            form.Behaviour().OnProgrammerChange();
+            qunsetenv("ZEMT_USBASP_FAULT");
+        });
+        Click(form);
+        // Connected again before the click; gone mid-run; back once the run has ended.
+        QCOMPARE(StatusLines(form), (QStringList{kConnected, notConnected, kConnected,
+                                                 "Plese do NOT disconnect ZEMT Riro!", "Start updating...",
+                                                 notConnected, "Done!", kConnected}));
+    }
+
     // Read before the click and after the run, and never opened while the
     // run goes on: the emulated USBasp counts who opens it.
     void theProgrammerIsNeverOpenedDuringARun() {

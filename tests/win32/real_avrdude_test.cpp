@@ -112,6 +112,8 @@ public:
 
     bool Shown() const { return window_ != nullptr; }
     HWND Control(FormLayout::Id id) const { return GetDlgItem(window_, id); }
+    // What Windows broadcasts to every top-level window when a device comes or goes.
+    void DeviceChanged() const { SendMessageA(window_, WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0); }
 
     // Picks the list's entry (-1: leaves the choice as it is), clicks the
     // button as a user does, and waits for the verdict with the button
@@ -279,6 +281,19 @@ TEST(Win32RealAvrdude, TheProgrammerIsSaidAtStartAsTheDllSeesIt) {
         ASSERT_TRUE(updater.Shown()) << c.fault;
         EXPECT_EQ(testing::Lines(WindowText(updater.Control(kMemo1))), Lines{c.line}) << c.fault;
     }
+}
+
+// A device that came or went: the bus is read again, and a change is said
+// once; a notice that changed nothing says nothing.
+TEST(Win32RealAvrdude, ADeviceChangeIsSaidOnce) {
+    FirmwareFolder folder;
+    folder.SetFault("none");
+    Updater updater(folder);
+    ASSERT_TRUE(updater.Shown());
+    folder.SetFault("");
+    updater.DeviceChanged();
+    updater.DeviceChanged();
+    EXPECT_EQ(testing::Lines(WindowText(updater.Control(kMemo1))), (Lines{kNotConnected, kConnected}));
 }
 
 TEST(Win32RealAvrdude, ThreeRunsInOneWindowEachGetTheirOwnVerdict) {
