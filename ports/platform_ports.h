@@ -174,6 +174,10 @@ struct UsbId {
 };
 inline constexpr UsbId kUsbaspId{0x16c0, 0x05dc};
 inline constexpr UsbId kOldUsbaspId{0x03eb, 0xc7b4};
+constexpr bool IsUsbaspId(uint16_t vendor, uint16_t product) {
+    return (vendor == kUsbaspId.vendor && product == kUsbaspId.product) ||
+           (vendor == kOldUsbaspId.vendor && product == kOldUsbaspId.product);
+}
 
 // A device with a USBasp's USB numbers, as the system's libusb sees it.
 struct UsbDevice {

@@ -36,7 +36,7 @@ ProgrammerReading ReadProgrammers(const std::vector<UsbDevice>& devices, bool av
     std::vector<const UsbDevice*> usbasps;
     const UsbDevice* otherNamed = nullptr;
     for (const UsbDevice& device : devices) {
-        if (!Is(device, kUsbaspId) && !Is(device, kOldUsbaspId)) continue;
+        if (!IsUsbaspId(device.vendor, device.product)) continue;
         // avrdude reads today's numbers' names; a device that was not opened counts as the USBasp it may be.
         if (Is(device, kUsbaspId) && device.opening == UsbDevice::Opening::Opened && !NamesItselfAUsbasp(device)) {
             if (!otherNamed) otherNamed = &device;

@@ -8,12 +8,6 @@ namespace zemt {
 
 namespace {
 
-bool IsUsbasp(const libusb_device_descriptor& descriptor) {
-    for (const UsbId id : {kUsbaspId, kOldUsbaspId})
-        if (descriptor.idVendor == id.vendor && descriptor.idProduct == id.product) return true;
-    return false;
-}
-
 Text StringOf(libusb_device_handle* handle, uint8_t index) {
     unsigned char text[256];
     const int length = index == 0 ? 0 : libusb_get_string_descriptor_ascii(handle, index, text, sizeof text);
@@ -71,7 +65,9 @@ std::vector<UsbDevice> PosixUsbBus::Programmers(bool mayOpen) {
     if (!context_ || libusb_get_device_list(context_, &list) < 0) return programmers;
     for (libusb_device** each = list; *each; ++each) {
         libusb_device_descriptor descriptor{};
-        if (libusb_get_device_descriptor(*each, &descriptor) != LIBUSB_SUCCESS || !IsUsbasp(descriptor)) continue;
+        if (libusb_get_device_descriptor(*each, &descriptor) != LIBUSB_SUCCESS ||
+            !IsUsbaspId(descriptor.idVendor, descriptor.idProduct))
+            continue;
         UsbDevice device{.vendor = descriptor.idVendor, .product = descriptor.idProduct};
         if (mayOpen) Open(*each, descriptor, device);
         programmers.push_back(std::move(device));

@@ -40,12 +40,6 @@ std::wstring BesideTheProgram() {
     return folder.substr(0, folder.find_last_of(L"\\/") + 1) + L"libusb-1.0.dll";
 }
 
-bool IsUsbasp(const libusb_device_descriptor& descriptor) {
-    for (const UsbId id : {kUsbaspId, kOldUsbaspId})
-        if (descriptor.idVendor == id.vendor && descriptor.idProduct == id.product) return true;
-    return false;
-}
-
 }  // namespace
 
 Win32UsbBus::Win32UsbBus() : library_(std::make_unique<Library>()) {
@@ -77,7 +71,9 @@ std::vector<UsbDevice> Win32UsbBus::Programmers(bool mayOpen) {
     if (!usb.context || usb.getDeviceList(usb.context, &list) < 0) return programmers;
     for (libusb_device** each = list; *each; ++each) {
         libusb_device_descriptor descriptor{};
-        if (usb.getDeviceDescriptor(*each, &descriptor) != LIBUSB_SUCCESS || !IsUsbasp(descriptor)) continue;
+        if (usb.getDeviceDescriptor(*each, &descriptor) != LIBUSB_SUCCESS ||
+            !IsUsbaspId(descriptor.idVendor, descriptor.idProduct))
+            continue;
         UsbDevice device{.vendor = descriptor.idVendor, .product = descriptor.idProduct};
         if (mayOpen) {
             // Opened only to read its names, and closed at once: WinUSB takes one handle at a time.
