@@ -9,6 +9,8 @@
 namespace zemt {
 
 const Text kVerifyingLine = "Verifying ...";
+const Text kConnectionLostLine =
+    "The connection to the programmer was lost. avrdude is ending its run; wait for its verdict.";
 
 namespace {
 
@@ -114,6 +116,11 @@ void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& r
             }
         }
         ReadProgress(line, failureSeen, controls, reading);
+        // After the stage a 6.3 progress line that ends in the error opens.
+        if (reading.report.cause == FailureCause::ConnectionLost && !reading.connectionLostSaid) {
+            reading.connectionLostSaid = true;
+            controls.statusLog.AppendLine(kConnectionLostLine);
+        }
     }
 
     // A full bar left by an earlier run starts this one at 0; the reading

@@ -12,14 +12,18 @@
 namespace zemt {
 
 extern const Text kVerifyingLine;  // "Verifying ..."
+// Said at once when avrdude's output first names a lost connection: avrdude
+// may print for minutes before its verdict.
+extern const Text kConnectionLostLine;
 
 // What the passes of one run remember between chunks.
 struct RunReading {
     enum class Stage { BeforeWriting, Writing, Reading };
     long nextLine = 0;  // the first line not yet read to its line break
     Stage stage = Stage::BeforeWriting;
-    long announcedBytes = -1;  // the size the tool announced for the write; -1 if none yet
-    ToolReport report;         // what the finished lines said, for the verdict
+    long announcedBytes = -1;         // the size the tool announced for the write; -1 if none yet
+    ToolReport report;                // what the finished lines said, for the verdict
+    bool connectionLostSaid = false;  // kConnectionLostLine, once a run
 };
 
 // One pass: reads each line that arrived or grew since the last pass, in order.

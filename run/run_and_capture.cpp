@@ -26,6 +26,13 @@ void LetTheChildFinish(ChildProcess& child) {
 
 }  // namespace
 
+Text SilenceLine(std::chrono::milliseconds limit) {
+    const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+    return "avrdude has printed nothing for " + std::to_string(seconds) +
+           " s. If the programmer's light is off or the cable is loose, unplug the programmer: avrdude then ends, and "
+           "the updater tells what to do.";
+}
+
 bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& parameters, RunControls controls,
                    const Text& openingText, RunServices services) {
     controls.rawLog.Append(openingText);
@@ -63,6 +70,8 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
     } letGo{services.wait};
     char chunk[kChunkCapacity];
     ChildProcess::WaitResult waitResult;
+    auto lastOutput = services.now();
+    bool silenceSaid = false;
     try {
         do {
             // The result is held and tested after the reads: the cycle that
@@ -80,6 +89,14 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
                 // Output that never pauses still leaves the window its turn.
             } while (count >= kChunkCapacity && ++reads < kMaxReadsPerCycle);
             if (count >= kChunkCapacity) waitResult = ChildProcess::WaitResult::TimedOut;
+            // A silence is said once; output that comes again lets the line stand.
+            if (reads > 0 || count > 0) {
+                lastOutput = services.now();
+                silenceSaid = false;
+            } else if (!silenceSaid && services.now() - lastOutput >= services.silenceLimit) {
+                silenceSaid = true;
+                controls.statusLog.AppendLine(SilenceLine(services.silenceLimit));
+            }
         } while (waitResult == ChildProcess::WaitResult::TimedOut);
     } catch (const std::exception& error) {
         LetTheChildFinish(*child);

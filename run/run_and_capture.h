@@ -2,6 +2,8 @@
 // Runs one command as a hidden child, copies its output chunk by chunk into
 // the raw log, interprets the log after every chunk and gives the verdict
 // when the child has ended. Keeps the window answering meanwhile.
+#include <chrono>
+#include <functional>
 #include <vector>
 
 #include "ports/front_end_ports.h"
@@ -14,6 +16,15 @@
 namespace zemt {
 
 constexpr int kWaitMilliseconds = 100;
+// How long avrdude may print nothing during a run before the window says so:
+// in every recorded run at a real programmer's pace its longest silence is
+// 0.11 s.
+constexpr std::chrono::milliseconds kSilenceLimit{30'000};
+// What a run's silence is measured with: the steady clock, or a test's.
+using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+
+// "avrdude has printed nothing for 30 s. ...": said once a silence.
+Text SilenceLine(std::chrono::milliseconds limit);
 constexpr size_t kChunkCapacity = 2400;
 // Full chunks are read one after the other, but at most this many before the
 // window's events are passed over again.
@@ -39,6 +50,9 @@ struct RunServices {
     Text workingFolder = {};
     // The file name that the child echoes, in which no count is read.
     Text echoedName = {};
+    // A silence this long is said; tests set it lower, or give their own clock.
+    std::chrono::milliseconds silenceLimit = kSilenceLimit;
+    SteadyClock now = std::chrono::steady_clock::now;
 };
 
 // command[0] is the program; the parameters follow the command's own

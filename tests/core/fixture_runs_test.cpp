@@ -126,6 +126,12 @@ Lines Failure(Lines stages, const Text& reason, const Text& nextStep) {
     stages.insert(stages.end(), {"Firmware update: Faild!", reason, nextStep});
     return stages;
 }
+// A pull-out: said as soon as avrdude names it, then the verdict at its end.
+const Text kLostAtOnce = "The connection to the programmer was lost. avrdude is ending its run; wait for its verdict.";
+Lines Lost(Lines stages, const Text& reason) {
+    stages.push_back(kLostAtOnce);
+    return Failure(std::move(stages), reason, kConnectionLost);
+}
 
 const Expected kFixtures[] = {
     {"6.3-ok", "6.3-slow", kSuccess},
@@ -152,16 +158,13 @@ const Expected kFixtures[] = {
      Failure({kWriting, kVerifying}, "avrdude do_op() error: verification mismatch", kReadBackWrong)},
     // Pulled out after 30 of 80 pages: the bar stays where the write stopped,
     // and 7.1's read-back after it is no verification.
-    {"7.1-unplug", "7.1-slow", Failure({kWriting}, "avrdude usbasp_transmit() error: No such device", kConnectionLost),
-     36},
-    {"8.2-unplug", "8.2-slow", Failure({kWriting}, "OS error: No such device or address", kConnectionLost), 36},
+    {"7.1-unplug", "7.1-slow", Lost({kWriting}, "avrdude usbasp_transmit() error: No such device"), 36},
+    {"8.2-unplug", "8.2-slow", Lost({kWriting}, "OS error: No such device or address"), 36},
     // 6.3 glues its error onto the bar: read whole or mark by mark, the write began and stopped at 36 %.
-    {"6.3-unplug", "6.3-slow", Failure({kWriting}, "avrdude: error: usbasp_transmit: No such device", kConnectionLost),
-     36},
-    {"7.1-unplug-verify", "7.1-slow",
-     Failure({kWriting, kVerifying}, "avrdude usbasp_transmit() error: No such device", kConnectionLost), 6},
-    {"8.2-unplug-verify", "8.2-slow",
-     Failure({kWriting, kVerifying}, "OS error: No such device or address", kConnectionLost), 6},
+    {"6.3-unplug", "6.3-slow", Lost({kWriting}, "avrdude: error: usbasp_transmit: No such device"), 36},
+    {"7.1-unplug-verify", "7.1-slow", Lost({kWriting, kVerifying}, "avrdude usbasp_transmit() error: No such device"),
+     6},
+    {"8.2-unplug-verify", "8.2-slow", Lost({kWriting, kVerifying}, "OS error: No such device or address"), 6},
     // The image is refused before avrdude starts; should an avrdude see it, its words are the reason.
     {"7.1-badimage", "7.1-slow",
      Failure({}, "avrdude ihex2b() error: checksum mismatch at line 11 of abcde.zemt", kRetry), 0},

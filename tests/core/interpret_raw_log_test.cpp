@@ -221,7 +221,7 @@ TEST(InterpretRawLog, EachStageLineOncePerRunAndNoStageAfterAFailure) {
         {"connection lost during the write",
          19,
          "avrdude usbasp_transmit() error: No such device",
-         {"Writing firmware (20480 bytes):"},
+         {"Writing firmware (20480 bytes):", kConnectionLostLine},  // said at once, once
          10},
         {"an error that names no cause",
          19,
@@ -342,7 +342,8 @@ TEST(RunVerdict, DoneNeedsACleanExitAndAVerifiedFlash) {
         {"6.3's marks glued to the error",
          {"Writing | ##################avrdude: error: usbasp_transmit: No such device or address"},
          {ExitStatus::Kind::Exited, 1},
-         {"Writing firmware ...", failed, "avrdude: error: usbasp_transmit: No such device or address",
+         {"Writing firmware ...", kConnectionLostLine, failed,
+          "avrdude: error: usbasp_transmit: No such device or address",
           NextStep(FailureCause::ConnectionLost, HostSystem::Posix)},
          36},
         {"signal", {verified}, {ExitStatus::Kind::Signalled, 9}, {failed, "avrdude was ended by signal 9.", retry}, 40},

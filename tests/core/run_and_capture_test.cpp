@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "run_window.h"
 #include "raw_log_text.h"
 
@@ -65,6 +68,34 @@ TEST_F(RunFixture, ASecondRunAppendsBehindTheFirstAndCountsItsOwnLines) {
     Run();
     EXPECT_EQ(testing::AllBytes(log), "one\r\ntwo\r\nthree\r\n");
     EXPECT_EQ(lineIndex.text, "0");  // the second run's last line is its line 0
+}
+
+// A silence as long as the limit is said once; output that comes again lets
+// the line stand, and a second silence is said again. Each cycle here is
+// 10 s of a test's clock.
+TEST_F(RunFixture, ASilenceIsSaidOnceAtTheLimit) {
+    auto now = std::chrono::steady_clock::time_point{};
+    pump.onPump = [&] { now += std::chrono::seconds(10); };
+    testing::ScriptReads(launcher, {"a\n", "", "", "", "", "b\n", "", "", "", "Done\n"});
+    RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
+                  RunServices{.launcher = launcher, .pump = pump, .silenceLimit = std::chrono::seconds(30), .now = [&] {
+                                  return now;
+                              }});
+    const Text silence = SilenceLine(std::chrono::seconds(30));
+    EXPECT_EQ(silence,
+              "avrdude has printed nothing for 30 s. If the programmer's light is off or the cable is loose, unplug "
+              "the programmer: avrdude then ends, and the updater tells what to do.");
+    // Output at 10 s, silence said at 40 s (not again at 50 s), output at 60 s, said again at 90 s.
+    EXPECT_EQ(std::count(status.lines.begin(), status.lines.end(), silence), 2);
+    EXPECT_EQ(status.lines.front(), silence);
+    EXPECT_EQ(testing::AllBytes(log), "a\nb\nDone\n");  // the run went on as before
+    // At a real programmer's pace nothing is said: no silence reaches the limit.
+    status.lines.clear();
+    pump.onPump = [&] { now += std::chrono::milliseconds(110); };
+    testing::ScriptReads(launcher, {"a\n", "", "b\n", "", "c\n"});
+    RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
+                  RunServices{.launcher = launcher, .pump = pump, .now = [&] { return now; }});
+    EXPECT_EQ(std::count(status.lines.begin(), status.lines.end(), SilenceLine(kSilenceLimit)), 0);
 }
 
 // The window's wait as the run sees it: what it was told to sleep on; it

@@ -186,7 +186,9 @@ private slots:
         qputenv("ZEMT_USBASP_PAGE_DELAY_MS", "8");
         const QStringList expected =
             QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating..."} + stages +
-            QStringList{"Firmware update: Faild!", "avrdude usbasp_transmit() error: No such device",
+            // Said as soon as avrdude names it, long before its end.
+            QStringList{"The connection to the programmer was lost. avrdude is ending its run; wait for its verdict.",
+                        "Firmware update: Faild!", "avrdude usbasp_transmit() error: No such device",
                         "The connection to the programmer was lost: plug the programmer in "
                         "again and run the update again. The device will not start until an "
                         "update says \"Done!\"."};

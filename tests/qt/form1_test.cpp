@@ -235,9 +235,9 @@ private slots:
         });
         Click(form);
         // Connected again before the click; gone mid-run; back once the run has ended.
-        QCOMPARE(StatusLines(form), (QStringList{kConnected, notConnected, kConnected,
-                                                 "Plese do NOT disconnect ZEMT Riro!", "Start updating...",
-                                                 notConnected, "Done!", kConnected}));
+        QCOMPARE(StatusLines(form),
+                 (QStringList{kConnected, notConnected, kConnected, "Plese do NOT disconnect ZEMT Riro!",
+                              "Start updating...", notConnected, "Done!", kConnected}));
     }
 
     // Read before the click and after the run, and never opened while the
@@ -452,12 +452,14 @@ private slots:
         const QColor normal = bar->palette().color(QPalette::Highlight);
         qputenv("STAND_IN_FIXTURE", ZEMT_FIXTURE_DIR "/8.2-unplug-verify.txt");
         Click(form);
-        QCOMPARE(StatusLines(form).mid(3),
-                 (QStringList{"Writing firmware (20480 bytes):", "Verifying ...", "Firmware update: Faild!",
-                              "OS error: No such device or address",
-                              "The connection to the programmer was lost: plug the programmer "
-                              "in again and run the update again. The device will not start "
-                              "until an update says \"Done!\"."}));
+        QCOMPARE(
+            StatusLines(form).mid(3),
+            (QStringList{"Writing firmware (20480 bytes):", "Verifying ...",
+                         "The connection to the programmer was lost. avrdude is ending its run; wait for its verdict.",
+                         "Firmware update: Faild!", "OS error: No such device or address",
+                         "The connection to the programmer was lost: plug the programmer "
+                         "in again and run the update again. The device will not start "
+                         "until an update says \"Done!\"."}));
         QCOMPARE(bar->value(), 6);
         QCOMPARE(bar->palette().color(QPalette::Highlight), QColor(204, 0, 0));
         QVERIFY(normal != QColor(204, 0, 0));

@@ -226,9 +226,10 @@ TEST(Win32Form1, AFailureTurnsTheBarRedUntilTheNextRun) {
         EXPECT_EQ(testing::BarShowsFailure(bar), failed) << fixture;
     }
     const std::vector<Text> lines = testing::Lines(WindowText(form.Control(Form1::kMemo1)));
-    ASSERT_GE(lines.size(), 7u);
-    // Behind the reason, the next step.
-    EXPECT_EQ(lines[6],
+    ASSERT_GE(lines.size(), 8u);
+    // The pull-out said as soon as avrdude names it; behind the reason, the next step.
+    EXPECT_EQ(lines[4], "The connection to the programmer was lost. avrdude is ending its run; wait for its verdict.");
+    EXPECT_EQ(lines[7],
               "The connection to the programmer was lost: plug the programmer in again and run the update "
               "again. The device will not start until an update says \"Done!\".");
 }
