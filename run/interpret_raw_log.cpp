@@ -116,8 +116,10 @@ void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& r
             }
         }
         ReadProgress(line, failureSeen, controls, reading);
-        // After the stage a 6.3 progress line that ends in the error opens.
-        if (reading.report.cause == FailureCause::ConnectionLost && !reading.connectionLostSaid) {
+        // After the stage a 6.3 progress line that ends in the error opens;
+        // never behind a verdict already shown.
+        if (reading.report.cause == FailureCause::ConnectionLost && !reading.connectionLostSaid &&
+            !verdict.FailureShown()) {
             reading.connectionLostSaid = true;
             controls.statusLog.AppendLine(kConnectionLostLine);
         }

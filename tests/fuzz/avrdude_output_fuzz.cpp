@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 
+#include "run/interpret_raw_log.h"
 #include "run_window.h"
 
 namespace {
@@ -50,16 +51,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Outcome whole = Run({output}, end, host);
     const Outcome cut = Run(std::move(pieces), end, host);
     if (!(whole == cut)) std::abort();
-    // Stage lines, then one verdict: "Done!" alone, and only for a clean
-    // exit, or "Faild!" with its reason and next step. The reason is
-    // avrdude's own words, which may be anything, "Done!" included.
+    // Stage lines, a lost connection said once at the most, then one verdict:
+    // "Done!" alone, and only for a clean exit (a verified flash is proof,
+    // whatever was said before it), or "Faild!" with its reason and next
+    // step. The reason is avrdude's own words, which may be anything,
+    // "Done!" included.
     const auto& lines = whole.status;
     size_t stages = 0;
     while (stages < lines.size() &&
            (lines[stages].starts_with("Writing firmware ") || lines[stages] == "Verifying ..."))
         ++stages;
-    const bool done = stages + 1 == lines.size() && lines[stages] == "Done!";
-    const bool failed = stages + 3 == lines.size() && lines[stages] == "Firmware update: Faild!";
+    const bool lost = stages < lines.size() && lines[stages] == kConnectionLostLine;
+    const size_t verdict = stages + (lost ? 1 : 0);
+    const bool done = verdict + 1 == lines.size() && lines[verdict] == "Done!";
+    const bool failed = verdict + 3 == lines.size() && lines[verdict] == "Firmware update: Faild!";
     if (done == failed) std::abort();
     if (done && !end.Succeeded()) std::abort();
     if (whole.bar < 0 || whole.bar > 100) std::abort();
