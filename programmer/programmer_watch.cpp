@@ -90,8 +90,8 @@ std::optional<Text> ProgrammerWatch::Check(bool runUnderWay) {
     const bool knownConnected = last_.state == ProgrammerState::NoPermission ||
                                 last_.state == ProgrammerState::NoDriver || last_.state == ProgrammerState::NotOpened;
     if (seenOnly && knownConnected) return std::nullopt;
-    const bool changed = !read_ || reading.line != last_.line;
-    read_ = true;
+    // The first reading is said too: the last line said starts empty.
+    const bool changed = reading.line != last_.line;
     last_ = std::move(reading);
     if (!changed || last_.line.empty()) return std::nullopt;
     return last_.line;

@@ -49,7 +49,6 @@ public:
 private:
     UsbBus& bus_;
     ProgrammerReading last_;
-    bool read_ = false;
 };
 
 }  // namespace zemt
