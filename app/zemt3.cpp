@@ -28,7 +28,8 @@ TForm1::TForm1(FormControls controls, FormServices services, FormFrontEnd frontE
       services_(services),
       frontEnd_(std::move(frontEnd)),
       progress_(controls_.progressBar1, frontEnd_.indicator),
-      watch_(services_.usbBus) {}
+      watch_(services_.usbBus),
+      silenceLimit_(kSilenceLimit) {}
 
 namespace {
 
@@ -229,7 +230,9 @@ void TForm1::Button1Click() {
                                              .firmware = firmware,
                                              .statusLines = &memo.Lines(),
                                              .workingFolder = handover->Path(),
-                                             .echoedName = handedName});
+                                             .echoedName = handedName,
+                                             .silenceLimit = silenceLimit_,
+                                             .stop = &stop_});
         } catch (...) {
             try {
                 frontEnd_.pump.ProcessMessages();
@@ -264,7 +267,13 @@ void TForm1::AnswerHeldClose(bool done) {
 
 bool TForm1::CloseQuery() {
     if (!running_) return true;
-    if (!closeRequested_) controls_.memo1.AppendLine(kClosesAfterTheUpdateLine);
+    switch (stop_.Close()) {
+        case RunStop::CloseAnswer::Held:
+            if (!closeRequested_) controls_.memo1.AppendLine(kClosesAfterTheUpdateLine);
+            break;
+        case RunStop::CloseAnswer::Asked: controls_.memo1.AppendLine(kCloseAgainLine); break;
+        case RunStop::CloseAnswer::Stopping: break;  // the run ends, and says so
+    }
     closeRequested_ = true;
     return false;
 }

@@ -8,6 +8,7 @@
 #include "app/shown_progress.h"
 #include "firmware/firmware_file.h"
 #include "programmer/programmer_watch.h"
+#include "run/run_stop.h"
 
 namespace zemt {
 
@@ -32,11 +33,15 @@ public:
 
     // Asked before the window closes. During a run the close is noted, said,
     // and done once the run has ended with "Done!": a flash is never
-    // interrupted, and a failure stays in view until the next close.
+    // interrupted, and a failure stays in view until the next close. Only
+    // once avrdude's silence has been said, a close asks, and a second close
+    // soon after stops avrdude.
     bool CloseQuery();
     // The program is to end (a signal): a close during a run then ends it
     // after the run whatever the verdict.
     void EndRequested() { endRequested_ = true; }
+    // How long avrdude may be silent before the window says so; tests set it lower.
+    void SetSilenceLimit(std::chrono::milliseconds limit) { silenceLimit_ = limit; }
 
 private:
     // The handlers, reached only through the entry points above.
@@ -67,6 +72,8 @@ private:
     FormFrontEnd frontEnd_;
     ShownProgress progress_;
     ProgrammerWatch watch_;  // the bar, followed by the taskbar or dock
+    RunStop stop_;           // what a close during a run may do
+    std::chrono::milliseconds silenceLimit_;
     bool running_ = false;
     bool closeRequested_ = false;
     bool endRequested_ = false;

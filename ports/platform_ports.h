@@ -97,6 +97,12 @@ public:
     virtual size_t Read(char* buffer, size_t capacity) = 0;
     // Valid once Wait has returned Ended.
     virtual ExitStatus Status() const = 0;
+    // Ends the child and everything it started, for a run that no longer
+    // answers: Asked where the system has a request a program may answer
+    // (SIGTERM), Forced for certain (SIGKILL, or the end of a Windows job).
+    // A later Wait sees the end.
+    enum class Ending { Asked, Forced };
+    virtual void End(Ending how) = 0;
     // What may wake a wait for it now; none by default. The output is left
     // out once it has ended.
     virtual WaitPoints Waitable() const { return {}; }

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "run/interpret_raw_log.h"
 #include "run/run_lines.h"
@@ -72,6 +74,20 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
     ChildProcess::WaitResult waitResult;
     auto lastOutput = services.now();
     bool silenceSaid = false;
+    // A close after the run's end, or after an error of the updater, waits as before.
+    struct StopReset {
+        RunStop* stop;
+        explicit StopReset(RunStop* s) : stop(s) {
+            if (stop) stop->Reset();
+        }
+        ~StopReset() {
+            if (stop) stop->Reset();
+        }
+    } stopReset{services.stop};
+    // Set once the stop was asked of the child: when, and after how long a silence.
+    std::optional<std::chrono::steady_clock::time_point> stoppedAt;
+    std::chrono::milliseconds stoppedSilence{};
+    bool forced = false;
     try {
         do {
             // The result is held and tested after the reads: the cycle that
@@ -80,6 +96,16 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
             // and by the window's events where the window gives its own wait.
             waitResult = services.wait.WaitFor(*child, kWaitMilliseconds);
             services.pump.ProcessMessages();
+            // The pump is where a close comes in.
+            if (!stoppedAt && services.stop && services.stop->StopWanted()) {
+                stoppedAt = services.now();
+                stoppedSilence = std::chrono::duration_cast<std::chrono::milliseconds>(*stoppedAt - lastOutput);
+                child->End(ChildProcess::Ending::Asked);
+            } else if (stoppedAt && !forced && waitResult != ChildProcess::WaitResult::Ended &&
+                       services.now() - *stoppedAt >= kStopGrace) {
+                forced = true;
+                child->End(ChildProcess::Ending::Forced);
+            }
             size_t count;
             int reads = 0;
             do {
@@ -93,9 +119,12 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
             if (reads > 0 || count > 0) {
                 lastOutput = services.now();
                 silenceSaid = false;
-            } else if (!silenceSaid && services.now() - lastOutput >= services.silenceLimit) {
+                if (services.stop) services.stop->OutputCame();
+            } else if (!silenceSaid && waitResult != ChildProcess::WaitResult::Ended &&
+                       services.now() - lastOutput >= services.silenceLimit) {
                 silenceSaid = true;
                 controls.statusLog.AppendLine(SilenceLine(services.silenceLimit));
+                if (services.stop) services.stop->SilenceSaid();
             }
         } while (waitResult == ChildProcess::WaitResult::TimedOut);
     } catch (const std::exception& error) {
@@ -111,6 +140,20 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
     controls.rawLog.FlushView();
     FinishReading(lines, reading);
     const ExitStatus status = waitResult == ChildProcess::WaitResult::Ended ? child->Status() : ExitStatus{};
+    if (stoppedAt) {
+        // The stop is said even behind an error avrdude reported before it went silent.
+        const Text reason = StoppedReason(stoppedSilence);
+        if (verdict.FailureShown()) {
+            controls.statusLog.AppendLine(reason);
+            controls.statusLog.AppendLine(kStoppedStep);
+        } else {
+            verdict.ShowFailure(reason, kStoppedStep);
+        }
+        keepRecord("stopped by the user after " +
+                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(stoppedSilence).count()) +
+                   " s without output, " + DescribeEnd(status));
+        return false;
+    }
     verdict.RunEnded(reading.report, status);
     keepRecord(DescribeEnd(status));
     return !verdict.FailureShown();

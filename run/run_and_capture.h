@@ -11,6 +11,7 @@
 #include "programmer/programmer_watch.h"
 #include "run/run_controls.h"
 #include "run/failure_advice.h"
+#include "run/run_stop.h"
 #include "support/support_log.h"
 
 namespace zemt {
@@ -20,8 +21,6 @@ constexpr int kWaitMilliseconds = 100;
 // in every recorded run at a real programmer's pace its longest silence is
 // 0.11 s.
 constexpr std::chrono::milliseconds kSilenceLimit{30'000};
-// What a run's silence is measured with: the steady clock, or a test's.
-using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 
 // "avrdude has printed nothing for 30 s. ...": said once a silence.
 Text SilenceLine(std::chrono::milliseconds limit);
@@ -53,11 +52,16 @@ struct RunServices {
     // A silence this long is said; tests set it lower, or give their own clock.
     std::chrono::milliseconds silenceLimit = kSilenceLimit;
     SteadyClock now = std::chrono::steady_clock::now;
+    // The window's closes, which may stop avrdude once its silence has been
+    // said; none: nothing stops the run.
+    RunStop* stop = nullptr;
 };
 
 // command[0] is the program; the parameters follow the command's own
 // arguments. The opening text goes into the raw log before the child starts.
-// True when the run ended with "Done!".
+// True when the run ended with "Done!". A stop that a silence allowed asks
+// the child to end, forces it kStopGrace later, and ends the run as a
+// failure.
 bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& parameters, RunControls controls,
                    const Text& openingText, RunServices services);
 

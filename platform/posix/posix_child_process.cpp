@@ -50,6 +50,15 @@ PosixChildProcess::~PosixChildProcess() {
 
 bool PosixChildProcess::Reap() {
     if (reaped_) return true;
+    siginfo_t info{};
+    int looked;
+    do {
+        looked = waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT);
+    } while (looked < 0 && errno == EINTR);
+    if (looked == 0 && info.si_pid == 0) return false;  // still running
+    // Ended, and not reaped yet, so its group's number is still its own:
+    // whatever it started and left behind is ended with it.
+    if (looked == 0) kill(-pid_, SIGKILL);
     int wstatus = 0;
     pid_t result;
     do {
@@ -92,6 +101,13 @@ ChildProcess::WaitResult PosixChildProcess::Wait(int milliseconds) {
         if (!pipeEnded_ && ready > 0 && fds[count - 1].revents != 0) return WaitResult::TimedOut;
         if (left == 0) return WaitResult::TimedOut;
     }
+}
+
+void PosixChildProcess::End(Ending how) {
+    if (reaped_) return;
+    // The child leads a process group of its own: the signal reaches
+    // everything it started too.
+    kill(-pid_, how == Ending::Asked ? SIGTERM : SIGKILL);
 }
 
 WaitPoints PosixChildProcess::Waitable() const { return {pipeEnded_ ? -1 : readEnd_, reaped_ ? -1 : processFd_}; }

@@ -2,7 +2,8 @@
 // Child processes on POSIX: found by the program search on PATH's absolute
 // folders, started by posix_spawn (an argument vector, no shell), standard
 // output and standard error into one non-blocking pipe, standard input from
-// the null device.
+// the null device. The child leads a process group of its own, which
+// ends with it.
 #include <sys/types.h>
 
 #include "ports/platform_ports.h"
@@ -19,6 +20,7 @@ public:
     WaitResult Wait(int milliseconds) override;
     size_t Read(char* buffer, size_t capacity) override;
     ExitStatus Status() const override { return status_; }
+    void End(Ending how) override;
     WaitPoints Waitable() const override;
 
 private:

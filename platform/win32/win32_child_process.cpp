@@ -21,8 +21,8 @@ Text SystemErrorText(DWORD error) {
     return text;
 }
 
-Win32ChildProcess::Win32ChildProcess(const PROCESS_INFORMATION& process, HANDLE readEnd)
-    : process_(process.hProcess), thread_(process.hThread), readEnd_(readEnd) {
+Win32ChildProcess::Win32ChildProcess(const PROCESS_INFORMATION& process, HANDLE readEnd, HANDLE job)
+    : process_(process.hProcess), thread_(process.hThread), readEnd_(readEnd), job_(job) {
     overlapped_.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (!overlapped_.hEvent) ended_ = true;  // output is then lost, but the child is still waited for
     Collect();  // the first read is under way from the start: its event then tells of output
@@ -35,6 +35,12 @@ Win32ChildProcess::~Win32ChildProcess() {
         GetOverlappedResult(readEnd_, &overlapped_, &count, TRUE);
     }
     if (overlapped_.hEvent) CloseHandle(overlapped_.hEvent);
+    if (job_) {
+        // Whatever the child started and left behind is ended with it; a
+        // child still at work is never cut off here.
+        if (WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) TerminateJobObject(job_, 1);
+        CloseHandle(job_);
+    }
     CloseHandle(process_);
     CloseHandle(thread_);
     CloseHandle(readEnd_);
@@ -95,6 +101,12 @@ size_t Win32ChildProcess::Read(char* buffer, size_t capacity) {
 
 WaitPoints Win32ChildProcess::Waitable() const {
     return {ended_ ? -1 : reinterpret_cast<intptr_t>(overlapped_.hEvent), reinterpret_cast<intptr_t>(process_)};
+}
+
+void Win32ChildProcess::End(Ending) {
+    // A console program without a console has no request it could answer:
+    // either way the job ends, and everything in it.
+    if (!job_ || !TerminateJobObject(job_, 1)) TerminateProcess(process_, 1);
 }
 
 ExitStatus Win32ChildProcess::Status() const {
@@ -194,9 +206,11 @@ std::unique_ptr<ChildProcess> Win32ChildLauncher::StartIn(const std::vector<Text
 
     Text line = WindowsCommandLine(arguments);  // CreateProcessA may write into it
     PROCESS_INFORMATION process{};
-    const BOOL started =
-        CreateProcessA(program.c_str(), line.data(), &inheritable, &inheritable, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
-                       workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process);
+    // Started suspended, so that it is in the run's job before it can start
+    // anything of its own.
+    const BOOL started = CreateProcessA(program.c_str(), line.data(), &inheritable, &inheritable, TRUE,
+                                        NORMAL_PRIORITY_CLASS | CREATE_SUSPENDED, nullptr,
+                                        workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process);
     const DWORD error = GetLastError();
     // Only the child writes now: once it ends, the pipe reports its end.
     CloseHandle(writeEnd);
@@ -206,7 +220,15 @@ std::unique_ptr<ChildProcess> Win32ChildLauncher::StartIn(const std::vector<Text
         failureReason = SystemErrorText(error);
         return nullptr;
     }
-    return std::make_unique<Win32ChildProcess>(process, readEnd);
+    // Where the system refuses a job (an older Windows inside a job of its
+    // own), the child runs without one and End ends the child alone.
+    HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    if (job && !AssignProcessToJobObject(job, process.hProcess)) {
+        CloseHandle(job);
+        job = nullptr;
+    }
+    ResumeThread(process.hThread);
+    return std::make_unique<Win32ChildProcess>(process, readEnd, job);
 }
 
 }  // namespace zemt

@@ -2,7 +2,8 @@
 // Child processes on Windows: CreateProcessA with one pipe as standard
 // output and error, the null device as input, and a hidden window. The pipe
 // is a named pipe of a unique name, read with overlapped reads, so that the
-// window can wait on its read event; reads never block.
+// window can wait on its read event; reads never block. The child runs in
+// a job object of its own, which ends with it.
 #include <windows.h>
 
 #include "ports/platform_ports.h"
@@ -11,8 +12,8 @@ namespace zemt {
 
 class Win32ChildProcess : public ChildProcess {
 public:
-    // readEnd is opened for overlapped reads.
-    Win32ChildProcess(const PROCESS_INFORMATION& process, HANDLE readEnd);
+    // readEnd is opened for overlapped reads; job holds the child, or is null.
+    Win32ChildProcess(const PROCESS_INFORMATION& process, HANDLE readEnd, HANDLE job);
     ~Win32ChildProcess() override;
     Win32ChildProcess(const Win32ChildProcess&) = delete;
     Win32ChildProcess& operator=(const Win32ChildProcess&) = delete;
@@ -20,6 +21,7 @@ public:
     WaitResult Wait(int milliseconds) override;
     size_t Read(char* buffer, size_t capacity) override;
     ExitStatus Status() const override;
+    void End(Ending how) override;
     WaitPoints Waitable() const override;
 
 private:
@@ -30,6 +32,7 @@ private:
     HANDLE process_;
     HANDLE thread_;
     HANDLE readEnd_;
+    HANDLE job_;  // the run's job, which holds the child and all it starts
     OVERLAPPED overlapped_{};  // its event is set while a read has completed and not been collected
     bool pending_ = false;     // a read is under way
     bool ended_ = false;       // the child's output has ended

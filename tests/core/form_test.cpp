@@ -302,6 +302,61 @@ TEST(TForm1, ACloseDuringARunIsAnsweredAndWaitsForTheVerdict) {
     }
 }
 
+// A close waits while avrdude prints; once its silence has been said, a
+// close asks, the next one stops avrdude, and the run ends as a failure that
+// stays in view and is kept for support.
+TEST(TForm1, ASilentAvrdudeIsStoppedByASecondCloseAfterTheSilenceLine) {
+    KeptRuns kept;
+    FormFixture f({"abc.zemt"}, kept);
+    f.form.OnCreate();
+    f.form.SetSilenceLimit(std::chrono::milliseconds(0));  // the first cycle without output is a silence
+    f.launcher.waitsUntilEnd = 1000;                         // ends only when stopped
+    f.launcher.reads = {"avrdude: writing flash\n"};
+    testing::Trace trace;
+    f.launcher.trace = &trace;
+    std::vector<bool> closeAllowed;
+    f.pump.onPump = [&] { closeAllowed.push_back(f.form.CloseQuery()); };
+    f.form.OnButton1Click();
+
+    const auto start = std::find(f.memo.lines.begin(), f.memo.lines.end(), kDoNotDisconnectLine);
+    EXPECT_EQ(std::vector<Text>(start, f.memo.lines.end()),
+              (std::vector<Text>{kDoNotDisconnectLine, kStartUpdatingLine,
+                                 kClosesAfterTheUpdateLine,  // before any output: held
+                                 SilenceLine(std::chrono::milliseconds(0)), kCloseAgainLine,
+                                 "Firmware update: Faild!", "avrdude printed nothing for 0 s and was stopped.",
+                                 "Unplug the programmer, plug it in again, and run the update again.",
+                                 kStayedOpenLine}));
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "end asked"), 1);
+    EXPECT_TRUE(std::none_of(closeAllowed.begin(), closeAllowed.end(), [](bool allowed) { return allowed; }));
+    EXPECT_EQ(f.window.closes, 0);
+    EXPECT_TRUE(f.bar.failed);
+    EXPECT_EQ(f.indicator.calls.back().rfind("failed at", 0), 0u);
+    ASSERT_EQ(kept.records.size(), 1u);
+    EXPECT_EQ(kept.records[0].outcome, "stopped by the user after 0 s without output, ended by signal 15");
+    EXPECT_TRUE(f.form.CloseQuery());  // the next close, with no run, closes
+}
+
+// While avrdude prints, no close stops it, however many come, and a signal
+// only closes the window after the run.
+TEST(TForm1, WhileAvrdudePrintsNoCloseOrSignalStopsIt) {
+    FormFixture f({"abc.zemt"});
+    f.form.OnCreate();
+    f.form.SetSilenceLimit(std::chrono::milliseconds(0));
+    testing::Trace trace;
+    f.launcher.trace = &trace;
+    testing::ScriptReads(f.launcher, {"a\n", "b\n", "c\n", "avrdude: 20480 bytes of flash verified\n"});
+    f.pump.onPump = [&] {
+        f.form.EndRequested();
+        f.form.CloseQuery();
+        f.form.CloseQuery();
+    };
+    f.form.OnButton1Click();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "end asked"), 0);
+    EXPECT_EQ(std::count(f.memo.lines.begin(), f.memo.lines.end(), kCloseAgainLine), 0);
+    EXPECT_EQ(f.memo.lines.back(), "Done!");
+    EXPECT_EQ(f.window.closes, 1);
+}
+
 // The next run starts with the bar in its normal colour, and a good file is
 // read once, whole, before avrdude starts.
 TEST(TForm1, AFailureColoursTheBarUntilTheNextRun) {

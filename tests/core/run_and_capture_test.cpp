@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "run_window.h"
 #include "raw_log_text.h"
@@ -96,6 +97,95 @@ TEST_F(RunFixture, ASilenceIsSaidOnceAtTheLimit) {
     RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
                   RunServices{.launcher = launcher, .pump = pump, .now = [&] { return now; }});
     EXPECT_EQ(std::count(status.lines.begin(), status.lines.end(), SilenceLine(kSilenceLimit)), 0);
+}
+
+// A close stops avrdude only while its silence stands and the first close's
+// ask is recent; output that comes again, or time, takes that back.
+TEST(RunStop, ACloseStopsOnlyAsTheSecondOneSoonAfterTheSilenceLine) {
+    using Answer = RunStop::CloseAnswer;
+    auto now = std::chrono::steady_clock::time_point{};
+    const struct {
+        const char* name;
+        std::vector<Text> steps;  // "close", "silence", "output", "wait N" (seconds)
+        std::vector<Answer> answers;
+        bool stops;
+    } cases[] = {
+        {"two closes after the line", {"silence", "close", "wait 29", "close"}, {Answer::Asked, Answer::Stopping}, true},
+        {"closes while it prints", {"close", "output", "close"}, {Answer::Held, Answer::Held}, false},
+        {"the ask lapses", {"silence", "close", "wait 31", "close"}, {Answer::Asked, Answer::Asked}, false},
+        {"output after the ask", {"silence", "close", "output", "close"}, {Answer::Asked, Answer::Held}, false},
+        {"asked again after output", {"silence", "close", "output", "silence", "close", "close"},
+         {Answer::Asked, Answer::Asked, Answer::Stopping}, true},
+        {"closes after the stop", {"silence", "close", "close", "output", "close"},
+         {Answer::Asked, Answer::Stopping, Answer::Stopping}, true},
+    };
+    for (const auto& c : cases) {
+        RunStop stop([&] { return now; });
+        stop.Reset();
+        std::vector<Answer> answers;
+        for (const Text& step : c.steps) {
+            if (step == "close") answers.push_back(stop.Close());
+            if (step == "silence") stop.SilenceSaid();
+            if (step == "output") stop.OutputCame();
+            if (step.starts_with("wait ")) now += std::chrono::seconds(std::stoi(step.substr(5)));
+        }
+        EXPECT_EQ(answers, c.answers) << c.name;
+        EXPECT_EQ(stop.StopWanted(), c.stops) << c.name;
+        stop.Reset();  // the next run starts afresh
+        EXPECT_EQ(stop.Close(), Answer::Held) << c.name;
+    }
+}
+
+// A stop asks the child to end and forces it kStopGrace later if it has not;
+// the reason names the silence as it was when the stop came. Each cycle here
+// is 10 s of a test's clock.
+TEST_F(RunFixture, AStopAsksTheChildToEndAndForcesItAfterTheGrace) {
+    for (const bool ignoresAsked : {false, true}) {
+        trace.clear();
+        status.lines.clear();
+        auto now = std::chrono::steady_clock::time_point{};
+        RunStop stop([&] { return now; });
+        int cycle = 0;
+        pump.onPump = [&] {
+            now += std::chrono::seconds(10);
+            if (++cycle >= 5) stop.Close();  // the line came at 40 s: asked at 50 s, stopped at 60 s
+        };
+        launcher.waitsUntilEnd = 1000;
+        launcher.reads = {"avrdude: writing flash\n"};
+        launcher.ignoresAskedEnd = ignoresAsked;
+        launcher.trace = &trace;
+        RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
+                      RunServices{.launcher = launcher,
+                                  .pump = pump,
+                                  .silenceLimit = std::chrono::seconds(30),
+                                  .now = [&] { return now; },
+                                  .stop = &stop});
+        Trace ends;
+        std::copy_if(trace.begin(), trace.end(), std::back_inserter(ends),
+                     [](const std::string& entry) { return entry.starts_with("end "); });
+        EXPECT_EQ(ends, ignoresAsked ? (Trace{"end asked", "end forced"}) : (Trace{"end asked"}));
+        EXPECT_EQ(status.lines, (std::vector<Text>{SilenceLine(std::chrono::seconds(30)), "Firmware update: Faild!",
+                                                   "avrdude printed nothing for 50 s and was stopped.", kStoppedStep}));
+        EXPECT_TRUE(bar.failed);
+    }
+}
+
+// A stop behind an error avrdude reported before it went silent is said too.
+TEST_F(RunFixture, AStopBehindAReportedErrorIsSaidToo) {
+    RunStop stop;
+    stop.Reset();
+    pump.onPump = [&] { stop.Close(); };
+    launcher.waitsUntilEnd = 1000;
+    launcher.reads = {"avrdude: error: program enable: target doesn't answer. 1\n"};
+    RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
+                  RunServices{.launcher = launcher,
+                              .pump = pump,
+                              .silenceLimit = std::chrono::milliseconds(0),
+                              .stop = &stop});
+    ASSERT_GE(status.lines.size(), 3u);
+    EXPECT_EQ(status.lines[status.lines.size() - 2], "avrdude printed nothing for 0 s and was stopped.");
+    EXPECT_EQ(status.lines.back(), kStoppedStep);
+    EXPECT_EQ(std::count(status.lines.begin(), status.lines.end(), "Firmware update: Faild!"), 1);
 }
 
 // The window's wait as the run sees it: what it was told to sleep on; it

@@ -228,8 +228,9 @@ private:
 class FakeChild : public ChildProcess {
 public:
     FakeChild(int waitsUntilEnd, std::deque<std::string> reads, ExitStatus status, Trace* trace, int throwOnRead = -1,
-              WaitPoints waitable = {})
-        : waitsLeft_(waitsUntilEnd),
+              WaitPoints waitable = {}, bool ignoresAskedEnd = false)
+        : ignoresAskedEnd_(ignoresAskedEnd),
+          waitsLeft_(waitsUntilEnd),
           reads_(std::move(reads)),
           status_(status),
           trace_(trace),
@@ -242,6 +243,14 @@ public:
     WaitResult Wait(int milliseconds) override {
         if (trace_) trace_->push_back("wait " + std::to_string(milliseconds));
         return --waitsLeft_ > 0 ? WaitResult::TimedOut : WaitResult::Ended;
+    }
+    // Ends at the next wait, by the signal a POSIX child would get, unless
+    // it ignores the request.
+    void End(Ending how) override {
+        if (trace_) trace_->push_back(how == Ending::Asked ? "end asked" : "end forced");
+        if (how == Ending::Asked && ignoresAskedEnd_) return;
+        waitsLeft_ = 1;
+        status_ = ExitStatus{ExitStatus::Kind::Signalled, how == Ending::Asked ? 15 : 9};
     }
     size_t Read(char* buffer, size_t capacity) override {
         if (readsDone_++ == throwOnRead_) throw std::runtime_error("Out of memory");
@@ -262,6 +271,7 @@ public:
     WaitPoints Waitable() const override { return waitable_; }
 
 private:
+    bool ignoresAskedEnd_;
     int waitsLeft_;
     std::deque<std::string> reads_;
     ExitStatus status_;
@@ -281,7 +291,8 @@ public:
             failureReason = startFailure;
             return nullptr;
         }
-        return std::make_unique<FakeChild>(waitsUntilEnd, reads, status, trace, throwOnRead, waitable);
+        return std::make_unique<FakeChild>(waitsUntilEnd, reads, status, trace, throwOnRead, waitable,
+                                           ignoresAskedEnd);
     }
     std::vector<std::vector<Text>> started;
     std::vector<Text> startedIn;  // each start's working folder
@@ -292,6 +303,7 @@ public:
     Trace* trace = nullptr;
     int throwOnRead = -1;  // the read that raises an error, counted from 0
     WaitPoints waitable;   // what a window's wait may sleep on; none by default
+    bool ignoresAskedEnd = false;  // a child that only a forced end ends
 };
 
 }  // namespace zemt::testing
