@@ -4,15 +4,22 @@
 //   STAND_IN_ARGS=file      write every argument to file, each ended by a NUL byte
 //   STAND_IN_SCRIPT=file    lines "out TEXT", "err TEXT" (escapes \n \r \t \\ \0 \xHH),
 //                           "sleep MS", "exit N", "signal N", and "stdin", which
-//                           reads standard input to its end and writes "stdin: N bytes"
+//                           reads standard input to its end and writes "stdin: N bytes",
+//                           "spawn FILE", which starts a child of its own that writes
+//                           its process id into FILE and sleeps (ignoring SIGTERM),
+//                           and "ignore-term", after which SIGTERM is ignored
 //   STAND_IN_FIXTURE=x.txt  write x.txt and exit with the status in x.exit;
 //   STAND_IN_TIMING=file    ... paced by a timing file ("seconds bytes-so-far" per line),
 //   STAND_IN_PACE=f         ... its pauses multiplied by f (default 1)
 #include <signal.h>
 #include <unistd.h>
 #ifdef _WIN32
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <spawn.h>
+extern char** environ;
 #endif
 
 #include <chrono>
@@ -68,6 +75,30 @@ void Sleep(double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
+// A child of the stand-in's own, as avrdude might start one: it holds the
+// output pipe too.
+void SpawnGrandchild(const std::string& pidFile) {
+#ifdef _WIN32
+    SetEnvironmentVariableA("STAND_IN_GRANDCHILD", pidFile.c_str());
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    char line[] = "stand-in-grandchild";
+    if (!CreateProcessA(self, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) std::exit(4);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+#else
+    setenv("STAND_IN_GRANDCHILD", pidFile.c_str(), 1);
+    pid_t pid = 0;
+    char* argv[] = {const_cast<char*>("stand-in-grandchild"), nullptr};
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) std::exit(4);
+#endif
+    // The id is in the file before the script goes on.
+    for (int k = 0; k < 500 && ReadFile(pidFile).empty(); ++k) Sleep(0.01);
+}
+
 int RunScript(const std::string& path) {
     std::ifstream in(path);
     std::string line;
@@ -83,6 +114,12 @@ int RunScript(const std::string& path) {
             Sleep(std::stod(rest) / 1000.0);
         else if (verb == "exit")
             return std::stoi(rest);
+        else if (verb == "spawn")
+            SpawnGrandchild(rest);
+#ifndef _WIN32
+        else if (verb == "ignore-term")
+            signal(SIGTERM, SIG_IGN);
+#endif
         else if (verb == "stdin") {
             size_t total = 0;
             char buffer[4096];
@@ -128,6 +165,21 @@ int main(int argc, char* argv[]) {
     if (const char* argsPath = std::getenv("STAND_IN_ARGS")) {
         std::ofstream out(argsPath, std::ios::binary);
         for (int k = 0; k < argc; ++k) out << argv[k] << '\0';
+    }
+    if (const char* pidFile = std::getenv("STAND_IN_GRANDCHILD")) {
+#ifdef _WIN32
+        const unsigned long id = GetCurrentProcessId();
+#else
+        signal(SIGTERM, SIG_IGN);  // only a forced end ends it
+        const unsigned long id = static_cast<unsigned long>(getpid());
+#endif
+        {
+            std::ofstream out(std::string(pidFile) + ".part");
+            out << id << '\n';
+        }
+        std::rename((std::string(pidFile) + ".part").c_str(), pidFile);
+        Sleep(600.0);
+        return 0;
     }
     if (const char* script = std::getenv("STAND_IN_SCRIPT")) return RunScript(script);
     if (const char* fixture = std::getenv("STAND_IN_FIXTURE")) {

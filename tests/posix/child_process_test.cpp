@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,7 +11,9 @@
 
 #include "platform/posix/posix_child_process.h"
 #include "run_window.h"
+#include "process_gone.h"
 #include "raw_log_text.h"
+#include "test_support.h"
 
 namespace zemt {
 namespace {
@@ -139,6 +142,59 @@ TEST(PosixChild, TheRunEndsWithTheChildEvenWhenAnotherProcessKeepsThePipe) {
     EXPECT_EQ(testing::AllBytes(run.log), "9 bytes of flash verified\n");
     EXPECT_LT(run.seconds, 4.0);
     EXPECT_EQ(run.status.lines, std::vector<Text>{"Done!"});
+}
+
+// An end reaches the child and the child it started, which ignores SIGTERM:
+// asked, a child that answers ends, and what it started goes with it; a
+// child that ignores the request ends when forced. No process is left.
+TEST(PosixChild, AnEndedChildTakesAllItStartedWithIt) {
+    for (const bool ignoresAsked : {false, true}) {
+        const testing::TemporaryFolder folder;
+        const std::string pidFile = folder.Path() / "grandchild", script = folder.Path() / "script";
+        std::ofstream(script) << (ignoresAsked ? "ignore-term\n" : "") << "spawn " << pidFile
+                              << "\nout ready\\n\nsleep 600000\n";
+        setenv("STAND_IN_SCRIPT", script.c_str(), 1);
+        PosixChildLauncher launcher;
+        Text failure;
+        const auto child = launcher.Start({kStandIn}, failure);
+        unsetenv("STAND_IN_SCRIPT");
+        ASSERT_TRUE(child) << failure;
+        char buffer[64];
+        Text output;
+        for (int k = 0; k < 100 && output.find("ready") == Text::npos; ++k) {
+            child->Wait(100);
+            output.append(buffer, child->Read(buffer, sizeof buffer));
+        }
+        ASSERT_EQ(output, "ready\n");
+        std::string grandchild;
+        std::getline(std::ifstream(pidFile), grandchild);
+        ASSERT_FALSE(grandchild.empty());
+        ASSERT_FALSE(testing::ProcessGone(grandchild));
+
+        // A wait also ends early for output, or for the pipe's end.
+        const auto waitForEnd = [&](std::chrono::milliseconds limit) {
+            const auto deadline = std::chrono::steady_clock::now() + limit;
+            ChildProcess::WaitResult result;
+            do {
+                result = child->Wait(100);
+                child->Read(buffer, sizeof buffer);
+            } while (result == ChildProcess::WaitResult::TimedOut && std::chrono::steady_clock::now() < deadline);
+            return result;
+        };
+        child->End(ChildProcess::Ending::Asked);
+        auto result = waitForEnd(std::chrono::milliseconds(1000));
+        EXPECT_EQ(result == ChildProcess::WaitResult::TimedOut, ignoresAsked);
+        if (ignoresAsked) {
+            child->End(ChildProcess::Ending::Forced);
+            result = waitForEnd(std::chrono::milliseconds(5000));
+        }
+        EXPECT_EQ(result, ChildProcess::WaitResult::Ended);
+        EXPECT_EQ(child->Status().kind, ExitStatus::Kind::Signalled);
+        EXPECT_EQ(child->Status().code, ignoresAsked ? SIGKILL : SIGTERM);
+        bool gone = false;
+        for (int k = 0; k < 100 && !(gone = testing::ProcessGone(grandchild)); ++k) usleep(20'000);
+        EXPECT_TRUE(gone) << "the child's own child " << grandchild << " outlived it";
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -19,10 +20,12 @@
 #include <fstream>
 
 #include "expected_window.h"
+#include "process_gone.h"
 #include "test_support.h"
 #include "fakes.h"
 #include "qt/eliding_combo_box.h"
 #include "qt/form1.h"
+#include "run/run_and_capture.h"
 
 using zemt::ElidingComboBox;
 using zemt::Form1;
@@ -406,6 +409,79 @@ private slots:
             form.close();
             QVERIFY(!form.isVisible());
         }
+    }
+
+    // A stand-in that prints a line, starts a child of its own and goes
+    // silent: the silence is said, the first close asks, the second stops it
+    // and its child, and the failure stays in view.
+    void aSilentAvrdudeIsStoppedByASecondClose() {
+        MakeFiles({"abc.zemt"});
+        const QString pidFile = folder_.filePath("grandchild.pid");
+        SetScript("out avrdude: writing flash\\n\nspawn " + pidFile.toLocal8Bit() + "\nsleep 600000\n");
+        Form1 form;
+        form.Behaviour().SetSilenceLimit(std::chrono::seconds(1));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QString silence = QString::fromStdString(zemt::SilenceLine(std::chrono::seconds(1)));
+        QStringList afterFirstClose;
+        bool visibleAfterSecondClose = false;
+        QTimer ticks;
+        int closes = 0;
+        connect(&ticks, &QTimer::timeout, &form, [&] {
+            if (closes == 0 && StatusLines(form).last() != silence) return;
+            form.close();
+            if (++closes == 1) afterFirstClose = StatusLines(form);
+            if (closes == 2) {
+                visibleAfterSecondClose = form.isVisible();
+                ticks.stop();
+            }
+        });
+        ticks.start(100);
+        Click(form);  // back once the run has ended
+        QCOMPARE(closes, 2);
+        QCOMPARE(afterFirstClose.last(), QString::fromStdString(zemt::kCloseAgainLine));
+        QVERIFY(visibleAfterSecondClose);
+        const QStringList lines = StatusLines(form);
+        const qsizetype failed = lines.indexOf(QStringLiteral("Firmware update: Faild!"));
+        QVERIFY(failed > 0);
+        QCOMPARE(lines.mid(failed - 2, 2), QStringList({silence, QString::fromStdString(zemt::kCloseAgainLine)}));
+        QVERIFY2(QRegularExpression(QStringLiteral("^avrdude printed nothing for [1-9][0-9]* s and was stopped\\.$"))
+                     .match(lines.value(failed + 1))
+                     .hasMatch(),
+                 qPrintable(lines.value(failed + 1)));
+        QCOMPARE(lines.mid(failed + 2), QStringList({QString::fromStdString(zemt::kStoppedStep),
+                                                     QString::fromStdString(zemt::kStayedOpenLine)}));
+        QVERIFY(form.isVisible());
+        QFile pid(pidFile);
+        QVERIFY(pid.open(QIODevice::ReadOnly));
+        const QByteArray grandchild = pid.readAll().trimmed();
+        QVERIFY(!grandchild.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(zemt::testing::ProcessGone(grandchild.toStdString()), 5000);
+        form.close();
+        QVERIFY(!form.isVisible());
+    }
+
+    // A stand-in that prints slowly but steadily: no silence is said, and a
+    // close waits for its end as ever.
+    void aSlowButSteadyAvrdudeIsNeverStopped() {
+        MakeFiles({"abc.zemt"});
+        QByteArray script;
+        for (int k = 0; k < 8; ++k) script += "out avrdude: line " + QByteArray::number(k) + "\\n\nsleep 150\n";
+        SetScript(script + "out avrdude: 20480 bytes of flash verified\\n\nexit 0\n");
+        Form1 form;
+        form.Behaviour().SetSilenceLimit(std::chrono::milliseconds(600));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTimer ticks;
+        connect(&ticks, &QTimer::timeout, &form, [&] { form.close(); });
+        ticks.start(200);
+        Click(form);
+        const QStringList lines = StatusLines(form);
+        QVERIFY(!lines.contains(QString::fromStdString(zemt::SilenceLine(std::chrono::milliseconds(600)))));
+        QVERIFY(!lines.contains(QString::fromStdString(zemt::kCloseAgainLine)));
+        QCOMPARE(lines.count(QStringLiteral("The updater closes when the update has ended.")), 1);
+        QCOMPARE(lines.last(), QStringLiteral("Done!"));
+        QVERIFY(!form.isVisible());
     }
 
     void aRecordedUpdateAsTheUserSeesIt() {

@@ -6,10 +6,13 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
 #include "expected_window.h"
+#include "process_gone.h"
+#include "run/run_and_capture.h"
 #include "test_support.h"
 #include "win32/firmware_list_view.h"
 #include "win32/form1.h"
@@ -325,6 +328,67 @@ TEST(Win32Form1, ACloseALogOffAndAClickDuringARunWaitForItsEnd) {
         MSG quit;
         EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << c.script;  // and the program ends
     }
+}
+
+// Closes the window twice once the silence is said, looking after each.
+struct SilentRun {
+    static inline Form1* form = nullptr;
+    static inline Text silence;
+    static inline std::vector<Text> afterCloses;
+    static inline bool logOffHeld = false;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
+        const std::vector<Text> lines = testing::Lines(WindowText(form->Control(Form1::kMemo1)));
+        if (afterCloses.empty() && (lines.empty() || lines.back() != silence)) return;
+        logOffHeld = !SendMessageA(form->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+        SendMessageA(form->Handle(), WM_CLOSE, 0, 0);
+        afterCloses.push_back(IsWindow(form->Handle()) ? testing::Lines(WindowText(form->Control(Form1::kMemo1))).back()
+                                                       : "closed");
+        if (afterCloses.size() == 2) KillTimer(nullptr, id);
+    }
+};
+
+// A stand-in that starts a child of its own and goes silent: the silence is
+// said, a log-off is still held off, the first close asks, the second stops
+// it and its child through the run's job, and the failure stays in view.
+TEST(Win32Form1, ASilentAvrdudeIsStoppedByASecondClose) {
+    testing::CurrentFolder folder;
+    folder.File("abcde.zemt");
+    testing::PutStandInFirstOnPath();
+    Form1 form(nullptr);
+    form.Behaviour().SetSilenceLimit(std::chrono::seconds(1));
+    const Text pidFile = folder.Path() + "\\grandchild.pid";
+    std::ofstream("script") << "out avrdude: writing flash\\n\nspawn " << pidFile << "\nsleep 600000\n";
+    SetEnvironmentVariableA("STAND_IN_SCRIPT", (folder.Path() + "\\script").c_str());
+    SilentRun::form = &form;
+    SilentRun::silence = SilenceLine(std::chrono::seconds(1));
+    SilentRun::afterCloses.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, &SilentRun::Tick);
+    SendMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);  // back once the run has ended
+    KillTimer(nullptr, timer);
+    SetEnvironmentVariableA("STAND_IN_SCRIPT", nullptr);
+
+    EXPECT_TRUE(SilentRun::logOffHeld);
+    EXPECT_EQ(SilentRun::afterCloses, (std::vector<Text>{kCloseAgainLine, kCloseAgainLine}));
+    ASSERT_TRUE(IsWindow(form.Handle()));
+    const std::vector<Text> lines = testing::Lines(WindowText(form.Control(Form1::kMemo1)));
+    const auto failed = std::find(lines.begin(), lines.end(), "Firmware update: Faild!");
+    ASSERT_NE(failed, lines.end());
+    ASSERT_EQ(lines.end() - failed, 4);
+    EXPECT_TRUE(failed[1].starts_with("avrdude printed nothing for ") && failed[1].ends_with(" s and was stopped."))
+        << failed[1];
+    EXPECT_EQ(failed[2], kStoppedStep);
+    EXPECT_EQ(failed[3], kStayedOpenLine);
+    EXPECT_TRUE(testing::BarShowsFailure(form.Control(Form1::kProgressBar1)));
+    std::string grandchild;
+    std::getline(std::ifstream(pidFile), grandchild);
+    ASSERT_FALSE(grandchild.empty());
+    bool gone = false;
+    for (int k = 0; k < 100 && !(gone = testing::ProcessGone(grandchild)); ++k) Sleep(50);
+    EXPECT_TRUE(gone) << "the stand-in's own child " << grandchild << " outlived it";
+    SendMessageA(form.Handle(), WM_CLOSE, 0, 0);  // the next close closes
+    EXPECT_FALSE(IsWindow(form.Handle()));
+    MSG quit;
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
 
 struct FocusMidRun {
