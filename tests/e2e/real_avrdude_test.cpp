@@ -19,6 +19,7 @@
 
 #include "intel_hex.h"
 #include "qt/form1.h"
+#include "run/run_and_capture.h"
 
 using zemt::Form1;
 using Bytes = std::vector<uint8_t>;
@@ -196,6 +197,34 @@ private slots:
         QVERIFY(BarIsRed(form));
         const int bar = Find<QProgressBar>(form, "ProgressBar1")->value();
         QVERIFY2(bar > 0 && bar < 100, qPrintable(QString::number(bar)));
+    }
+
+    // Debian's avrdude whose programmer stops answering mid-write: the
+    // silence is said, two closes stop it, and the verdict says so.
+    void aHungProgrammerIsSaidAndTwoClosesStopAvrdude() {
+        MakeFirmware("abcde.zemt", 9);
+        Form1 form;
+        form.Behaviour().SetSilenceLimit(std::chrono::seconds(1));
+        form.show();
+        const QString silence = QString::fromStdString(zemt::SilenceLine(std::chrono::seconds(1)));
+        QTimer ticks;
+        int closes = 0;
+        connect(&ticks, &QTimer::timeout, &form, [&] {
+            if (closes == 0 && StatusLines(form).last() != silence) return;
+            form.close();
+            if (++closes == 2) ticks.stop();
+        });
+        ticks.start(100);
+        const QStringList lines = Update(form, "hang-write:30");
+        QCOMPARE(lines.mid(0, 5), (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
+                                               "Writing firmware (20480 bytes):", silence,
+                                               QString::fromStdString(zemt::kCloseAgainLine)}));
+        QCOMPARE(lines.value(5), QStringLiteral("Firmware update: Faild!"));
+        QVERIFY2(lines.value(6).startsWith("avrdude printed nothing for ") && lines.value(6).endsWith(" s and was stopped."),
+                 qPrintable(lines.value(6)));
+        QCOMPARE(lines.value(7), QString::fromStdString(zemt::kStoppedStep));
+        QVERIFY(BarIsRed(form));
+        QVERIFY(form.isVisible());
     }
 
     // avrdude erases the chip before it reads the file: a damaged file never

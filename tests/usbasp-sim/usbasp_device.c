@@ -200,6 +200,10 @@ static int request_answered(int request, int value, int index, uint8_t* data, in
 int usbasp_request(int request, int value, int index, uint8_t* data, int size) {
     load_flash();
     if (gone) return USBASP_GONE;
+    /* A transfer that never returns, as a programmer that stopped answering gives. */
+    const long hang = fault_count("hang-write");
+    if (hang >= 0 && flash_bytes_written >= (uint32_t)hang * PAGE_SIZE)
+        for (;;) sleep_ms(60000);
     const int count = request_answered(request, value, index, data, size);
     const long pages = fault_count("unplug-write"), reads = fault_count("unplug-read");
     if (request == FUNC_WRITEFLASH && count > 0) flash_bytes_written += (uint32_t)count;

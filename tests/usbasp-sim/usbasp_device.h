@@ -11,6 +11,7 @@
  *                    =notarget    the programmer answers, the target does not
  *                    =verify      the byte at 0x0010 is stored with its lowest set bit cleared
  *                    =unplug-write:N  pulled out once N flash pages have been written
+ *                    =hang-write:N    once N flash pages have been written, no transfer returns
  *                    =unplug-read:N   pulled out after N flash reads
  *                                 (from then on every request fails as for a removed device)
  *   ZEMT_USBASP_FAULT_FILE=file   the fault read from this file instead, when the variable is not
