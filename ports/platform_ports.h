@@ -92,8 +92,9 @@ public:
     // Waits at most the given time for the child to end. May return TimedOut
     // earlier, once output waits in the pipe.
     virtual WaitResult Wait(int milliseconds) = 0;
-    // Reads at most capacity bytes of what waits in the pipe, in the system's
-    // 8-bit code page. Never blocks: 0 when nothing waits or the pipe has ended.
+    // Reads at most capacity bytes of what waits in the pipe, as UTF-8 where
+    // the system's tools write another code page. Never blocks: 0 when
+    // nothing waits or the pipe has ended.
     virtual size_t Read(char* buffer, size_t capacity) = 0;
     // Valid once Wait has returned Ended.
     virtual ExitStatus Status() const = 0;

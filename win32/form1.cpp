@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "platform/win32/system_libraries.h"
 #include "win32/accessible_names.h"
 #include "win32/firmware_list_view.h"
 
@@ -86,9 +87,12 @@ void RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
     static bool registered = false;
     if (registered) return;
     registered = true;
+    // Neither is one of Windows' known DLLs: both come from the system folder.
     INITCOMMONCONTROLSEX common{sizeof common, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&common);
-    LoadLibraryA("riched32.dll");  // the Rich Edit 1.0 control, class "RICHEDIT"
+    BOOL(WINAPI * initCommonControls)(const INITCOMMONCONTROLSEX*) = nullptr;
+    if (FindFunction(SystemLibrary(L"comctl32.dll"), "InitCommonControlsEx", initCommonControls))
+        initCommonControls(&common);
+    SystemLibrary(L"riched32.dll");  // the Rich Edit 1.0 control, class "RICHEDIT"
 
     WNDCLASSA form{};
     form.lpfnWndProc = procedure;

@@ -4,6 +4,8 @@
 
 #include "app/application_title.h"
 #include "win32/form1.h"
+#include "platform/win32/system_libraries.h"
+#include "platform/win32/win32_system_text.h"
 
 namespace zemt {
 
@@ -110,9 +112,7 @@ std::optional<Text> OpenedPathArgument() {
 }
 
 Text RunningProgramTitle() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return ApplicationTitle(path);
+    return ApplicationTitle(OwnProgramPath());
 }
 
 bool TaskbarButtonCreated(HWND application) { return GetPropA(application, kButtonCreatedProperty) != nullptr; }
@@ -133,6 +133,7 @@ HWND CreateApplicationWindow(const Text& title) {
 }
 
 int RunUpdater() {
+    LoadDllsFromTheSystemOnly();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // the taskbar's progress is a COM object
     {
         HWND application = CreateApplicationWindow(RunningProgramTitle());

@@ -2,11 +2,12 @@
 
 #include <commctrl.h>
 #include <richedit.h>
-#include <uxtheme.h>
+#include <uxtheme.h>  // for its types only: the DLL is loaded from the system folder
 
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/win32/system_libraries.h"
 #include "app/form_layout.h"
 #include "win32/firmware_list_view.h"
 
@@ -67,7 +68,13 @@ void Win32ProgressBar::SetFailed(bool failed) {
     SendMessageA(bar_, PBM_SETSTATE, failed ? PBST_ERROR : PBST_NORMAL, 0);
     const bool styled = SendMessageA(bar_, PBM_GETSTATE, 0, 0) == PBST_ERROR;
     const bool classicRed = failed && !styled;
-    SetWindowTheme(bar_, classicRed ? L" " : nullptr, classicRed ? L" " : nullptr);
+    // uxtheme.dll is none of Windows' known DLLs: it comes from the system folder.
+    static const auto setWindowTheme = [] {
+        HRESULT(WINAPI * function)(HWND, LPCWSTR, LPCWSTR) = nullptr;
+        FindFunction(SystemLibrary(L"uxtheme.dll"), "SetWindowTheme", function);
+        return function;
+    }();
+    if (setWindowTheme) setWindowTheme(bar_, classicRed ? L" " : nullptr, classicRed ? L" " : nullptr);
     const Colour red = FormLayout::kFailedBar;
     SendMessageA(bar_, PBM_SETBARCOLOR, 0, classicRed ? RGB(red.red, red.green, red.blue) : CLR_DEFAULT);
 }

@@ -7,6 +7,7 @@
 #include "platform/win32/win32_working_folder.h"
 #include "process/program_search.h"
 #include "process/windows_command_line.h"
+#include "platform/win32/system_libraries.h"
 
 namespace zemt {
 
@@ -72,7 +73,7 @@ void Win32ChildProcess::Collect() {
 
 ChildProcess::WaitResult Win32ChildProcess::Wait(int milliseconds) {
     Collect();
-    if (held_ > 0) milliseconds = 0;  // output waits: it is read at once
+    if (held_ > 0 || turnedAt_ < turned_.size()) milliseconds = 0;  // output waits: it is read at once
     const HANDLE handles[] = {process_, overlapped_.hEvent};
     switch (WaitForMultipleObjects(ended_ ? 1 : 2, handles, FALSE, static_cast<DWORD>(milliseconds))) {
         case WAIT_OBJECT_0: return WaitResult::Ended;
@@ -83,19 +84,28 @@ ChildProcess::WaitResult Win32ChildProcess::Wait(int milliseconds) {
 }
 
 size_t Win32ChildProcess::Read(char* buffer, size_t capacity) {
-    size_t copied = 0;
-    while (copied < capacity) {
+    // The console tools write in the OEM code page, the core reads UTF-8: a
+    // byte may become up to three, and what does not fit waits in turned_.
+    while (turned_.size() - turnedAt_ < capacity) {
         Collect();
         if (held_ == 0) break;
-        const size_t count = std::min(held_, capacity - copied);
-        std::memcpy(buffer + copied, buffer_ + at_, count);
+        const size_t count = std::min(held_, capacity);
+        if (turnedAt_ > 0) {
+            turned_.erase(0, turnedAt_);
+            turnedAt_ = 0;
+        }
+        oem_.Convert(buffer_ + at_, count, turned_);
         at_ += count;
         held_ -= count;
-        copied += count;
     }
-    // The console tools write in the OEM code page; the window shows ANSI.
-    // Converting by length keeps every byte, a NUL included.
-    OemToCharBuffA(buffer, buffer, static_cast<DWORD>(copied));
+    if (ended_ && held_ == 0) oem_.Finish(turned_);
+    const size_t copied = std::min(capacity, turned_.size() - turnedAt_);
+    std::memcpy(buffer, turned_.data() + turnedAt_, copied);
+    turnedAt_ += copied;
+    if (turnedAt_ == turned_.size()) {
+        turned_.clear();
+        turnedAt_ = 0;
+    }
     return copied;
 }
 
@@ -124,20 +134,13 @@ bool IsAbsoluteFolder(const Text& folder) {
 
 bool IsFile(const Text& path) { return Win32FileKind(path) == WorkingFolder::Kind::File; }
 
-Text OwnFolder() {
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    const Text own(path, length);
-    return own.substr(0, own.find_last_of("\\/"));
-}
-
 }  // namespace
 
 Text FindProgram(const Text& name, Text& failureReason) {
     if (name.find_first_of("\\/:") != Text::npos) return name;  // named by its path: no search
     const Text file = name.find('.') == Text::npos ? name + ".exe" : name;
-    // The updater's own folder, then PATH.
-    std::vector<Text> folders{OwnFolder()};
+    // The updater's own avrdude folder, then PATH.
+    std::vector<Text> folders{AvrdudeFolder()};
     char path[32767];
     const DWORD length = GetEnvironmentVariableA("PATH", path, sizeof path);
     for (const Text& folder : SplitList(length > 0 && length < sizeof path ? Text(path, length) : Text(), ';'))
@@ -148,7 +151,7 @@ Text FindProgram(const Text& name, Text& failureReason) {
         IsFile};
     const ProgramSearch search = SearchFolders(folders, file, rules);
     if (search.found.empty())
-        failureReason = file + " is neither beside the updater nor in a folder of PATH (looked in " +
+        failureReason = file + " is neither in the updater's avrdude folder nor in a folder of PATH (looked in " +
                         Joined(search.searched, "; ") + ")";
     return search.found;
 }

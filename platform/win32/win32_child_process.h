@@ -6,6 +6,9 @@
 // a job object of its own, which ends with it.
 #include <windows.h>
 
+#include <string>
+
+#include "platform/win32/oem_text.h"
 #include "ports/platform_ports.h"
 
 namespace zemt {
@@ -39,6 +42,9 @@ private:
     size_t held_ = 0;          // bytes of buffer_ from at_ not read yet
     size_t at_ = 0;
     char buffer_[64 * 1024];
+    OemToUtf8 oem_;
+    std::string turned_;  // UTF-8 from turnedAt_ not read yet
+    size_t turnedAt_ = 0;
 };
 
 class Win32ChildLauncher : public ChildLauncher {
@@ -48,7 +54,7 @@ public:
 };
 
 // The program to start for a name: a path as it is; a bare name (".exe"
-// added) beside the updater, else in an absolute folder of PATH. Empty, with
+// added) in the updater's avrdude folder, else in an absolute folder of PATH. Empty, with
 // the places looked in, when there is none.
 Text FindProgram(const Text& name, Text& failureReason);
 

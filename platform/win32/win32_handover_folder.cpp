@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "platform/win32/win32_child_process.h"
+#include "platform/win32/win32_system_text.h"
 
 namespace zemt {
 
@@ -36,9 +37,8 @@ private:
 
 std::unique_ptr<HandoverFolder> Win32HandoverFolders::Make(const Text& fileName, std::string_view bytes,
                                                            Text& failureReason) {
-    char temporary[MAX_PATH + 1];
-    const DWORD length = GetTempPathA(sizeof temporary, temporary);
-    if (length == 0 || length > MAX_PATH) {
+    const Text temporary = GrownSystemText(GetTempPathA);
+    if (temporary.empty()) {
         failureReason = "the temporary folder cannot be found (" + SystemErrorText(GetLastError()) + ")";
         return nullptr;
     }
@@ -46,7 +46,7 @@ std::unique_ptr<HandoverFolder> Win32HandoverFolders::Make(const Text& fileName,
     static std::atomic<unsigned> made{0};
     Text folder;
     for (int attempt = 0;; ++attempt) {
-        folder = Text(temporary, length) + "zemt-riro-updater-" + std::to_string(GetCurrentProcessId()) + "-" +
+        folder = temporary + "zemt-riro-updater-" + std::to_string(GetCurrentProcessId()) + "-" +
                  std::to_string(made++) + "-" + std::to_string(GetTickCount64());
         if (CreateDirectoryA(folder.c_str(), ownerOnly.Attributes())) break;
         const DWORD error = GetLastError();

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/win32/system_libraries.h"
+
 namespace zemt {
 
 std::optional<std::filesystem::path> Win32SupportLogFolder::Path() const {
@@ -17,9 +19,8 @@ Text Win32SupportLogFolder::SystemName() const {
     // GetVersionEx answers with the manifest's newest system; ntdll's own
     // RtlGetVersion with the real one.
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
-    const auto rtlGetVersion = reinterpret_cast<RtlGetVersionFunction>(
-        reinterpret_cast<void (*)()>(ntdll ? GetProcAddress(ntdll, "RtlGetVersion") : nullptr));
+    LONG(WINAPI * rtlGetVersion)(OSVERSIONINFOW*) = nullptr;
+    FindFunction(ntdll, "RtlGetVersion", rtlGetVersion);
     OSVERSIONINFOW version{};
     version.dwOSVersionInfoSize = sizeof version;
     Text name = "Windows";
@@ -30,9 +31,8 @@ Text Win32SupportLogFolder::SystemName() const {
             separator = ".";
         }
     }
-    using WineVersionFunction = const char*(__cdecl*)();
-    const auto wineVersion = reinterpret_cast<WineVersionFunction>(
-        reinterpret_cast<void (*)()>(ntdll ? GetProcAddress(ntdll, "wine_get_version") : nullptr));
+    const char*(__cdecl * wineVersion)() = nullptr;
+    FindFunction(ntdll, "wine_get_version", wineVersion);
     if (wineVersion) name.append(" (Wine ").append(wineVersion()).append(")");
     return name;
 }

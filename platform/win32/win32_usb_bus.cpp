@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/win32/system_libraries.h"
+
 namespace zemt {
 
 // The DLL and the functions the watch calls, looked up by name.
@@ -23,37 +25,19 @@ struct Win32UsbBus::Library {
     decltype(&libusb_error_name) errorName = nullptr;
 };
 
-namespace {
-
-template <typename Function>
-bool Find(HMODULE module, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-    return function != nullptr;
-}
-
-// libusb-1.0.dll in the program's own folder.
-std::wstring BesideTheProgram() {
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return {};
-    std::wstring folder(path, length);
-    return folder.substr(0, folder.find_last_of(L"\\/") + 1) + L"libusb-1.0.dll";
-}
-
-}  // namespace
-
 Win32UsbBus::Win32UsbBus() : library_(std::make_unique<Library>()) {
-    const std::wstring path = BesideTheProgram();
+    // avrdude's own libusb, in its folder: the watch sees what avrdude will.
+    const Text path = AvrdudeFolder() + "\\libusb-1.0.dll";
     Library& usb = *library_;
-    usb.module = path.empty() ? nullptr : LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    usb.module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!usb.module) return;
-    const bool found = Find(usb.module, "libusb_init", usb.init) && Find(usb.module, "libusb_exit", usb.exit) &&
-                       Find(usb.module, "libusb_get_device_list", usb.getDeviceList) &&
-                       Find(usb.module, "libusb_free_device_list", usb.freeDeviceList) &&
-                       Find(usb.module, "libusb_get_device_descriptor", usb.getDeviceDescriptor) &&
-                       Find(usb.module, "libusb_open", usb.open) && Find(usb.module, "libusb_close", usb.close) &&
-                       Find(usb.module, "libusb_get_string_descriptor_ascii", usb.getString) &&
-                       Find(usb.module, "libusb_error_name", usb.errorName);
+    const bool found = FindFunction(usb.module, "libusb_init", usb.init) && FindFunction(usb.module, "libusb_exit", usb.exit) &&
+                       FindFunction(usb.module, "libusb_get_device_list", usb.getDeviceList) &&
+                       FindFunction(usb.module, "libusb_free_device_list", usb.freeDeviceList) &&
+                       FindFunction(usb.module, "libusb_get_device_descriptor", usb.getDeviceDescriptor) &&
+                       FindFunction(usb.module, "libusb_open", usb.open) && FindFunction(usb.module, "libusb_close", usb.close) &&
+                       FindFunction(usb.module, "libusb_get_string_descriptor_ascii", usb.getString) &&
+                       FindFunction(usb.module, "libusb_error_name", usb.errorName);
     if (!found || usb.init(&usb.context) != LIBUSB_SUCCESS) usb.context = nullptr;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The USB bus on Windows, through the libusb-1.0.dll beside the program, the
+// The USB bus on Windows, through the libusb-1.0.dll in the avrdude folder beside the program, the
 // one the zip's avrdude.exe uses: loaded by its full path, so that the
 // updater stays one self-contained program and no other copy is taken.
 // Without the DLL, nothing is known. The window reads the bus again on

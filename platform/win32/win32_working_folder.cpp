@@ -1,5 +1,7 @@
 #include "platform/win32/win32_working_folder.h"
 
+#include "platform/win32/win32_system_text.h"
+
 #include <windows.h>
 
 namespace zemt {
@@ -16,9 +18,8 @@ size_t NameStart(const Text& path) {
 }  // namespace
 
 Text Win32WorkingFolder::Current() const {
-    char folder[MAX_PATH];
-    const DWORD length = GetCurrentDirectoryA(MAX_PATH, folder);
-    return length > 0 && length < MAX_PATH ? Text(folder, length) : Text(".");
+    const Text folder = GrownSystemText(GetCurrentDirectoryA);
+    return folder.empty() ? Text(".") : folder;
 }
 
 WorkingFolder::Kind Win32FileKind(const Text& path) {

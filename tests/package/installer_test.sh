@@ -21,8 +21,8 @@ product="ZEMT Riro Firmware Updater"
 uninstall_key="HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
 classes="HKCU\\Software\\Classes"
 progid=ZEMT.RiroFirmware
-files=(zemt3Project1.exe avrdude.exe avrdude.conf libusb-1.0.dll LICENSE avrdude-COPYING.txt libusb-COPYING.txt
-       README-windows.txt Uninstall.exe)
+files=(zemt3Project1.exe LICENSE README-windows.txt Uninstall.exe avrdude/avrdude.exe avrdude/avrdude.conf
+       avrdude/libusb-1.0.dll avrdude/avrdude-COPYING.txt avrdude/libusb-COPYING.txt)
 
 failed=0
 fail() { echo "$1"; failed=1; }
@@ -139,6 +139,7 @@ uninstall)
     wineserver -w
     for file in "${files[@]}"; do [ ! -e "$dir/$file" ] || fail "$file left in $dir"; done
     [ ! -e "$dir/sources" ] || fail "sources left in $dir"
+    [ ! -e "$dir/avrdude" ] || fail "the avrdude folder is left in $dir"
     [ ! -e "$(shortcut)" ] || fail "the Start-menu entry is left"
     for key in "$uninstall_key" "$classes\\.zemt" "$classes\\$progid"; do
         key_exists "$key" && fail "$key is left"

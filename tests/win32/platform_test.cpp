@@ -9,6 +9,7 @@
 #include "test_support.h"
 #include "catalogue/firmware_catalogue.h"
 #include "catalogue/name_order.h"
+#include "platform/win32/oem_text.h"
 #include "platform/win32/win32_child_process.h"
 #include "platform/win32/win32_directory_search.h"
 #include "platform/win32/win32_handover_folder.h"
@@ -109,7 +110,7 @@ TEST(Win32Child, NeverRunsAProgramFromTheCurrentFolder) {
     SetEnvironmentVariableA("PATH", path);
     EXPECT_EQ(GetFileAttributesA("ran"), INVALID_FILE_ATTRIBUTES);
     ASSERT_EQ(status.lines.size(), 3u);
-    EXPECT_EQ(status.lines[1].rfind("avrdude could not be started: avrdude.exe is neither beside the updater nor in "
+    EXPECT_EQ(status.lines[1].rfind("avrdude could not be started: avrdude.exe is neither in the updater's avrdude folder nor in "
                                     "a folder of PATH (looked in ",
                                     0),
               0u)
@@ -217,11 +218,32 @@ TEST(Win32Child, ReplaysRecordedOutputIntoTheRawLogWithItsVerdict) {
 TEST(Win32Child, ConvertsFromTheOemCodePageAndLosesNoByteToANul) {
     testing::CurrentFolder folder;
     ChildRun run;
+    ASSERT_EQ(SystemOemCodePage(), 437u);  // the test prefix's, as on an English Windows
     run.Script("out \\x81\\x82\\0x\\r\\n\nout 5 bytes of flash verified\\r\\n\nexit 0\n");
-    char expected[] = "\x81\x82";
-    OemToCharBuffA(expected, expected, 2);
-    EXPECT_EQ(testing::AllBytes(run.log), Text(expected, 2) + "x\r\n5 bytes of flash verified\r\n");
+    // "üé" in UTF-8 for the core; the raw log leaves the NUL out and keeps what follows it.
+    EXPECT_EQ(testing::AllBytes(run.log), "\xC3\xBC\xC3\xA9x\r\n5 bytes of flash verified\r\n");
     EXPECT_EQ(run.status.lines, std::vector<Text>{"Done!"});
+}
+
+// A two-byte character of an Asian OEM code page reads the same wherever a
+// read cuts it.
+TEST(Win32Child, ATwoByteCharacterCutByAReadIsTurnedWhole) {
+    const std::string cp932 = "\x93\xfa\x96\x7b avrdude\n";  // "日本 avrdude"
+    const std::string expected = "\xE6\x97\xA5\xE6\x9C\xAC avrdude\n";
+    for (size_t cut = 0; cut <= cp932.size(); ++cut) {
+        OemToUtf8 turn(932);
+        std::string out;
+        turn.Convert(cp932.data(), cut, out);
+        turn.Convert(cp932.data() + cut, cp932.size() - cut, out);
+        turn.Finish(out);
+        EXPECT_EQ(out, expected) << cut;
+    }
+    OemToUtf8 turn(932);
+    std::string out;
+    turn.Convert("a\x93", 2, out);  // the output ends after a lead byte: it is turned alone
+    turn.Finish(out);
+    EXPECT_EQ(out.substr(0, 1), "a");
+    EXPECT_GT(out.size(), 1u);
 }
 
 TEST(Win32Child, ANameWithABlankArrivesAsOneArgument) {

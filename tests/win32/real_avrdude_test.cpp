@@ -8,7 +8,9 @@
 
 #include <commctrl.h>
 
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -35,16 +37,70 @@ const Text kNoDriver =
     "(README-windows.txt tells how).";
 const Text kFailed = "Firmware update: Faild!";
 
+// Names reach the system here in UTF-16, made from UTF-8 as such, so that a
+// name outside every 8-bit code page stays that name whatever the test's own
+// code page is.
+std::wstring Wide(const Text& text) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+Text Utf8(const std::wstring& wide) {
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    Text text(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
+    return text;
+}
+std::filesystem::path WidePath(const Text& path) { return Wide(path); }
+// A control's text, read in UTF-16 (asked of the control: the program is another).
+Text WideWindowText(HWND window) {
+    std::wstring text(static_cast<size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+    text.resize(static_cast<size_t>(
+        SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    return Utf8(text);
+}
+
+// An environment variable for the programs started while it lives; then as it was.
+class ScopedVariable {
+public:
+    ScopedVariable(const wchar_t* name, const Text& value) : name_(name) {
+        std::wstring kept(32768, L'\0');
+        const DWORD length = GetEnvironmentVariableW(name, kept.data(), static_cast<DWORD>(kept.size()));
+        if (length > 0 && length < kept.size()) kept_ = kept.substr(0, length);
+        SetEnvironmentVariableW(name, Wide(value).c_str());
+    }
+    ~ScopedVariable() { SetEnvironmentVariableW(name_, kept_ ? kept_->c_str() : nullptr); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const wchar_t* name_;
+    std::optional<std::wstring> kept_;
+};
+
 // A firmware folder with two images, the emulated flash and its fault file.
+// Given a name, the firmware files (and the support logs) go into a folder
+// of that name inside; the emulated programmer's own files stay outside,
+// where avrdude.exe can spell their names.
 class FirmwareFolder {
 public:
-    FirmwareFolder() {
-        Write("abcde.zemt", testing::IntelHex(testing::FirmwareImage(kImageBytes, 1)));
-        Write("zz top.zemt", testing::IntelHex(testing::FirmwareImage(kImageBytes, 2)));
+    explicit FirmwareFolder(const Text& firmwareFolderName = {})
+        : firmware_(firmwareFolderName.empty() ? folder_.Path() : folder_.Path() + "\\" + firmwareFolderName) {
+        if (!firmwareFolderName.empty()) std::filesystem::create_directory(WidePath(firmware_));
+        WriteFirmware("abcde.zemt", testing::IntelHex(testing::FirmwareImage(kImageBytes, 1)));
+        WriteFirmware("zz top.zemt", testing::IntelHex(testing::FirmwareImage(kImageBytes, 2)));
         SetFault("");
     }
     Text Path(const Text& name) const { return folder_.Path() + "\\" + name; }
     const Text& Path() const { return folder_.Path(); }
+    // The folder of the firmware files, and a file in it.
+    const Text& Firmware() const { return firmware_; }
+    Text Firmware(const Text& name) const { return firmware_ + "\\" + name; }
+    void WriteFirmware(const Text& name, const Text& bytes) const {
+        std::ofstream(WidePath(Firmware(name)), std::ios::binary) << bytes;
+    }
     void SetFault(const Text& fault) const { Write("fault.txt", fault); }
     // One hex digit of a checksum changed, as a bad download changes it.
     void DamageLine11(const Text& name) const {
@@ -71,30 +127,36 @@ public:
 
 private:
     testing::CurrentFolder folder_;
+    Text firmware_;
 };
 
 // zemt3Project1.exe from the test kit, running in the firmware folder, or
 // started elsewhere with one argument, as Explorer starts it on a dropped file.
 class Updater {
 public:
-    explicit Updater(const FirmwareFolder& folder, const Text& argument = {}, const Text& startFolder = {}) {
-        SetEnvironmentVariableA("ZEMT_USBASP_FLASH", folder.Path("flash.bin").c_str());
-        SetEnvironmentVariableA("ZEMT_USBASP_FAULT_FILE", folder.Path("fault.txt").c_str());
-        SetEnvironmentVariableA("ZEMT_USBASP_PAGE_DELAY_MS", "2");  // progress arrives in many chunks
-        char localAppData[MAX_PATH] = {};
-        const DWORD kept = GetEnvironmentVariableA("LOCALAPPDATA", localAppData, MAX_PATH);
-        SetEnvironmentVariableA("LOCALAPPDATA", folder.Path("state").c_str());  // the support logs, in the folder
-        Text commandLine = testing::WindowsPath(ZEMT_E2E_KIT_DIR "/zemt3Project1.exe");
-        commandLine.insert(commandLine.begin(), '"');
-        commandLine.push_back('"');
-        if (!argument.empty()) commandLine += " \"" + argument + "\"";
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        started_ = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                  (startFolder.empty() ? folder.Path() : startFolder).c_str(), &startup, &process_);
-        for (const char* name : {"ZEMT_USBASP_FLASH", "ZEMT_USBASP_FAULT_FILE", "ZEMT_USBASP_PAGE_DELAY_MS"})
-            SetEnvironmentVariableA(name, nullptr);
-        SetEnvironmentVariableA("LOCALAPPDATA", kept > 0 && kept < MAX_PATH ? localAppData : nullptr);
+    // program: zemt3Project1.exe of another folder than the kit's.
+    explicit Updater(const FirmwareFolder& folder, const Text& argument = {}, const Text& startFolder = {},
+                     const Text& program = testing::WindowsPath(ZEMT_E2E_KIT_DIR "/zemt3Project1.exe")) {
+        std::filesystem::create_directory(WidePath(folder.Firmware("temp")));
+        {
+            const ScopedVariable flash(L"ZEMT_USBASP_FLASH", folder.Path("flash.bin"));
+            const ScopedVariable fault(L"ZEMT_USBASP_FAULT_FILE", folder.Path("fault.txt"));
+            const ScopedVariable pace(L"ZEMT_USBASP_PAGE_DELAY_MS", "2");  // progress arrives in many chunks
+            // The support logs and the handover folders in the firmware's
+            // folder, as under a user profile of its name.
+            const ScopedVariable localAppData(L"LOCALAPPDATA", folder.Firmware("state"));
+            const ScopedVariable temp(L"TEMP", folder.Firmware("temp")), tmp(L"TMP", folder.Firmware("temp"));
+            Text commandLine = program;
+            commandLine.insert(commandLine.begin(), '"');
+            commandLine.push_back('"');
+            if (!argument.empty()) commandLine += " \"" + argument + "\"";
+            std::wstring wideCommandLine = Wide(commandLine);
+            STARTUPINFOW startup{};
+            startup.cb = sizeof startup;
+            started_ = CreateProcessW(nullptr, wideCommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                      Wide(startFolder.empty() ? folder.Firmware() : startFolder).c_str(), &startup,
+                                      &process_);
+        }
         for (int tries = 0; started_ && !window_ && tries < 300; ++tries) {
             EnumWindows(&Updater::TakeIfOurs, reinterpret_cast<LPARAM>(this));
             if (!window_) Sleep(50);
@@ -234,7 +296,7 @@ TEST(Win32RealAvrdude, ADamagedImageNeverReachesAvrdude) {
 // chosen, and one click flashes it.
 TEST(Win32RealAvrdude, TheFileOpenedIsTheFileFlashed) {
     FirmwareFolder folder;
-    Updater updater(folder, folder.Path("zz top.zemt"), testing::WindowsPath(ZEMT_E2E_KIT_DIR));
+    Updater updater(folder, folder.Firmware("zz top.zemt"), testing::WindowsPath(ZEMT_E2E_KIT_DIR));
     ASSERT_TRUE(updater.Shown());
     HWND list = updater.Control(kComboBox1);
     EXPECT_EQ(SendMessageA(list, CB_GETCOUNT, 0, 0), 2);
@@ -244,11 +306,119 @@ TEST(Win32RealAvrdude, TheFileOpenedIsTheFileFlashed) {
     EXPECT_TRUE(folder.FlashHolds(2));
 }
 
+// The number of support logs kept under a firmware folder's profile.
+int KeptLogs(const FirmwareFolder& folder) {
+    int logs = 0;
+    WIN32_FIND_DATAW found;
+    HANDLE search =
+        FindFirstFileW(Wide(folder.Firmware("state\\ZEMT Riro Firmware Updater\\run-*.log")).c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do ++logs;
+        while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    return logs;
+}
+
+// A folder whose name no 8-bit code page but UTF-8 spells, under a profile
+// of that name: opened by a file's path as Explorer opens it, or started in
+// it, the updater lists it, chooses the file opened, flashes it through
+// avrdude.exe and keeps its log there. A file's own such name is handed to
+// avrdude under a plain one.
+TEST(Win32RealAvrdude, AnyFolderNameWorks) {
+    const Text name = "\xD0\x9F\xD1\x80\xD0\xBE\xD1\x88\xD0\xB8\xD0\xB2\xD0\xBA\xD0\xB0 "  // Прошивка
+                      "\xE5\x9B\xBA\xE4\xBB\xB6 \xF0\x9F\x94\xA7";                           // 固件 🔧
+    const Text ownName = "\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB1\xD0\xB0";                      // проба
+    const struct {
+        const char* how;
+        bool byArgument;
+    } cases[] = {{"opened by its path", true}, {"started in the folder", false}};
+    for (const auto& c : cases) {
+        FirmwareFolder folder(name);
+        folder.WriteFirmware(ownName + ".zemt", testing::IntelHex(testing::FirmwareImage(kImageBytes, 4)));
+        Updater updater = c.byArgument
+                              ? Updater(folder, folder.Firmware(ownName + ".zemt"), testing::WindowsPath(ZEMT_E2E_KIT_DIR))
+                              : Updater(folder);
+        ASSERT_TRUE(updater.Shown()) << c.how;
+        HWND list = updater.Control(kComboBox1);
+        EXPECT_EQ(SendMessageA(list, CB_GETCOUNT, 0, 0), 3) << c.how;
+        // In name order the file of its own name comes last.
+        if (!c.byArgument) SendMessageA(list, CB_SETCURSEL, 2, 0);
+        EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), 2) << c.how;
+        EXPECT_EQ(updater.Update(c.byArgument ? -1 : 2),
+                  (Lines{kDoNotDisconnect, kStartUpdating, "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}))
+            << c.how;
+        EXPECT_EQ(WideWindowText(updater.Control(kEdit5)), ownName) << c.how;
+        EXPECT_TRUE(folder.FlashHolds(4)) << c.how;
+        EXPECT_EQ(KeptLogs(folder), 1) << c.how;
+    }
+}
+
+// Wine's own DLLs come before one found beside a program; Windows looks
+// beside the program first. While this lives, Wine does as Windows does for
+// the named DLLs in the named programs (Wine reads its overrides from the
+// registry, not from a Windows program's environment).
+class NativeDllsFirst {
+public:
+    NativeDllsFirst(std::vector<std::wstring> programs, const std::vector<std::wstring>& dlls)
+        : programs_(std::move(programs)) {
+        for (const auto& program : programs_) {
+            HKEY key = nullptr;
+            if (RegCreateKeyExW(HKEY_CURRENT_USER, (kAppDefaults + program + L"\\DllOverrides").c_str(), 0, nullptr,
+                                0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+                continue;
+            const std::wstring order = L"native,builtin";
+            for (const auto& dll : dlls)
+                RegSetValueExW(key, dll.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(order.c_str()),
+                               static_cast<DWORD>((order.size() + 1) * sizeof(wchar_t)));
+            RegCloseKey(key);
+        }
+    }
+    ~NativeDllsFirst() {
+        for (const auto& program : programs_) RegDeleteTreeW(HKEY_CURRENT_USER, (kAppDefaults + program).c_str());
+    }
+    NativeDllsFirst(const NativeDllsFirst&) = delete;
+    NativeDllsFirst& operator=(const NativeDllsFirst&) = delete;
+
+private:
+    static inline const std::wstring kAppDefaults = L"Software\\Wine\\AppDefaults\\";
+    std::vector<std::wstring> programs_;
+};
+
+// DLLs of the names Windows looks for beside a program, planted beside the
+// firmware and into the program's folder, as files that came by mail would
+// be. Wine is told to take a DLL it finds there before its own, as Windows
+// does. None is loaded, and the window and the flash work.
+TEST(Win32RealAvrdude, APlantedDllIsNeverLoaded) {
+    FirmwareFolder folder;
+    const Text program = folder.Path("program");
+    const std::filesystem::path kit = WidePath(testing::WindowsPath(ZEMT_E2E_KIT_DIR));
+    std::filesystem::copy(kit, WidePath(program), std::filesystem::copy_options::recursive);
+    const char* planted[] = {"uxtheme.dll", "HID.DLL", "comctl32.dll", "riched32.dll", "libusb-1.0.dll"};
+    for (const Text& where : {program, folder.Firmware()})
+        for (const char* name : planted)
+            std::filesystem::copy_file(WidePath(testing::WindowsPath(ZEMT_PLANTED_DLL)), WidePath(where + "\\" + name),
+                                       std::filesystem::copy_options::overwrite_existing);
+    const Text marker = folder.Path("loaded.txt");
+    const ScopedVariable markerFile(L"ZEMT_PLANTED_MARKER", marker);
+    const NativeDllsFirst nativeFirst({L"zemt3Project1.exe", L"avrdude.exe"},
+                                      {L"uxtheme", L"hid", L"comctl32", L"riched32", L"libusb-1.0"});
+    Updater updater(folder, {}, {}, program + "\\zemt3Project1.exe");
+    ASSERT_TRUE(updater.Shown());
+    EXPECT_EQ(testing::Lines(WindowText(updater.Control(kMemo1))), Lines{kConnected});
+    EXPECT_EQ(updater.Update(0),
+              (Lines{kDoNotDisconnect, kStartUpdating, "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
+    EXPECT_TRUE(folder.FlashHolds(1));
+    std::ifstream loaded(WidePath(marker));
+    const std::string names{std::istreambuf_iterator<char>(loaded), {}};
+    EXPECT_EQ(names, "") << "loaded: " << names;
+}
+
 // avrdude.exe echoes the file's name: a count in it is no report, and a
 // number beyond a 32-bit long is no error.
 TEST(Win32RealAvrdude, ANumberInTheFilesNameIsNoReport) {
     FirmwareFolder folder;
-    folder.Write("fw 2147483648 bytes of flash verified.zemt",
+    folder.WriteFirmware("fw 2147483648 bytes of flash verified.zemt",
                  testing::IntelHex(testing::FirmwareImage(kImageBytes, 3)));
     Updater updater(folder);
     ASSERT_TRUE(updater.Shown());
@@ -323,15 +493,7 @@ TEST(Win32RealAvrdude, ThreeRunsInOneWindowEachGetTheirOwnVerdict) {
     EXPECT_PRED2(StartsWith, third[third.size() - 2], "avrdude do_op() error: verification mismatch");
 
     // One log for support per run, under the user's local application data.
-    int logs = 0;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(folder.Path("state\\ZEMT Riro Firmware Updater\\run-*.log").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do ++logs;
-        while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    EXPECT_EQ(logs, 3);
+    EXPECT_EQ(KeptLogs(folder), 3);
 }
 
 }  // namespace

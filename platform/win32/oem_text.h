@@ -1,0 +1,32 @@
+#pragma once
+// The console tools' output, written in the system's OEM code page, turned
+// into the core's UTF-8, however the bytes are cut into reads.
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace zemt {
+
+// The system's OEM code page, as console programs without a manifest of
+// their own use it (the updater's own, under its UTF-8 manifest, is UTF-8).
+UINT SystemOemCodePage();
+
+class OemToUtf8 {
+public:
+    explicit OemToUtf8(UINT codePage = SystemOemCodePage()) : codePage_(codePage) {}
+    // Appends the UTF-8 of the bytes to out. A lead byte of a two-byte
+    // character at the end waits for its second byte. Every byte counts, a
+    // NUL included.
+    void Convert(const char* bytes, size_t count, std::string& out);
+    // The output has ended: a lead byte still waiting is turned alone.
+    void Finish(std::string& out);
+
+private:
+    void Append(const char* bytes, size_t count, std::string& out) const;
+
+    UINT codePage_;
+    std::optional<char> waitingLead_;  // a lead byte whose second byte has not come yet
+};
+
+}  // namespace zemt
