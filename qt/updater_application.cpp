@@ -5,9 +5,35 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
 namespace zemt {
 
+namespace {
+
+// Qt aborts the program when it finds no display. Where no platform was
+// named and no display is set, the user is told why in words instead.
+bool NoDesktopSession(int argc, char* argv[]) {
+    for (int k = 1; k < argc; ++k)
+        if (std::string_view(argv[k]) == "-platform") return false;
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && value[0] != '\0';
+    };
+    return !set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
 int RunUpdater(int argc, char* argv[], const std::function<void(Form1&)>& onShown) {
+    if (NoDesktopSession(argc, argv)) {
+        std::fputs("zemt3Project1: the updater needs a desktop session: start it on the desktop, not from a console "
+                   "or over ssh without a display.\n",
+                   stderr);
+        return 1;
+    }
     QApplication application(argc, argv);
     // The desktop entry and icon the package installs: the window's icon,
     // and the entry a Wayland desktop matches the window with.

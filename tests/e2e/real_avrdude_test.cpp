@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "test_folder.h"
 #include "intel_hex.h"
 #include "qt/form1.h"
 #include "run/run_and_capture.h"
@@ -28,7 +29,7 @@ class RealAvrdudeTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir folder_;
+    zemt::testing::TestFolder folder_;  // made at the first test, gone after the last
     QString previousFolder_;
     QByteArray previousPath_;
     static constexpr size_t kFlashSize = 256 * 1024;

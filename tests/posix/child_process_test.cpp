@@ -23,7 +23,7 @@ const std::string kStandIn = std::string(ZEMT_STAND_IN_DIR) + "/avrdude";
 struct RealRun : testing::RunWindow {
     // Runs the command through the real launcher with the given script for the stand-in.
     void Run(const std::vector<Text>& command, const std::string& script = {}) {
-        const std::string scriptPath = "/tmp/zemt-child-test-" + std::to_string(getpid()) + ".script";
+        const std::string scriptPath = folder.Path() / "stand-in.script";
         std::ofstream(scriptPath) << script;
         setenv("STAND_IN_SCRIPT", scriptPath.c_str(), 1);
         pump.onPump = [this] { ++pumps; };
@@ -33,6 +33,7 @@ struct RealRun : testing::RunWindow {
         unsetenv("STAND_IN_SCRIPT");
         std::remove(scriptPath.c_str());
     }
+    testing::TemporaryFolder folder;  // the run's own, gone after it
     PosixChildLauncher launcher;
     int pumps = 0;
     double seconds = 0;
@@ -81,8 +82,8 @@ TEST(PosixChild, AProgramThatCannotStartSaysWhy) {
 // An avrdude planted in the firmware folder, the current one, is never run,
 // whatever empty or relative entries PATH holds.
 TEST(PosixChild, NeverRunsAProgramFromTheFirmwareFolder) {
-    char name[] = "/tmp/zemt-planted-XXXXXX";
-    const std::string folder = mkdtemp(name);
+    const testing::TemporaryFolder temporary;
+    const std::string folder = temporary.Path();
     const std::string marker = folder + "/it ran";
     {
         std::ofstream planted(folder + "/avrdude");
@@ -110,11 +111,11 @@ TEST(PosixChild, NeverRunsAProgramFromTheFirmwareFolder) {
     setenv("PATH", path.c_str(), 1);
     ASSERT_EQ(chdir(previous), 0);
     EXPECT_FALSE(std::filesystem::exists(marker));
-    std::filesystem::remove_all(folder);
 }
 
 TEST(PosixChild, ArgumentsArriveUnchangedWithoutAShell) {
-    const std::string argsPath = "/tmp/zemt-child-args-" + std::to_string(getpid());
+    const testing::TemporaryFolder folder;
+    const std::string argsPath = folder.Path() / "arguments";
     setenv("STAND_IN_ARGS", argsPath.c_str(), 1);
     RealRun run;
     const std::vector<Text> command = {kStandIn, "-U", "flash:w:a b;$(touch /tmp/x)'\"\xff.zemt", "-v"};

@@ -19,6 +19,7 @@
 
 #include <fstream>
 
+#include "test_folder.h"
 #include "expected_window.h"
 #include "process_gone.h"
 #include "test_support.h"
@@ -35,7 +36,7 @@ class Form1Test : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir folder_;
+    zemt::testing::TestFolder folder_;  // made at the first test, gone after the last
     QString previousFolder_;
 
     void MakeFiles(const QStringList& names) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "test_folder.h"
 #include "platform/posix/posix_child_process.h"
 #include "qt/qt_window_wait.h"
 
@@ -18,7 +19,7 @@ class WindowWaitTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir folder_;
+    zemt::testing::TestFolder folder_;  // made at the first test, gone after the last
     // A stand-in child that follows the script, and the wait's time for it.
     std::unique_ptr<ChildProcess> Start(const char* script) {
         const QString path = folder_.filePath("child.script");
