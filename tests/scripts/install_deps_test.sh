@@ -19,7 +19,7 @@ echo "$output"
 failed=0
 [ "$status" -eq 1 ] || { echo "exit status $status, not 1"; failed=1; }
 grep -q "there is no sudo here. As root, run:" <<<"$output" || { echo "no word of root"; failed=1; }
-grep -q "^  apt-get update && apt-get install -y cmake ninja-build .* avrdude$" <<<"$output" ||
+grep -q "^  apt-get update && apt-get install -y --no-install-recommends cmake ninja-build .* avrdude$" <<<"$output" ||
     { echo "no command for root"; failed=1; }
 [ ! -e "$work/apt-get-ran" ] || { echo "apt-get ran"; failed=1; }
 exit $failed
