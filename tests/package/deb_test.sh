@@ -33,7 +33,11 @@ installable)
     apt-get install --simulate -qq "$(deb)" >/dev/null ;;
 lintian)
     # Errors, warnings and everything pedantic: none, the override excepted.
-    found=$(lintian --pedantic -I -E --show-overrides "$(deb)" 2>/dev/null | grep -vE '^(O|N): ' || true)
+    # Lintian leaves its ELF cache in the temporary folder: one of its own.
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    found=$(TMPDIR="$scratch" lintian --pedantic -I -E --show-overrides "$(deb)" 2>/dev/null | grep -vE '^(O|N): ' ||
+        true)
     [ -z "$found" ] || { echo "$found"; exit 1; } ;;
 starts)
     folder=$(mktemp -d)
