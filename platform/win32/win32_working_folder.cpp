@@ -1,8 +1,8 @@
 #include "platform/win32/win32_working_folder.h"
 
-#include "platform/win32/win32_system_text.h"
-
 #include <windows.h>
+
+#include "platform/win32/win32_system_text.h"
 
 namespace zemt {
 
