@@ -3,16 +3,20 @@
 # temporary folder, listed before a workflow's tests and compared after them.
 #   leftovers.sh before LIST   lists them into LIST
 #   leftovers.sh after LIST    fails, naming each, on what is new since
-# The folders watched are $HOME and ${TMPDIR:-/tmp}, or those ZEMT_WATCHED
-# names (parted by blanks), to a depth of four; the repository's own tree,
-# which holds the build folders, is never listed.
+# Watched: the home to a depth of four (where Wine's menus and a program's
+# caches and logs go), and the temporary folder's own entries, where a test
+# makes its folders; what other programs do inside their folders there is
+# theirs. ZEMT_WATCHED may name others instead, as FOLDER:DEPTH parted by
+# blanks. The repository's own tree, which holds the build folders, is
+# never listed.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
-read -r -a watched <<<"${ZEMT_WATCHED:-$HOME ${TMPDIR:-/tmp}}"
+read -r -a watched <<<"${ZEMT_WATCHED:-$HOME:4 ${TMPDIR:-/tmp}:1}"
 listing() {
-    for folder in "${watched[@]}"; do
+    for entry in "${watched[@]}"; do
+        local folder=${entry%:*} depth=${entry##*:}
         [ -d "$folder" ] || continue
-        find "$folder" -xdev -mindepth 1 -maxdepth 4 -path "$repo" -prune -o -print 2>/dev/null || true
+        find "$folder" -xdev -mindepth 1 -maxdepth "$depth" -path "$repo" -prune -o -print 2>/dev/null || true
     done | LC_ALL=C sort -u
 }
 case "${1:-}" in
@@ -26,7 +30,7 @@ after)
         echo "$new"
         exit 1
     fi
-    echo "The tests left nothing behind in ${watched[*]}." ;;
+    echo "The tests left nothing behind in ${watched[*]%:*}." ;;
 *)
     echo "usage: $0 before|after LIST" >&2; exit 2 ;;
 esac

@@ -7,7 +7,7 @@ watched=$(mktemp -d)
 list=$(mktemp)
 trap 'rm -rf "$watched" "$list"' EXIT
 mkdir "$watched/kept"
-export ZEMT_WATCHED="$watched"
+export ZEMT_WATCHED="$watched:4"
 bash "$check" before "$list" || exit 1
 touch "$watched/kept/left by a test"
 output=$(bash "$check" after "$list")
