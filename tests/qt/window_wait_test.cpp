@@ -65,11 +65,14 @@ private slots:
         Finish(*child);
     }
 
-    // Woken by the end of a silent child.
+    // Woken by the end of a silent child. The end of its output (its pipe
+    // closes as it exits) may wake the wait a moment before its end does,
+    // on a loaded machine: a few wakes, all well before the limit.
     void theChildsEndEndsTheWait() {
         auto child = Start("sleep 300\nexit 3\n");
         bool mayHaveEnded = false;
-        const qint64 slept = Sleep(*child, 20000, &mayHaveEnded);
+        qint64 slept = 0;
+        for (int wakes = 0; wakes < 3 && !mayHaveEnded; ++wakes) slept += Sleep(*child, 20000, &mayHaveEnded);
         QVERIFY2(slept < 20000, qPrintable(QString::number(slept)));
         QVERIFY(mayHaveEnded);
         QCOMPARE(child->Wait(0), ChildProcess::WaitResult::Ended);
