@@ -36,6 +36,13 @@ Text Hex(uint64_t value) {
     return text;
 }
 
+// A byte as the messages spell one: two digits, as in 0xFF and 0x00.
+Text ByteHex(uint8_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value);
+    return text;
+}
+
 Text AtLine(long number, std::string_view what) { return "line " + std::to_string(number) + " " + Text(what); }
 
 bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
@@ -273,7 +280,7 @@ Text ProgramFault(const FlashImage& image) {
         if (bytes[0] == 0xFF) return "every byte of it is 0xFF, as an erased flash reads back: it holds no program";
         if (bytes[0] == 0x00)
             return "every byte of it is 0x00, as a broken download leaves a file: it holds no program";
-        return "every byte of it is " + Hex(bytes[0]) + ": it holds no program";
+        return "every byte of it is " + ByteHex(bytes[0]) + ": it holds no program";
     }
     if (!image.Has(0) || !image.Has(1)) return "it holds no data at address 0, where every ATmega2560 program starts";
     const unsigned word = bytes[0] | bytes[1] << 8;
@@ -332,6 +339,15 @@ ImageFormat TextFormat(std::string_view text) {
     return ImageFormat::RawBinary;
 }
 
+// A DOS end-of-file mark (0x1A) after the last line of a text belongs to no
+// record. Only text has one: in raw binary, 0x1A is a byte of the program.
+std::string_view WithoutEndOfFileMark(std::string_view text) {
+    std::string_view records = text;
+    while (!records.empty() && (records.back() == '\n' || records.back() == '\r')) records.remove_suffix(1);
+    if (!records.empty() && records.back() == '\x1A') return records.substr(0, records.size() - 1);
+    return text;
+}
+
 FirmwareFile Failed(FirmwareFile read, Fault fault, Text what) {
     read.fault = fault;
     read.what = std::move(what);
@@ -359,11 +375,6 @@ FirmwareFile ReadFirmwareFile(std::string_view file) {
             return Failed(std::move(read), Fault::NotFirmware, "is text saved as UTF-16, not a firmware image");
         content = decoded;
     }
-    // A DOS end-of-file mark after the last line belongs to no record.
-    std::string_view records = content;
-    while (!records.empty() && (records.back() == '\n' || records.back() == '\r')) records.remove_suffix(1);
-    if (!records.empty() && records.back() == '\x1A') content = records.substr(0, records.size() - 1);
-
     Text fault;
     if (content.starts_with(std::string_view("\x7F"
                                              "ELF",
@@ -373,8 +384,8 @@ FirmwareFile ReadFirmwareFile(std::string_view file) {
         fault = ReadElf(content, read.image);
     } else {
         read.format = TextFormat(content);
-        if (read.format == ImageFormat::IntelHex) fault = ReadIntelHex(content, read.image);
-        if (read.format == ImageFormat::SRecord) fault = ReadSRecord(content, read.image);
+        if (read.format == ImageFormat::IntelHex) fault = ReadIntelHex(WithoutEndOfFileMark(content), read.image);
+        if (read.format == ImageFormat::SRecord) fault = ReadSRecord(WithoutEndOfFileMark(content), read.image);
         if (read.format == ImageFormat::RawBinary) {
             if (encoding == Encoding::Utf16)
                 return Failed(std::move(read), Fault::NotFirmware, "is text saved as UTF-16, not a firmware image");

@@ -52,9 +52,11 @@ public:
     // empty at or past the line count: without a copy where it lies in one
     // block, in scratch otherwise. Valid until the next append.
     // Inline: the interpreter reads every line so.
-    std::string_view LineView(size_t k, Text& scratch) const {
+    // From a position on, it is line k's rest from there (for a line that
+    // began before it).
+    std::string_view LineView(size_t k, Text& scratch, size_t from = 0) const {
         if (k >= LineCount()) return {};
-        const size_t start = LineStart(k);
+        const size_t start = std::max(LineStart(k), from);
         const size_t length = std::min(LineEnd(k) - start, kMaxLineLength);
         const size_t offset = start & (blockSize_ - 1);
         if (offset + length <= blockSize_) return std::string_view(blocks_[start >> blockShift_] + offset, length);
@@ -66,6 +68,9 @@ public:
     size_t FinishedLineCount() const { return lineStarts_.Size() - 1; }
 
     size_t Size() const { return size_; }
+    // What is appended next comes from another writer: a CR that ended the
+    // text so far and an LF that comes next are two line breaks, not one.
+    void EndWriter() { pendingCarriageReturn_ = false; }
     // The bytes from..to where they lie, piece by piece, with no copy.
     template <typename Visit>
     void ForEachPiece(size_t from, size_t to, Visit visit) const {

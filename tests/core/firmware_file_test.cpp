@@ -91,6 +91,8 @@ Text Binary(size_t size) {
     return bytes;
 }
 
+std::vector<uint8_t> Bytes(const Text& file) { return {file.begin(), file.end()}; }
+
 Text Replaced(Text text, const Text& from, const Text& to) {
     const size_t at = text.find(from);
     if (at == Text::npos) {
@@ -176,6 +178,13 @@ TEST(ReadFirmwareFile, ReadsEveryGoodFileIntoTheImageItMeans) {
         {"raw binary", Binary(20480), ImageFormat::RawBinary, {}},
         {"raw binary filling the flash", Binary(kFlashBytes), ImageFormat::RawBinary, {}},
         {"raw binary starting with an rjmp", "\xFF\xCF" + Binary(100).substr(2), ImageFormat::RawBinary, {}},
+        // 0x1A ends a DOS text, but in a program it is a byte like any other.
+        {"raw binary ending in 0x1A", Binary(20480) + "\x1A", ImageFormat::RawBinary, Bytes(Binary(20480) + "\x1A")},
+        {"raw binary ending in 0x1A, CR and LF", Binary(20480) + "\x1A\r\n", ImageFormat::RawBinary,
+         Bytes(Binary(20480) + "\x1A\r\n")},
+        {"the shortest program ending in 0x1A", "\x0D\x94\x1A", ImageFormat::RawBinary, {0x0D, 0x94, 0x1A}},
+        {"S-record with a DOS end-of-file mark", SRecord(1, 0, kProgram) + SRecord(9, 0, {}) + "\x1A\r\n",
+         ImageFormat::SRecord, kProgram},
     };
     for (const auto& c : cases) {
         const FirmwareFile read = ReadFirmwareFile(c.file);
@@ -307,6 +316,10 @@ TEST(ReadFirmwareFile, RefusesWhatIsNoProgramAndNamesWhatItIs) {
          "program."},
         {"one other byte repeated", Text(64, '\x90'),
          "The firmware file fw.zemt is damaged: every byte of it is 0x90: it holds no program."},
+        {"a byte below 0x10 repeated", Text(64, '\x01'),
+         "The firmware file fw.zemt is damaged: every byte of it is 0x01: it holds no program."},
+        {"a DOS end-of-file mark alone", "\x1A",
+         "The firmware file fw.zemt is damaged: every byte of it is 0x1A: it holds no program."},
         {"Intel HEX without data at address 0", HexRecord(0, 0x100, kProgram) + kEnd,
          "The firmware file fw.zemt is damaged: it holds no data at address 0, where every ATmega2560 program "
          "starts."},

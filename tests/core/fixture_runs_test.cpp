@@ -107,6 +107,8 @@ const Text kNoUsbBasp63 =
 const Text kNoUsbBasp71 =
     "avrdude usbasp_open() error: cannot find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' "
     "product='USBasp'";
+const Text kNoUsbBasp82 =
+    "Error: cannot find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' product='USBasp'";
 const Text kNotFound = "The USBasp programmer was not found: check that it is plugged in.";
 const Text kNotFoundOnWindows =
     "The USBasp programmer was not found: check that it is plugged in and that it has the WinUSB driver "
@@ -146,10 +148,7 @@ const Expected kFixtures[] = {
     {"7.1-nodevice", "7.1-slow", Failure({}, kNoUsbBasp71, kNotFound), 0},
     {"7.1-verifyfail", "7.1-slow",
      Failure({kWriting, kVerifying}, "avrdude do_op() error: verification mismatch", kReadBackWrong)},
-    {"8.2-nodevice", "8.2-slow",
-     Failure({}, "Error: cannot find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' product='USBasp'",
-             kNotFound),
-     0},
+    {"8.2-nodevice", "8.2-slow", Failure({}, kNoUsbBasp82, kNotFound), 0},
     {"8.2-verifyfail", "8.2-slow",
      Failure({kWriting, kVerifying}, "Error: flash verification mismatch", kReadBackWrong)},
     {"7.1-windows-ok", "7.1-windows-ok", kSuccess},
@@ -249,6 +248,56 @@ TEST(FixtureSequences, EveryRunInOneWindowGetsItsOwnVerdict) {
             // Edit2 counts the run's own lines: every fixture ends with a line break.
             EXPECT_EQ(window.lineIndex.text, std::to_string(std::count(output.begin(), output.end(), '\n') - 1))
                 << name;
+        }
+    }
+}
+
+// A run stopped while avrdude was silent ends mid-line, in its progress
+// line. That line is the stopped run's: the next run, whatever its cut,
+// reads its own bytes only, so a run that finds no programmer begins no
+// stage and leaves the bar where the stopped run did.
+TEST(FixtureSequences, ALineTheLastRunLeftUnfinishedIsNotTheNextRunsFirst) {
+    const Text ok = ReadFixture("7.1-ok.txt");
+    const size_t writing = ok.find("Writing | ");
+    ASSERT_NE(writing, Text::npos);
+    struct Stopped {
+        const char* name;
+        Text output;
+        int bar;  // where the stopped run left it
+    };
+    const Stopped stoppedRuns[] = {
+        {"before the first mark", ok.substr(0, writing + 10), 0},
+        {"after ten marks", ok.substr(0, writing + 20), 20},
+        {"in a line that is no progress line", ok.substr(0, ok.find("avrdude: writing") + 9), 0},
+        {"after a CR", ok.substr(0, writing) + "\r", 0},
+    };
+    struct NoProgrammer {
+        std::string fixture;
+        Text reason;
+    };
+    const NoProgrammer nextRuns[] = {
+        {"6.3-nodevice", kNoUsbBasp63}, {"7.1-nodevice", kNoUsbBasp71}, {"8.2-nodevice", kNoUsbBasp82}};
+    for (const auto& next : nextRuns) {
+        const Text output = ReadFixture(next.fixture + ".txt");
+        for (const auto& stopped : stoppedRuns) {
+            for (const auto& cut : kCuts) {
+                testing::RunWindow window;
+                testing::FakeLauncher first;
+                testing::ScriptReads(first, {stopped.output}, {ExitStatus::Kind::Signalled, 15});
+                window.Capture(first, {"avrdude"});
+                ASSERT_EQ(window.bar.position, stopped.bar) << stopped.name;
+                const size_t before = window.status.lines.size();
+                testing::FakeLauncher second;
+                testing::ScriptReads(second, cut.apply(output, "7.1-slow"), EndOf(next.fixture));
+                window.Capture(second, {"avrdude"}, {}, NoSupportLog(), HostOf(next.fixture));
+                const Lines added(window.status.lines.begin() + static_cast<long>(before), window.status.lines.end());
+                EXPECT_EQ(added, Failure({}, next.reason, kNotFound))
+                    << next.fixture << " after a run stopped " << stopped.name << ", " << cut.name;
+                EXPECT_EQ(window.bar.position, stopped.bar)
+                    << next.fixture << " after " << stopped.name << ", " << cut.name;
+                EXPECT_EQ(window.lineIndex.text, std::to_string(std::count(output.begin(), output.end(), '\n') - 1))
+                    << next.fixture << " after " << stopped.name << ", " << cut.name;
+            }
         }
     }
 }

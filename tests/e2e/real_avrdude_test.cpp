@@ -221,8 +221,9 @@ private slots:
                                                "Writing firmware (20480 bytes):", silence,
                                                QString::fromStdString(zemt::kCloseAgainLine)}));
         QCOMPARE(lines.value(5), QStringLiteral("Firmware update: Faild!"));
-        QVERIFY2(lines.value(6).startsWith("avrdude printed nothing for ") && lines.value(6).endsWith(" s and was stopped."),
-                 qPrintable(lines.value(6)));
+        QVERIFY2(
+            lines.value(6).startsWith("avrdude printed nothing for ") && lines.value(6).endsWith(" s and was stopped."),
+            qPrintable(lines.value(6)));
         QCOMPARE(lines.value(7), QString::fromStdString(zemt::kStoppedStep));
         QVERIFY(BarIsRed(form));
         QVERIFY(form.isVisible());
@@ -340,13 +341,18 @@ private slots:
         QTest::newRow("S1, 250 data bytes") << bytes(SRecords(image, 1, 250)) << false;
         QTest::newRow("S2, 250 data bytes") << bytes(SRecords(image, 2, 250)) << false;
         QTest::newRow("S3, 250 data bytes") << bytes(SRecords(image, 3, 250)) << false;
-        QTest::newRow("raw binary") << QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()))
-                                    << true;
+        const QByteArray raw(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
+        QTest::newRow("raw binary") << raw << true;
+        // 0x1A ends a DOS text, but in a program it is a byte like any other.
+        QTest::newRow("raw binary ending in 0x1A") << raw + "\x1A" << true;
+        QTest::newRow("raw binary ending in 0x1A, CR and LF") << raw + "\x1A\r\n" << true;
     }
     void everyGoodFileFlashesExactlyItsImage() {
         QFETCH(QByteArray, file);
         QFETCH(bool, avrdudeReadsItAlike);
-        const Bytes image = zemt::testing::FirmwareImage(20480, 31);
+        // A raw binary is its own image; every other form spells this one.
+        Bytes image = zemt::testing::FirmwareImage(20480, 31);
+        if (QByteArray(QTest::currentDataTag()).startsWith("raw")) image.assign(file.begin(), file.end());
         FlashAWorkingFirmware();
         {
             QFile out(folder_.filePath("abcde.zemt"));

@@ -1,7 +1,7 @@
 // Any bytes as avrdude's output, with any exit: the output model, the
 // interpreter, the verdict and the advice never fail unsafely, and the
-// output fed in one piece and in pieces cut where the input says give the
-// same lines, bar and verdict.
+// output fed in one piece, in pieces cut where the input says, and after a
+// run that ended mid-line give the same lines, bar and verdict.
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -28,6 +28,24 @@ Outcome Run(std::deque<std::string> reads, zemt::ExitStatus end, zemt::HostSyste
     return {window.status.lines, window.bar.position, window.bar.failed, window.lineIndex.text};
 }
 
+// The same output in a window whose last run was stopped mid-line, in its
+// progress line: what this run adds is what it adds on its own.
+Outcome RunAfterAStoppedRun(std::deque<std::string> reads, zemt::ExitStatus end, zemt::HostSystem host) {
+    zemt::testing::RunWindow window;
+    zemt::testing::FakeLauncher stopped;
+    zemt::testing::ScriptReads(stopped, {"\navrdude: writing flash (20480 bytes):\n\nWriting | "},
+                               {zemt::ExitStatus::Kind::Signalled, 15});
+    window.Capture(stopped, {"avrdude"}, {}, zemt::NoSupportLog(), host);
+    const size_t before = window.status.lines.size();
+    zemt::testing::FakeLauncher launcher;
+    zemt::testing::ScriptReads(launcher, std::move(reads), end);
+    window.Capture(launcher, {"avrdude"}, {}, zemt::NoSupportLog(), host);
+    return {{window.status.lines.begin() + static_cast<long>(before), window.status.lines.end()},
+            window.bar.position,
+            window.bar.failed,
+            window.lineIndex.text};
+}
+
 }  // namespace
 
 // The first byte picks the exit and the system, the second the seed of the
@@ -49,8 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += length;
     }
     const Outcome whole = Run({output}, end, host);
-    const Outcome cut = Run(std::move(pieces), end, host);
+    const Outcome cut = Run(pieces, end, host);
     if (!(whole == cut)) std::abort();
+    if (!(RunAfterAStoppedRun(std::move(pieces), end, host) == whole)) std::abort();
     // Stage lines, a lost connection said once at the most, then one verdict:
     // "Done!" alone, and only for a clean exit (a verified flash is proof,
     // whatever was said before it), or "Faild!" with its reason and next
