@@ -89,6 +89,7 @@ void TForm1::FormCreate() {
     controls_.edit5.SetText(ItemVersion(controls_.comboBox1.SelectedText()));
     if (controls_.comboBox1.Entries().empty()) controls_.memo1.AppendLine(NoFirmwareLine());
     SayProgrammer();
+    services_.handoverFolders.RemoveLeftBehind();
 }
 
 void TForm1::SayProgrammer() {
@@ -202,12 +203,12 @@ void TForm1::Button1Click() {
     firmware.handedName = handedName;
     firmware.handedSize = handed.size();
     firmware.handedSha256 = Sha256Hex(handed);
-    Text handoverFailure;
+    HandoverFailure handoverFailure;
     const auto handover = services_.handoverFolders.Make(handedName, handed, handoverFailure);
     if (!handover)
-        return refuse(
-            {"The updater could not prepare the firmware for avrdude: " + handoverFailure + ".", kHandoverFailedStep},
-            firmware);
+        return refuse({"The updater could not prepare the firmware for avrdude: " + handoverFailure.reason + ".",
+                       HandoverFailedStep(handoverFailure.kind, services_.host)},
+                      firmware);
 
     bool done = false;
     {

@@ -146,12 +146,25 @@ private:
     std::function<void()> remove_;
 };
 
+// Why a hand-over folder could not be made: the kind picks the owner's next
+// step (a full disk wants room, a refused access another right), the
+// reason is the system's, in words.
+struct HandoverFailure {
+    enum class Kind { DiskFull, AccessDenied, Other };
+    Kind kind = Kind::Other;
+    Text reason;
+};
+
 class HandoverFolders {
 public:
     virtual ~HandoverFolders() = default;
     // Makes a new folder and writes the bytes into a file of that name in it;
-    // null and the system's reason in words when either fails.
-    virtual std::unique_ptr<HandoverFolder> Make(const Text& fileName, std::string_view bytes, Text& failureReason) = 0;
+    // null, and why, when either fails.
+    virtual std::unique_ptr<HandoverFolder> Make(const Text& fileName, std::string_view bytes,
+                                                 HandoverFailure& failure) = 0;
+    // Removes this user's hand-over folders that an updater which was killed
+    // left behind; never one that a running updater holds. Once, at start.
+    virtual void RemoveLeftBehind() = 0;
 };
 
 // ---- Memory for a raw log of any size

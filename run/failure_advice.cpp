@@ -9,13 +9,15 @@ namespace zemt {
 
 const Text kNothingWrittenLine = "Nothing was written: the device still holds its old firmware.";
 const Text kAskForTheFileStep = kNothingWrittenLine + " Ask for the file again.";
-const Text kHandoverFailedStep =
-    kNothingWrittenLine + " Make room on the disk that holds the temporary folder, then run the update again.";
 const Text kToolNotStartedStep =
     "Nothing was written. The updater needs avrdude: install it as the README explains, "
     "then run the update again.";
 
 namespace {
+
+const Text kRetryStep =
+    "Run the update again. If it fails again, send the newest support log to support (the README tells where it "
+    "is).";
 
 // The words of each cause, as each version prints them. The first line of a
 // run that holds any of them names the cause: a warning about the USB
@@ -89,8 +91,22 @@ Text NextStep(FailureCause cause, HostSystem host, const ProgrammerReading& prog
                    "again. The device will not start until an update says \"Done!\".";
         case FailureCause::Unknown: break;
     }
-    return "Run the update again. If it fails again, send the newest support log to support (the README tells "
-           "where it is).";
+    return kRetryStep;
+}
+
+Text HandoverFailedStep(HandoverFailure::Kind kind, HostSystem host) {
+    switch (kind) {
+        case HandoverFailure::Kind::DiskFull:
+            return kNothingWrittenLine +
+                   " Make room on the disk that holds the temporary folder, then run the update "
+                   "again.";
+        case HandoverFailure::Kind::AccessDenied:
+            return kNothingWrittenLine + " Your account may not write into the temporary folder: set " +
+                   (host == HostSystem::Windows ? "TEMP and TMP" : "TMPDIR") +
+                   " to a folder of your own, or ask whoever looks after this computer, then run the update again.";
+        case HandoverFailure::Kind::Other: break;
+    }
+    return kNothingWrittenLine + " " + kRetryStep;
 }
 
 std::string_view WithoutProgressMarks(std::string_view line) {

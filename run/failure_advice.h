@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "ports/platform_ports.h"
 #include "programmer/programmer_watch.h"
 
 namespace zemt {
@@ -37,7 +38,10 @@ Text NextStep(FailureCause cause, HostSystem host, const ProgrammerReading& prog
 extern const Text kNothingWrittenLine;  // "Nothing was written: the device still holds its old firmware."
 extern const Text kAskForTheFileStep;   // the same, then "Ask for the file again."
 extern const Text kToolNotStartedStep;  // avrdude missing or not startable
-extern const Text kHandoverFailedStep;  // the image for avrdude could not be written
+
+// The image for avrdude could not be written: make room, get the right to
+// write, or try again, as the system's error tells.
+Text HandoverFailedStep(HandoverFailure::Kind kind, HostSystem host);
 
 // avrdude's error line without the progress marks that 6.3 glues in front
 // of it ("Writing | ####avrdude: error: ...").

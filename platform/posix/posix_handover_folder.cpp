@@ -1,16 +1,38 @@
 #include "platform/posix/posix_handover_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace zemt {
 
 namespace {
+
+constexpr std::string_view kFolderPrefix = "zemt-riro-updater-";
+constexpr const char* kLockName = ".in-use";
+// A folder without its lock file is left behind only once it is older than
+// this: an updater makes the lock file right after the folder.
+constexpr time_t kUnlockedFolderAge = 10 * 60;
+
+Text TemporaryBase() {
+    const char* temporary = std::getenv("TMPDIR");
+    return temporary && temporary[0] == '/' ? temporary : "/tmp";
+}
+
+HandoverFailure FailureOf(int error, Text reason) {
+    using Kind = HandoverFailure::Kind;
+    const Kind kind = error == ENOSPC || error == EDQUOT                    ? Kind::DiskFull
+                      : error == EACCES || error == EPERM || error == EROFS ? Kind::AccessDenied
+                                                                            : Kind::Other;
+    return {kind, std::move(reason) + " (" + std::strerror(error) + ")"};
+}
 
 bool WriteAll(int file, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -22,21 +44,37 @@ bool WriteAll(int file, std::string_view bytes) {
     return true;
 }
 
+// Removes the files in a left-behind folder and the folder, by descriptor:
+// nothing outside it is reached, whatever its names link to.
+void RemoveFolder(int base, const char* name, int folder) {
+    if (DIR* entries = fdopendir(dup(folder))) {
+        while (const dirent* entry = readdir(entries))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                unlinkat(folder, entry->d_name, 0);
+        closedir(entries);
+    }
+    unlinkat(base, name, AT_REMOVEDIR);
+}
+
 }  // namespace
 
 std::unique_ptr<HandoverFolder> PosixHandoverFolders::Make(const Text& fileName, std::string_view bytes,
-                                                           Text& failureReason) {
-    const char* temporary = std::getenv("TMPDIR");
-    const Text base = temporary && temporary[0] == '/' ? temporary : "/tmp";
-    Text folder = base + "/zemt-riro-updater-XXXXXX";
+                                                           HandoverFailure& failure) {
+    const Text base = TemporaryBase();
+    Text folder = base + "/" + Text(kFolderPrefix) + "XXXXXX";
     if (!mkdtemp(folder.data())) {
-        failureReason = "the folder " + base + " cannot be written (" + std::strerror(errno) + ")";
+        failure = FailureOf(errno, "the folder " + base + " cannot be written");
         return nullptr;
     }
-    const Text path = folder + "/" + fileName;
+    const Text path = folder + "/" + fileName, lockPath = folder + "/" + kLockName;
+    // Held locked for the folder's life; never handed to avrdude.
+    const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock >= 0) flock(lock, LOCK_EX | LOCK_NB);
     // Removed with the file when it goes: on a failure below too.
-    auto handover = std::make_unique<HandoverFolder>(folder, [folder, path] {
+    auto handover = std::make_unique<HandoverFolder>(folder, [folder, path, lockPath, lock] {
         unlink(path.c_str());
+        unlink(lockPath.c_str());
+        if (lock >= 0) close(lock);
         rmdir(folder.c_str());
     });
     const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -44,10 +82,33 @@ std::unique_ptr<HandoverFolder> PosixHandoverFolders::Make(const Text& fileName,
     const int error = errno;
     const bool closed = file >= 0 && close(file) == 0;
     if (!written || !closed) {
-        failureReason = "the file " + path + " cannot be written (" + std::strerror(written ? errno : error) + ")";
+        failure = FailureOf(written ? errno : error, "the file " + path + " cannot be written");
         return nullptr;
     }
     return handover;
+}
+
+void PosixHandoverFolders::RemoveLeftBehind() {
+    const int base = open(TemporaryBase().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (base < 0) return;
+    DIR* entries = fdopendir(dup(base));
+    while (const dirent* entry = entries ? readdir(entries) : nullptr) {
+        if (!std::string_view(entry->d_name).starts_with(kFolderPrefix)) continue;
+        const int folder = openat(base, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder < 0) continue;
+        struct stat status {};
+        if (fstat(folder, &status) == 0 && status.st_uid == getuid()) {
+            const int lock = openat(folder, kLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+            const bool leftBehind = lock >= 0
+                                        ? flock(lock, LOCK_EX | LOCK_NB) == 0
+                                        : errno == ENOENT && std::time(nullptr) - status.st_mtime > kUnlockedFolderAge;
+            if (leftBehind) RemoveFolder(base, entry->d_name, folder);
+            if (lock >= 0) close(lock);
+        }
+        close(folder);
+    }
+    if (entries) closedir(entries);
+    close(base);
 }
 
 }  // namespace zemt

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "platform/win32/win32_child_process.h"
 #include "platform/win32/win32_system_text.h"
@@ -13,52 +14,111 @@ namespace zemt {
 
 namespace {
 
-// Full access for the owner only, inherited by the file, none for anyone else.
-class OwnerOnly {
+constexpr std::string_view kFolderPrefix = "zemt-riro-updater-";
+constexpr std::string_view kLockName = "in-use";
+// A folder without its lock file is left behind only once it is older than
+// this: an updater makes the lock file right after the folder.
+constexpr ULONGLONG kUnlockedFolderAge = 10ull * 60 * 10000000;  // in 100 ns
+
+// The user the updater runs as, as a SID string ("S-1-5-21-..."); empty
+// when the system does not tell.
+Text ProcessUserSid() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size);
+    Text sid;
+    char* text = nullptr;
+    if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+        ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+        sid = text;
+        LocalFree(text);
+    }
+    CloseHandle(token);
+    return sid;
+}
+
+// Full access for the updater's user only, inherited by the files, none for
+// anyone else. The user's own SID, not OWNER RIGHTS: Wine run by a normal
+// user maps OWNER RIGHTS to no right at all, and the folder's maker could
+// not open it.
+class UserOnly {
 public:
-    OwnerOnly() {
+    UserOnly() {
         attributes_.nLength = sizeof attributes_;
-        if (ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;OICI;FA;;;OW)", SDDL_REVISION_1,
-                                                                 &attributes_.lpSecurityDescriptor, nullptr) == 0)
+        const Text sid = ProcessUserSid();
+        if (sid.empty() || ConvertStringSecurityDescriptorToSecurityDescriptorA(
+                               ("D:P(A;OICI;FA;;;" + sid + ")").c_str(), SDDL_REVISION_1,
+                               &attributes_.lpSecurityDescriptor, nullptr) == 0)
             attributes_.lpSecurityDescriptor = nullptr;
     }
-    ~OwnerOnly() {
+    ~UserOnly() {
         if (attributes_.lpSecurityDescriptor) LocalFree(attributes_.lpSecurityDescriptor);
     }
-    OwnerOnly(const OwnerOnly&) = delete;
-    OwnerOnly& operator=(const OwnerOnly&) = delete;
+    UserOnly(const UserOnly&) = delete;
+    UserOnly& operator=(const UserOnly&) = delete;
     SECURITY_ATTRIBUTES* Attributes() { return attributes_.lpSecurityDescriptor ? &attributes_ : nullptr; }
 
 private:
     SECURITY_ATTRIBUTES attributes_{};
 };
 
+HandoverFailure FailureOf(DWORD error, Text reason) {
+    using Kind = HandoverFailure::Kind;
+    const Kind kind = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL    ? Kind::DiskFull
+                      : error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ? Kind::AccessDenied
+                                                                                     : Kind::Other;
+    return {kind, std::move(reason) + " (" + SystemErrorText(error) + ")"};
+}
+
+// Removes the files of a folder, then the folder.
+void RemoveFolder(const Text& folder) {
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileA((folder + "\\" + found.cFileName).c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+ULONGLONG Ticks(const FILETIME& time) { return ULONGLONG{time.dwHighDateTime} << 32 | time.dwLowDateTime; }
+
 }  // namespace
 
 std::unique_ptr<HandoverFolder> Win32HandoverFolders::Make(const Text& fileName, std::string_view bytes,
-                                                           Text& failureReason) {
+                                                           HandoverFailure& failure) {
     const Text temporary = GrownSystemText(GetTempPathA);
     if (temporary.empty()) {
-        failureReason = "the temporary folder cannot be found (" + SystemErrorText(GetLastError()) + ")";
+        failure = FailureOf(GetLastError(), "the temporary folder cannot be found");
         return nullptr;
     }
-    OwnerOnly ownerOnly;
+    UserOnly userOnly;
     static std::atomic<unsigned> made{0};
     Text folder;
     for (int attempt = 0;; ++attempt) {
-        folder = temporary + "zemt-riro-updater-" + std::to_string(GetCurrentProcessId()) + "-" +
+        folder = temporary + Text(kFolderPrefix) + std::to_string(GetCurrentProcessId()) + "-" +
                  std::to_string(made++) + "-" + std::to_string(GetTickCount64());
-        if (CreateDirectoryA(folder.c_str(), ownerOnly.Attributes())) break;
+        if (CreateDirectoryA(folder.c_str(), userOnly.Attributes())) break;
         const DWORD error = GetLastError();
         if (error != ERROR_ALREADY_EXISTS || attempt >= 100) {
-            failureReason = "the folder " + folder + " cannot be made (" + SystemErrorText(error) + ")";
+            failure = FailureOf(error, "the folder " + folder + " cannot be made");
             return nullptr;
         }
     }
-    const Text path = folder + "\\" + fileName;
+    const Text path = folder + "\\" + fileName, lockPath = folder + "\\" + Text(kLockName);
+    // Open, sharing nothing, for the folder's life; never handed to avrdude.
+    const HANDLE lock =
+        CreateFileA(lockPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     // Removed with the file when it goes: on a failure below too.
-    auto handover = std::make_unique<HandoverFolder>(folder, [folder, path] {
+    auto handover = std::make_unique<HandoverFolder>(folder, [folder, path, lockPath, lock] {
         DeleteFileA(path.c_str());
+        if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+        DeleteFileA(lockPath.c_str());
         RemoveDirectoryA(folder.c_str());
     });
     const HANDLE file =
@@ -73,10 +133,32 @@ std::unique_ptr<HandoverFolder> Win32HandoverFolders::Make(const Text& fileName,
     const DWORD error = GetLastError();
     const bool closed = file != INVALID_HANDLE_VALUE && CloseHandle(file) != 0;
     if (!written || !closed) {
-        failureReason = "the file " + path + " cannot be written (" + SystemErrorText(error) + ")";
+        failure = FailureOf(error, "the file " + path + " cannot be written");
         return nullptr;
     }
     return handover;
+}
+
+void Win32HandoverFolders::RemoveLeftBehind() {
+    const Text temporary = GrownSystemText(GetTempPathA);
+    if (temporary.empty()) return;
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA((temporary + Text(kFolderPrefix) + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        const Text folder = temporary + found.cFileName;
+        // Deleting the lock file fails while its updater holds it open.
+        const bool leftBehind =
+            DeleteFileA((folder + "\\" + Text(kLockName)).c_str()) ||
+            (GetLastError() == ERROR_FILE_NOT_FOUND && Ticks(now) - Ticks(found.ftLastWriteTime) > kUnlockedFolderAge);
+        if (leftBehind) RemoveFolder(folder);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
 }
 
 }  // namespace zemt

@@ -115,6 +115,8 @@ TEST(TForm1, CreationListsTheFolderAndSelectsTheFirstEntry) {
     f.list.selected = 1;
     f.form.OnComboBox1Change();
     EXPECT_EQ(f.edit5.text, "b");
+    // What a killed updater left behind is cleared once, at start.
+    EXPECT_EQ(f.handover.leftBehindRemovals, 1);
 }
 
 // avrdude is handed the image read from the file listed, in the one form,
@@ -191,13 +193,33 @@ TEST(TForm1, NeverStartsAvrdudeOnAFileThatIsMissingUnreadableOrDamaged) {
          "The firmware file abc.zemt is damaged: every byte of it is 0xFF, as an erased flash reads back: it holds "
          "no program.",
          askAgain},
+        // The next step follows the system's error.
         {"no room for avrdude's copy",
          [](FormFixture& f) {
-             f.handover.failure = "the file /tmp/x/abc.zemt cannot be written (No space left on device)";
+             f.handover.failure = {HandoverFailure::Kind::DiskFull,
+                                   "the file /tmp/x/abc.zemt cannot be written (No space left on device)"};
          },
          "The updater could not prepare the firmware for avrdude: the file /tmp/x/abc.zemt cannot be written (No "
          "space left on device).",
          kept + " Make room on the disk that holds the temporary folder, then run the update again."},
+        {"no right to write the temporary folder",
+         [](FormFixture& f) {
+             f.handover.failure = {HandoverFailure::Kind::AccessDenied,
+                                   "the folder /tmp cannot be written (Permission denied)"};
+         },
+         "The updater could not prepare the firmware for avrdude: the folder /tmp cannot be written (Permission "
+         "denied).",
+         kept + " Your account may not write into the temporary folder: set TMPDIR to a folder of your own, or ask "
+                "whoever looks after this computer, then run the update again."},
+        {"another error of the system",
+         [](FormFixture& f) {
+             f.handover.failure = {HandoverFailure::Kind::Other,
+                                   "the folder /tmp cannot be written (Too many open files)"};
+         },
+         "The updater could not prepare the firmware for avrdude: the folder /tmp cannot be written (Too many open "
+         "files).",
+         kept + " Run the update again. If it fails again, send the newest support log to support (the README tells "
+                "where it is)."},
     };
     for (const auto& c : cases) {
         KeptRuns runs;
@@ -310,7 +332,7 @@ TEST(TForm1, ASilentAvrdudeIsStoppedByASecondCloseAfterTheSilenceLine) {
     FormFixture f({"abc.zemt"}, kept);
     f.form.OnCreate();
     f.form.SetSilenceLimit(std::chrono::milliseconds(0));  // the first cycle without output is a silence
-    f.launcher.waitsUntilEnd = 1000;                         // ends only when stopped
+    f.launcher.waitsUntilEnd = 1000;                       // ends only when stopped
     f.launcher.reads = {"avrdude: writing flash\n"};
     testing::Trace trace;
     f.launcher.trace = &trace;
@@ -319,13 +341,13 @@ TEST(TForm1, ASilentAvrdudeIsStoppedByASecondCloseAfterTheSilenceLine) {
     f.form.OnButton1Click();
 
     const auto start = std::find(f.memo.lines.begin(), f.memo.lines.end(), kDoNotDisconnectLine);
-    EXPECT_EQ(std::vector<Text>(start, f.memo.lines.end()),
-              (std::vector<Text>{kDoNotDisconnectLine, kStartUpdatingLine,
-                                 kClosesAfterTheUpdateLine,  // before any output: held
-                                 SilenceLine(std::chrono::milliseconds(0)), kCloseAgainLine,
-                                 "Firmware update: Faild!", "avrdude printed nothing for 0 s and was stopped.",
-                                 "Unplug the programmer, plug it in again, and run the update again.",
-                                 kStayedOpenLine}));
+    EXPECT_EQ(
+        std::vector<Text>(start, f.memo.lines.end()),
+        (std::vector<Text>{kDoNotDisconnectLine, kStartUpdatingLine,
+                           kClosesAfterTheUpdateLine,  // before any output: held
+                           SilenceLine(std::chrono::milliseconds(0)), kCloseAgainLine, "Firmware update: Faild!",
+                           "avrdude printed nothing for 0 s and was stopped.",
+                           "Unplug the programmer, plug it in again, and run the update again.", kStayedOpenLine}));
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "end asked"), 1);
     EXPECT_TRUE(std::none_of(closeAllowed.begin(), closeAllowed.end(), [](bool allowed) { return allowed; }));
     EXPECT_EQ(f.window.closes, 0);

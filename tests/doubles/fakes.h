@@ -83,9 +83,10 @@ public:
         Text bytes;
         bool removed = false;
     };
-    std::unique_ptr<HandoverFolder> Make(const Text& fileName, std::string_view bytes, Text& failureReason) override {
-        if (!failure.empty()) {
-            failureReason = failure;
+    std::unique_ptr<HandoverFolder> Make(const Text& fileName, std::string_view bytes,
+                                         HandoverFailure& failed) override {
+        if (!failure.reason.empty()) {
+            failed = failure;
             return nullptr;
         }
         made.push_back({fileName, Text(bytes)});
@@ -93,8 +94,10 @@ public:
         return std::make_unique<HandoverFolder>("/run/handover-" + std::to_string(index),
                                                 [this, index] { made[index].removed = true; });
     }
+    void RemoveLeftBehind() override { ++leftBehindRemovals; }
     std::vector<Made> made;
-    Text failure;  // when set, every Make fails with it
+    HandoverFailure failure;  // when its reason is set, every Make fails with it
+    int leftBehindRemovals = 0;
 };
 
 // A folder of names: the directory search yields them in their order and
@@ -291,8 +294,7 @@ public:
             failureReason = startFailure;
             return nullptr;
         }
-        return std::make_unique<FakeChild>(waitsUntilEnd, reads, status, trace, throwOnRead, waitable,
-                                           ignoresAskedEnd);
+        return std::make_unique<FakeChild>(waitsUntilEnd, reads, status, trace, throwOnRead, waitable, ignoresAskedEnd);
     }
     std::vector<std::vector<Text>> started;
     std::vector<Text> startedIn;  // each start's working folder
@@ -301,8 +303,8 @@ public:
     std::deque<std::string> reads{"avrdude: 20480 bytes of flash verified\r\n"};  // a good update by default
     ExitStatus status{ExitStatus::Kind::Exited, 0};
     Trace* trace = nullptr;
-    int throwOnRead = -1;  // the read that raises an error, counted from 0
-    WaitPoints waitable;   // what a window's wait may sleep on; none by default
+    int throwOnRead = -1;          // the read that raises an error, counted from 0
+    WaitPoints waitable;           // what a window's wait may sleep on; none by default
     bool ignoresAskedEnd = false;  // a child that only a forced end ends
 };
 

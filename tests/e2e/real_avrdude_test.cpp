@@ -29,7 +29,8 @@ class RealAvrdudeTest : public QObject {
     Q_OBJECT
 
 private:
-    zemt::testing::TestFolder folder_;  // made at the first test, gone after the last
+    zemt::testing::TestFolder folder_;     // made at the first test, gone after the last
+    zemt::testing::TestFolder temporary_;  // the updater's TMPDIR: no other program's
     QString previousFolder_;
     QByteArray previousPath_;
     static constexpr size_t kFlashSize = 256 * 1024;
@@ -78,6 +79,8 @@ private slots:
         QVERIFY2(QFile::exists("/usr/bin/avrdude"), "Debian's avrdude is needed");
         previousFolder_ = QDir::currentPath();
         previousPath_ = qgetenv("PATH");
+        QVERIFY(temporary_.isValid());
+        qputenv("TMPDIR", temporary_.path().toLocal8Bit());
         QDir::setCurrent(folder_.path());
         qputenv("PATH", QByteArray(ZEMT_USBASP_BIN_DIR) + ":" + previousPath_);
         qputenv("ZEMT_USBASP_FLASH", FlashPath().toLocal8Bit());
@@ -86,6 +89,7 @@ private slots:
     void cleanupTestCase() {
         QDir::setCurrent(previousFolder_);
         qputenv("PATH", previousPath_);
+        qunsetenv("TMPDIR");
     }
     void init() { QFile::remove(FlashPath()); }
     void cleanup() {
@@ -419,7 +423,7 @@ private slots:
         QCOMPARE(Update(form).last(), QStringLiteral("Done!"));
         QCOMPARE(Flash(), Flashed(image));
         // Nothing of the run is left in the temporary folder.
-        QVERIFY(QDir(QDir::tempPath()).entryList({"zemt-riro-updater-*"}, QDir::Dirs).isEmpty());
+        QVERIFY(QDir(temporary_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     }
 
     void avrdudeMissingFromPathSaysWhereItLooked() {

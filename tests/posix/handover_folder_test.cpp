@@ -1,11 +1,16 @@
 // The folder avrdude is handed its image in: new for each run, for this
-// user alone, holding exactly the bytes, and gone with all it holds after.
+// user alone, holding exactly the bytes, and gone with all it holds after,
+// also when the updater that made it was killed.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/posix/posix_handover_folder.h"
 #include "test_support.h"
@@ -15,18 +20,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(PosixHandoverFolders, MakesAPrivateFolderWithTheFileAndRemovesBoth) {
+// TMPDIR set to a folder of the test's own for its length.
+struct OwnTemporaryFolder {
+    OwnTemporaryFolder() { setenv("TMPDIR", temporary.Path().c_str(), 1); }
+    ~OwnTemporaryFolder() { unsetenv("TMPDIR"); }
     testing::TemporaryFolder temporary;
-    setenv("TMPDIR", temporary.Path().c_str(), 1);
+};
+
+TEST(PosixHandoverFolders, MakesAPrivateFolderWithTheFileAndRemovesBoth) {
+    OwnTemporaryFolder own;
+    const fs::path temporary = own.temporary.Path();
     PosixHandoverFolders folders;
-    Text failure;
+    HandoverFailure failure;
     fs::path made;
     {
         const auto first = folders.Make("fw 1.zemt", ":00000001FF\n", failure);
         const auto second = folders.Make("fw 1.zemt", "other", failure);
-        ASSERT_TRUE(first && second) << failure;
+        ASSERT_TRUE(first && second) << failure.reason;
         made = first->Path();
-        EXPECT_EQ(made.parent_path(), temporary.Path());
+        EXPECT_EQ(made.parent_path(), temporary);
         EXPECT_NE(first->Path(), second->Path());
         struct stat status {};
         ASSERT_EQ(stat(first->Path().c_str(), &status), 0);
@@ -36,13 +48,76 @@ TEST(PosixHandoverFolders, MakesAPrivateFolderWithTheFileAndRemovesBoth) {
         EXPECT_EQ(testing::ReadAll(made / "fw 1.zemt"), ":00000001FF\n");
     }
     EXPECT_FALSE(fs::exists(made));
-    EXPECT_TRUE(fs::is_empty(temporary.Path()));
+    EXPECT_TRUE(fs::is_empty(temporary));
 
-    setenv("TMPDIR", (temporary.Path() / "missing").c_str(), 1);
+    setenv("TMPDIR", (temporary / "missing").c_str(), 1);
     EXPECT_EQ(folders.Make("fw.zemt", "x", failure), nullptr);
-    EXPECT_EQ(failure, "the folder " + (temporary.Path() / "missing").string() +
-                           " cannot be written (No such file or directory)");
-    unsetenv("TMPDIR");
+    EXPECT_EQ(failure.reason,
+              "the folder " + (temporary / "missing").string() + " cannot be written (No such file or directory)");
+    EXPECT_EQ(failure.kind, HandoverFailure::Kind::Other);
+}
+
+// What the next step follows: a folder that may not be written is no full disk.
+TEST(PosixHandoverFolders, ARefusedFolderIsSaidAsRefused) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
+    OwnTemporaryFolder own;
+    fs::permissions(own.temporary.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    PosixHandoverFolders folders;
+    HandoverFailure failure;
+    EXPECT_EQ(folders.Make("fw.zemt", "x", failure), nullptr);
+    EXPECT_EQ(failure.kind, HandoverFailure::Kind::AccessDenied) << failure.reason;
+    fs::permissions(own.temporary.Path(), fs::perms::owner_all);
+}
+
+// An updater killed during a flash leaves its folder: the next one removes
+// it at start, and leaves alone the folders that live updaters hold, and
+// anything that is not a hand-over folder.
+TEST(PosixHandoverFolders, RemovesWhatAKilledUpdaterLeftAndNothingElse) {
+    OwnTemporaryFolder own;
+    const fs::path temporary = own.temporary.Path();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t killed = fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        PosixHandoverFolders folders;
+        HandoverFailure failure;
+        const auto folder = folders.Make("fw.zemt", "left behind", failure);
+        const char byte = folder ? 1 : 0;
+        (void)!write(ready[1], &byte, 1);
+        for (;;) pause();
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 1);
+    kill(killed, SIGKILL);
+    waitpid(killed, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    ASSERT_EQ(std::distance(fs::directory_iterator(temporary), fs::directory_iterator()), 1);
+
+    PosixHandoverFolders folders;
+    HandoverFailure failure;
+    const auto live = folders.Make("fw.zemt", "in use", failure);
+    ASSERT_TRUE(live) << failure.reason;
+    fs::create_directory(temporary / "zemt-riro-updater-unlocked");  // as a folder made a moment ago
+    fs::create_directory(temporary / "other");
+    std::ofstream(temporary / "zemt-riro-updater-file") << "not a folder";
+
+    folders.RemoveLeftBehind();
+    std::vector<Text> left;
+    for (const auto& entry : fs::directory_iterator(temporary)) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<Text>{"other", fs::path(live->Path()).filename(), "zemt-riro-updater-file",
+                                       "zemt-riro-updater-unlocked"}));
+    EXPECT_EQ(testing::ReadAll(fs::path(live->Path()) / "fw.zemt"), "in use");
+
+    // A folder without a lock file, older than any start takes, is left behind too.
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(temporary / "zemt-riro-updater-unlocked", old);
+    folders.RemoveLeftBehind();
+    EXPECT_FALSE(fs::exists(temporary / "zemt-riro-updater-unlocked"));
+    EXPECT_TRUE(fs::exists(live->Path()));
 }
 
 }  // namespace

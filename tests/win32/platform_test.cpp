@@ -110,9 +110,10 @@ TEST(Win32Child, NeverRunsAProgramFromTheCurrentFolder) {
     SetEnvironmentVariableA("PATH", path);
     EXPECT_EQ(GetFileAttributesA("ran"), INVALID_FILE_ATTRIBUTES);
     ASSERT_EQ(status.lines.size(), 3u);
-    EXPECT_EQ(status.lines[1].rfind("avrdude could not be started: avrdude.exe is neither in the updater's avrdude folder nor in "
-                                    "a folder of PATH (looked in ",
-                                    0),
+    EXPECT_EQ(status.lines[1].rfind(
+                  "avrdude could not be started: avrdude.exe is neither in the updater's avrdude folder nor in "
+                  "a folder of PATH (looked in ",
+                  0),
               0u)
         << status.lines[1];
     EXPECT_NE(status.lines[1].find("C:\\windows\\system32)"), Text::npos) << status.lines[1];
@@ -272,13 +273,16 @@ TEST(Win32Child, AChildThatReadsItsInputGetsItsEndAtOnce) {
 
 // The folder avrdude.exe is handed its image in: new for each run, in the
 // user's temporary folder, holding exactly the bytes, gone after.
+// Made by a normal user too: its access list names that user, whom Wine
+// then lets open it.
 TEST(Win32HandoverFolders, MakesAFolderWithTheFileAndRemovesBoth) {
     Win32HandoverFolders folders;
-    Text failure, made;
+    HandoverFailure failure;
+    Text made;
     {
         const auto first = folders.Make("fw 1.zemt", ":00000001FF\n", failure);
         const auto second = folders.Make("fw 1.zemt", "other", failure);
-        ASSERT_TRUE(first && second) << failure;
+        ASSERT_TRUE(first && second) << failure.reason;
         made = first->Path();
         EXPECT_NE(first->Path(), second->Path());
         char temporary[MAX_PATH + 1];
@@ -288,6 +292,30 @@ TEST(Win32HandoverFolders, MakesAFolderWithTheFileAndRemovesBoth) {
         EXPECT_EQ(Text(std::istreambuf_iterator<char>(in), {}), ":00000001FF\n");
     }
     EXPECT_EQ(GetFileAttributesA(made.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A killed updater's folder (its lock file no longer held open) is removed
+// at the next start; the folder of a live updater, and other folders, stay.
+TEST(Win32HandoverFolders, RemovesWhatAKilledUpdaterLeftAndNothingElse) {
+    char temporary[MAX_PATH + 1];
+    const Text base(temporary, GetTempPathA(sizeof temporary, temporary));
+    const Text killed = base + "zemt-riro-updater-killed", other = base + "zemt-riro-test-other";
+    ASSERT_TRUE(CreateDirectoryA(killed.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(other.c_str(), nullptr));
+    for (const Text& file : {killed + "\\in-use", killed + "\\fw.zemt", other + "\\in-use"})
+        std::ofstream(file, std::ios::binary) << "x";
+    Win32HandoverFolders folders;
+    HandoverFailure failure;
+    const auto live = folders.Make("fw.zemt", "in use", failure);
+    ASSERT_TRUE(live) << failure.reason;
+
+    folders.RemoveLeftBehind();
+    EXPECT_EQ(GetFileAttributesA(killed.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesA(other.c_str()), INVALID_FILE_ATTRIBUTES);
+    std::ifstream in(live->Path() + "\\fw.zemt", std::ios::binary);
+    EXPECT_EQ(Text(std::istreambuf_iterator<char>(in), {}), "in use");
+    DeleteFileA((other + "\\in-use").c_str());
+    RemoveDirectoryA(other.c_str());
 }
 
 TEST(Win32Child, ExitStatusAndAMissingProgramDecideTheVerdict) {
