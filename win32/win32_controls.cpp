@@ -75,6 +75,15 @@ void Win32ProgressBar::SetFailed(bool failed) {
         return function;
     }();
     if (setWindowTheme) setWindowTheme(bar_, classicRed ? L" " : nullptr, classicRed ? L" " : nullptr);
+    // The classic look's frame is an edge outside the client area: at 0 %
+    // it is all there is to see of the bar. The bar takes it on as its theme
+    // goes, but the frame is only laid out again when told.
+    if (classicRed) {
+        const LONG_PTR extended = GetWindowLongPtrA(bar_, GWL_EXSTYLE);
+        if (!(extended & (WS_EX_STATICEDGE | WS_EX_CLIENTEDGE)))
+            SetWindowLongPtrA(bar_, GWL_EXSTYLE, extended | WS_EX_STATICEDGE);
+    }
+    SetWindowPos(bar_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     const Colour red = FormLayout::kFailedBar;
     SendMessageA(bar_, PBM_SETBARCOLOR, 0, classicRed ? RGB(red.red, red.green, red.blue) : CLR_DEFAULT);
 }

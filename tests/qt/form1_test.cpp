@@ -545,6 +545,20 @@ private slots:
         Click(form);
         QCOMPARE(StatusLines(form).last(), QStringLiteral("Done!"));
         QCOMPARE(bar->palette().color(QPalette::Highlight), normal);
+
+        // A refusal fails the click at 0: the bar's frame is all there is to see, and it stays.
+        {
+            QFile damaged("abcde.zemt");
+            QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            damaged.write(QByteArray(64, '\xFF'));
+        }
+        Click(form);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(bar->palette().color(QPalette::Highlight), QColor(204, 0, 0));
+        const QImage drawn = bar->grab().toImage();
+        const QPoint middle(drawn.width() / 2, drawn.height() / 2);
+        QVERIFY(drawn.pixelColor(0, middle.y()) != drawn.pixelColor(middle));
+        QVERIFY(drawn.pixelColor(middle.x(), 0) != drawn.pixelColor(middle));
     }
 
     void theStatusLogKeepsItsNewestLineInView() {

@@ -88,6 +88,16 @@ inline std::string WindowsPath(std::string unixPath) {
 
 // The bar shows a failure: in the visual style's error state, or, where
 // there is none (Wine), drawn classic in the failure red.
+// A bar at 0 % shows nothing but its frame: the classic look's edge, around
+// a client area smaller than the bar, or the visual style's own.
+inline bool BarHasAFrame(HWND bar) {
+    RECT window{}, client{};
+    GetWindowRect(bar, &window);
+    GetClientRect(bar, &client);
+    const bool edge = client.right < window.right - window.left && client.bottom < window.bottom - window.top;
+    return edge || SendMessageA(bar, PBM_GETSTATE, 0, 0) == PBST_ERROR;
+}
+
 inline bool BarShowsFailure(HWND bar) {
     return SendMessageA(bar, PBM_GETSTATE, 0, 0) == PBST_ERROR ||
            static_cast<COLORREF>(SendMessageA(bar, PBM_GETBARCOLOR, 0, 0)) == RGB(204, 0, 0);

@@ -230,6 +230,12 @@ TEST(Win32Form1, AFailureTurnsTheBarRedUntilTheNextRun) {
     }
     const std::vector<Text> lines = testing::Lines(WindowText(form.Control(Form1::kMemo1)));
     ASSERT_GE(lines.size(), 8u);
+    // A refusal fails the click before any progress: the bar at 0 keeps its frame.
+    std::ofstream("abcde.zemt", std::ios::binary) << Text(64, '\xFF');
+    SendMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);
+    EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 0);
+    EXPECT_TRUE(testing::BarShowsFailure(bar));
+    EXPECT_TRUE(testing::BarHasAFrame(bar));
     // The pull-out said as soon as avrdude names it; behind the reason, the next step.
     EXPECT_EQ(lines[4], "The connection to the programmer was lost. avrdude is ending its run; wait for its verdict.");
     EXPECT_EQ(lines[7],
