@@ -186,9 +186,9 @@ public:
 
 // ---- The programmer on USB
 
-// The USB numbers a USBasp goes by: today's firmware's, which avrdude takes
-// only from a device that names itself "www.fischl.de" / "USBasp", and those
-// of firmware older than 2009, which it still takes.
+// The USB numbers a USBasp goes by: today's firmware's, and those of
+// firmware older than 2009. avrdude takes either only from a device that
+// names itself "www.fischl.de" / "USBasp".
 struct UsbId {
     uint16_t vendor, product;
 };

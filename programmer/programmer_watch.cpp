@@ -9,8 +9,6 @@ namespace {
 
 constexpr size_t kLongestName = 40;  // a device's own name, as said: bounded, one line
 
-bool Is(const UsbDevice& device, UsbId id) { return device.vendor == id.vendor && device.product == id.product; }
-
 bool NamesItselfAUsbasp(const UsbDevice& device) {
     return device.manufacturer == "www.fischl.de" && device.productName == "USBasp";
 }
@@ -37,8 +35,9 @@ ProgrammerReading ReadProgrammers(const std::vector<UsbDevice>& devices, bool av
     const UsbDevice* otherNamed = nullptr;
     for (const UsbDevice& device : devices) {
         if (!IsUsbaspId(device.vendor, device.product)) continue;
-        // avrdude reads today's numbers' names; a device that was not opened counts as the USBasp it may be.
-        if (Is(device, kUsbaspId) && device.opening == UsbDevice::Opening::Opened && !NamesItselfAUsbasp(device)) {
+        // avrdude takes either pair of numbers only from a device that names
+        // itself a USBasp; one that was not opened counts as the USBasp it may be.
+        if (device.opening == UsbDevice::Opening::Opened && !NamesItselfAUsbasp(device)) {
             if (!otherNamed) otherNamed = &device;
             continue;
         }

@@ -32,8 +32,13 @@ UsbDevice Named(const Text& manufacturer, const Text& product) {
 TEST(ReadProgrammers, EachStateHasItsLine) {
     UsbDevice failed = OpenedUsbasp(Opening::Failed);
     failed.failure = "LIBUSB_ERROR_IO";
-    const UsbDevice oldFirmware{
-        .vendor = kOldUsbaspId.vendor, .product = kOldUsbaspId.product, .opening = Opening::Opened};
+    const UsbDevice oldFirmware{.vendor = kOldUsbaspId.vendor,
+                                .product = kOldUsbaspId.product,
+                                .opening = Opening::Opened,
+                                .manufacturer = "www.fischl.de",
+                                .productName = "USBasp"};
+    UsbDevice oldNumbersOtherNames = oldFirmware;
+    oldNumbersOtherNames.manufacturer = "Atmel";
     const UsbDevice otherDevice{.vendor = 0x1234,
                                 .product = 0x5678,
                                 .opening = Opening::Opened,
@@ -48,7 +53,7 @@ TEST(ReadProgrammers, EachStateHasItsLine) {
         {"none", {}, ProgrammerState::NotConnected, kNotConnected},
         {"another device only", {otherDevice}, ProgrammerState::NotConnected, kNotConnected},
         {"one USBasp", {OpenedUsbasp()}, ProgrammerState::Connected, kConnected},
-        {"firmware older than 2009, whatever its names", {oldFirmware}, ProgrammerState::Connected, kConnected},
+        {"firmware older than 2009", {oldFirmware}, ProgrammerState::Connected, kConnected},
         {"not opened during a run", {OpenedUsbasp(Opening::NotTried)}, ProgrammerState::Connected, kConnected},
         {"no permission", {OpenedUsbasp(Opening::NoPermission)}, ProgrammerState::NoPermission, kNoPermission},
         {"no driver", {OpenedUsbasp(Opening::NoDriver)}, ProgrammerState::NoDriver, kNoDriver},
@@ -61,6 +66,12 @@ TEST(ReadProgrammers, EachStateHasItsLine) {
          {Named("Clone\nCo", "ISP")},
          ProgrammerState::OtherNames,
          "A USB device with the USBasp's numbers is connected, but it names itself \"Clone?Co\" / \"ISP\", not "
+         "\"www.fischl.de\" / \"USBasp\", so avrdude will not use it: connect a USBasp programmer."},
+        // avrdude judges the names under the old numbers too.
+        {"the old numbers with other names",
+         {oldNumbersOtherNames},
+         ProgrammerState::OtherNames,
+         "A USB device with the USBasp's numbers is connected, but it names itself \"Atmel\" / \"USBasp\", not "
          "\"www.fischl.de\" / \"USBasp\", so avrdude will not use it: connect a USBasp programmer."},
         {"a clone beside a USBasp", {Named("Clone", "ISP"), OpenedUsbasp()}, ProgrammerState::Connected, kConnected},
         {"two",
