@@ -66,13 +66,13 @@ private slots:
     }
 
     // Woken by the end of a silent child. The end of its output (its pipe
-    // closes as it exits) may wake the wait a moment before its end does,
-    // on a loaded machine: a few wakes, all well before the limit.
+    // closes as it exits) may wake the wait before its end does, as often
+    // as a loaded machine makes it: the end comes well before the limit.
     void theChildsEndEndsTheWait() {
         auto child = Start("sleep 300\nexit 3\n");
         bool mayHaveEnded = false;
         qint64 slept = 0;
-        for (int wakes = 0; wakes < 3 && !mayHaveEnded; ++wakes) slept += Sleep(*child, 20000, &mayHaveEnded);
+        while (!mayHaveEnded && slept < 20000) slept += Sleep(*child, static_cast<int>(20000 - slept), &mayHaveEnded);
         QVERIFY2(slept < 20000, qPrintable(QString::number(slept)));
         QVERIFY(mayHaveEnded);
         QCOMPARE(child->Wait(0), ChildProcess::WaitResult::Ended);
