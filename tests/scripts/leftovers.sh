@@ -3,6 +3,9 @@
 # temporary folder, listed before a workflow's tests and compared after them.
 #   leftovers.sh before LIST   lists them into LIST
 #   leftovers.sh after LIST    fails, naming each, on what is new since
+#   leftovers.sh around LIST COMMAND...
+#                              lists them, runs the command, and fails if it
+#                              failed or left anything
 # Watched: the home to a depth of four (where Wine's menus and a program's
 # caches and logs go), and the temporary folder's own entries, where a test
 # makes its folders; what other programs do inside their folders there is
@@ -31,6 +34,12 @@ after)
         exit 1
     fi
     echo "The tests left nothing behind in ${watched[*]%:*}." ;;
+around)
+    list=$2
+    shift 2
+    "$0" before "$list"
+    "$@"
+    exec "$0" after "$list" ;;
 *)
-    echo "usage: $0 before|after LIST" >&2; exit 2 ;;
+    echo "usage: $0 before|after LIST, or $0 around LIST COMMAND..." >&2; exit 2 ;;
 esac
