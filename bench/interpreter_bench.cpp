@@ -5,16 +5,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "fakes.h"
 #include "platform/posix/posix_large_memory.h"
-#include "run/interpret_raw_log.h"
+#include "run_reader.h"
 
 namespace zemt {
 namespace {
-
-using HeldBar = testing::FakeBar;
-using NullField = testing::FakeField;
-using NullStatusLog = testing::FakeStatusLog;
 
 const Text& Fixture() {
     static const Text text = [] {
@@ -31,19 +26,7 @@ void FillWithRuns(RawLog& log, size_t bytes) {
     while (log.Size() + Fixture().size() < bytes) log.Append(Fixture());
 }
 
-// A run's reading of one log, from the line where the next byte lands.
-struct RunReader {
-    explicit RunReader(RawLog& log) : lines(log), controls{log, lineIndex, barField, bar, status} {}
-    void Pass() { InterpretRawLog(lines, controls, reading, verdict); }
-
-    const RunLines lines;
-    NullField lineIndex, barField;
-    HeldBar bar;
-    NullStatusLog status;
-    RunVerdict verdict{status, bar, HostSystem::Posix};
-    RunReading reading;
-    RunControls controls;
-};
+using bench::RunReader;
 
 void InterpreterPass(benchmark::State& state) {
     RawLog log;

@@ -29,16 +29,16 @@ bool NoDesktopSession(int argc, char* argv[]) {
 
 int RunUpdater(int argc, char* argv[], const std::function<void(Form1&)>& onShown) {
     if (NoDesktopSession(argc, argv)) {
-        std::fputs("zemt3Project1: the updater needs a desktop session: start it on the desktop, not from a console "
-                   "or over ssh without a display.\n",
-                   stderr);
+        std::fputs(
+            "zemt3Project1: the updater needs a desktop session: start it on the desktop, not from a console "
+            "or over ssh without a display.\n",
+            stderr);
         return 1;
     }
     QApplication application(argc, argv);
-    // The desktop entry and icon the package installs: the window's icon,
-    // and the entry a Wayland desktop matches the window with.
+    // The desktop entry the package installs, which a Wayland desktop
+    // matches the window with: named before the window exists.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.zemt.RiroFirmwareUpdater"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.zemt.RiroFirmwareUpdater")));
     // One optional argument: the firmware file (or folder) that was opened.
     // Qt has taken its own options out of the list by now.
     std::optional<Text> opened;
@@ -46,6 +46,12 @@ int RunUpdater(int argc, char* argv[], const std::function<void(Form1&)>& onShow
         opened = QFile::encodeName(arguments.at(1)).toStdString();
     Form1 form1(nullptr, nullptr, opened);
     form1.show();
+    // The window's icon, from the package's icon theme entry, once the
+    // window is up: looking it up in the icon themes takes about as long as
+    // the rest of the start.
+    QTimer::singleShot(0, &form1, [] {
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.zemt.RiroFirmwareUpdater")));
+    });
     if (onShown) QTimer::singleShot(0, &form1, [&] { onShown(form1); });
     application.exec();
     return 0;
