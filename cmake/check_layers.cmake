@@ -1,12 +1,17 @@
 # cmake -DROOT=<source root> -DTABLE=<layers table> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
-# Reads every quoted include of every layer's files and fails, naming each,
-# on one whose folder is a layer that the file's own layer does not reach,
-# or that names a folder which is no layer at all.
+# Reads every include, quoted or in angle brackets, of every file of every
+# layer's folder and its subfolders, and fails, naming each, on:
+#  - one whose folder is a layer that the file's own layer does not reach;
+#  - a quoted one with a folder that is no layer at all;
+#  - one it cannot read: by a macro, or by a path with "..";
+# and on a loop of layers, each using the next.
 include(${TABLE})
 # The longest folder first, so that platform/posix is not taken for a folder "platform".
 set(layers ${ZEMT_LAYERS})
 list(SORT layers COMPARE STRING ORDER DESCENDING)
+# Every kind of file a compiler or resource compiler reads includes from.
+set(source_extensions h hh hpp hxx inc ipp inl c cc cpp cxx m mm rc)
 
 function(layer_of path out)
     foreach(layer ${layers})
@@ -21,30 +26,81 @@ function(layer_of path out)
 endfunction()
 
 set(faults 0)
+macro(fault text)
+    message("${text}")
+    math(EXPR faults "${faults} + 1")
+endmacro()
+
 foreach(layer ${layers})
     string(MAKE_C_IDENTIFIER "${layer}" key)
     set(reached ${ZEMT_REACHES_${key}})
-    file(GLOB files RELATIVE ${ROOT} ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp ${ROOT}/${layer}/*.c)
+    set(patterns)
+    foreach(extension ${source_extensions})
+        list(APPEND patterns ${ROOT}/${layer}/*.${extension})
+    endforeach()
+    file(GLOB_RECURSE files RELATIVE ${ROOT} ${patterns})
     foreach(file ${files})
-        file(STRINGS ${ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+        layer_of("${file}" own)
+        if(NOT own STREQUAL layer)
+            continue()  # a layer of its own inside this one's folder: checked as that one
+        endif()
+        file(STRINGS ${ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include")
         foreach(line ${includes})
-            string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" included "${line}")
-            if(NOT included MATCHES "/")
-                continue()  # a generated header of the build's own, beside no layer
+            if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+                set(included "${CMAKE_MATCH_1}")
+                set(quoted TRUE)
+            elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+                set(included "${CMAKE_MATCH_1}")
+                set(quoted FALSE)
+            else()
+                fault("${file}: includes by a macro or in a form this check cannot read: ${line}")
+                continue()
+            endif()
+            if(included MATCHES "(^|/)\\.\\.(/|$)")
+                fault("${file}: includes ${included}, a path with \"..\": name the layer's folder instead")
+                continue()
             endif()
             layer_of("${included}" target)
             if(target STREQUAL "")
-                message("${file}: includes ${included}, which is in no layer")
-                math(EXPR faults "${faults} + 1")
+                # A system header in angle brackets; a quoted one without a
+                # folder is the file's neighbour or a generated header of the build.
+                if(quoted AND included MATCHES "/")
+                    fault("${file}: includes ${included}, which is in no layer")
+                endif()
             elseif(NOT target IN_LIST reached)
-                message("${file}: includes ${included}, but ${layer} does not use ${target}")
-                math(EXPR faults "${faults} + 1")
+                fault("${file}: includes ${included}, but ${layer} does not use ${target}")
             endif()
         endforeach()
     endforeach()
 endforeach()
+
+# A loop: a layer that reaches itself through the layers it names.
+foreach(start ${layers})
+    string(MAKE_C_IDENTIFIER "${start}" key)
+    set(paths ${ZEMT_USES_${key}})
+    set(seen)
+    while(paths)
+        list(POP_FRONT paths path)
+        string(REPLACE ">" ";" steps "${path}")
+        list(GET steps -1 last)
+        if(last STREQUAL start)
+            string(REPLACE ">" " uses " said "${path}")
+            fault("a loop of layers: ${start} uses ${said}")
+            break()
+        endif()
+        if(last IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${last})
+        string(MAKE_C_IDENTIFIER "${last}" next)
+        foreach(used ${ZEMT_USES_${next}})
+            list(APPEND paths "${path}>${used}")
+        endforeach()
+    endwhile()
+endforeach()
+
 if(faults GREATER 0)
-    message(FATAL_ERROR "${faults} includes reach a layer that their own does not use")
+    message(FATAL_ERROR "${faults} faults in the layering: each is named above")
 endif()
 list(LENGTH layers count)
-message("Every include of the ${count} layers reaches only a layer that its own uses.")
+message("Every include of the ${count} layers reaches only a layer that its own uses, and no layer uses itself.")

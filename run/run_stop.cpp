@@ -4,8 +4,7 @@
 
 namespace zemt {
 
-const Text kCloseAgainLine =
-    "Close again to stop avrdude. The ZEMT Riro will then need a new update before it starts.";
+const Text kCloseAgainLine = "Close again to stop avrdude. The ZEMT Riro will then need a new update before it starts.";
 const Text kStoppedStep = "Unplug the programmer, plug it in again, and run the update again.";
 
 Text StoppedReason(std::chrono::milliseconds silence) {

@@ -111,9 +111,7 @@ std::optional<Text> OpenedPathArgument() {
     return opened;
 }
 
-Text RunningProgramTitle() {
-    return ApplicationTitle(OwnProgramPath());
-}
+Text RunningProgramTitle() { return ApplicationTitle(OwnProgramPath()); }
 
 bool TaskbarButtonCreated(HWND application) { return GetPropA(application, kButtonCreatedProperty) != nullptr; }
 

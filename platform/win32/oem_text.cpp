@@ -8,8 +8,8 @@ namespace zemt {
 UINT SystemOemCodePage() {
     char value[16] = {};
     DWORD size = sizeof value;
-    if (RegGetValueA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage", "OEMCP",
-                     RRF_RT_REG_SZ, nullptr, value, &size) == ERROR_SUCCESS) {
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage", "OEMCP", RRF_RT_REG_SZ,
+                     nullptr, value, &size) == ERROR_SUCCESS) {
         const UINT page = static_cast<UINT>(std::strtoul(value, nullptr, 10));
         if (page > 0 && page <= 65535) return page;
     }

@@ -22,8 +22,8 @@ HMODULE SystemLibrary(const wchar_t* name);
 // A function of a loaded DLL, in the type it is called with.
 template <typename Function>
 bool FindFunction(HMODULE module, const char* name, Function& function) {
-    function = module ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)))
-                      : nullptr;
+    function =
+        module ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name))) : nullptr;
     return function != nullptr;
 }
 

@@ -35,7 +35,7 @@ private:
     HANDLE process_;
     HANDLE thread_;
     HANDLE readEnd_;
-    HANDLE job_;  // the run's job, which holds the child and all it starts
+    HANDLE job_;               // the run's job, which holds the child and all it starts
     OVERLAPPED overlapped_{};  // its event is set while a read has completed and not been collected
     bool pending_ = false;     // a read is under way
     bool ended_ = false;       // the child's output has ended

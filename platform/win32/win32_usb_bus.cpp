@@ -31,13 +31,14 @@ Win32UsbBus::Win32UsbBus() : library_(std::make_unique<Library>()) {
     Library& usb = *library_;
     usb.module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!usb.module) return;
-    const bool found = FindFunction(usb.module, "libusb_init", usb.init) && FindFunction(usb.module, "libusb_exit", usb.exit) &&
-                       FindFunction(usb.module, "libusb_get_device_list", usb.getDeviceList) &&
-                       FindFunction(usb.module, "libusb_free_device_list", usb.freeDeviceList) &&
-                       FindFunction(usb.module, "libusb_get_device_descriptor", usb.getDeviceDescriptor) &&
-                       FindFunction(usb.module, "libusb_open", usb.open) && FindFunction(usb.module, "libusb_close", usb.close) &&
-                       FindFunction(usb.module, "libusb_get_string_descriptor_ascii", usb.getString) &&
-                       FindFunction(usb.module, "libusb_error_name", usb.errorName);
+    const bool found =
+        FindFunction(usb.module, "libusb_init", usb.init) && FindFunction(usb.module, "libusb_exit", usb.exit) &&
+        FindFunction(usb.module, "libusb_get_device_list", usb.getDeviceList) &&
+        FindFunction(usb.module, "libusb_free_device_list", usb.freeDeviceList) &&
+        FindFunction(usb.module, "libusb_get_device_descriptor", usb.getDeviceDescriptor) &&
+        FindFunction(usb.module, "libusb_open", usb.open) && FindFunction(usb.module, "libusb_close", usb.close) &&
+        FindFunction(usb.module, "libusb_get_string_descriptor_ascii", usb.getString) &&
+        FindFunction(usb.module, "libusb_error_name", usb.errorName);
     if (!found || usb.init(&usb.context) != LIBUSB_SUCCESS) usb.context = nullptr;
 }
 

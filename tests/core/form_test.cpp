@@ -474,6 +474,8 @@ TEST(TForm1, TheTaskbarFollowsTheBarAndEndsWithTheVerdict) {
             ASSERT_GE(calls.size(), 2u) << name;
             EXPECT_EQ(calls.front(), "started") << name;
             EXPECT_EQ(f.indicator.movesOffTheBar, 0) << name;
+            // Told each value once: a pass that leaves the bar where it stands tells nothing.
+            EXPECT_EQ(std::adjacent_find(calls.begin(), calls.end()), calls.end()) << name;
             EXPECT_EQ(std::count(calls.begin(), calls.end(), "started"), 1) << name;
             if (run.done) {
                 EXPECT_EQ(calls.back(), "done") << name;

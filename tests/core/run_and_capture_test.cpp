@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <map>
+#include <string>
 
 #include "run_window.h"
 #include "raw_log_text.h"
@@ -110,14 +112,21 @@ TEST(RunStop, ACloseStopsOnlyAsTheSecondOneSoonAfterTheSilenceLine) {
         std::vector<Answer> answers;
         bool stops;
     } cases[] = {
-        {"two closes after the line", {"silence", "close", "wait 29", "close"}, {Answer::Asked, Answer::Stopping}, true},
+        {"two closes after the line",
+         {"silence", "close", "wait 29", "close"},
+         {Answer::Asked, Answer::Stopping},
+         true},
         {"closes while it prints", {"close", "output", "close"}, {Answer::Held, Answer::Held}, false},
         {"the ask lapses", {"silence", "close", "wait 31", "close"}, {Answer::Asked, Answer::Asked}, false},
         {"output after the ask", {"silence", "close", "output", "close"}, {Answer::Asked, Answer::Held}, false},
-        {"asked again after output", {"silence", "close", "output", "silence", "close", "close"},
-         {Answer::Asked, Answer::Asked, Answer::Stopping}, true},
-        {"closes after the stop", {"silence", "close", "close", "output", "close"},
-         {Answer::Asked, Answer::Stopping, Answer::Stopping}, true},
+        {"asked again after output",
+         {"silence", "close", "output", "silence", "close", "close"},
+         {Answer::Asked, Answer::Asked, Answer::Stopping},
+         true},
+        {"closes after the stop",
+         {"silence", "close", "close", "output", "close"},
+         {Answer::Asked, Answer::Stopping, Answer::Stopping},
+         true},
     };
     for (const auto& c : cases) {
         RunStop stop([&] { return now; });
@@ -170,6 +179,54 @@ TEST_F(RunFixture, AStopAsksTheChildToEndAndForcesItAfterTheGrace) {
     }
 }
 
+// Output that never pauses still leaves the window its turn: at most
+// kMaxReadsPerCycle full reads, then the pump, whatever is still waiting.
+TEST_F(RunFixture, OutputThatNeverPausesLeavesTheWindowItsTurn) {
+    EXPECT_EQ(kMaxReadsPerCycle, 64);
+    launcher.waitsUntilEnd = 2;
+    launcher.reads = std::deque<std::string>(10 * kMaxReadsPerCycle, std::string(kChunkCapacity, 'x'));
+    Run();
+    int longest = 0, reads = 0, pumps = 0;
+    for (const std::string& entry : trace) {
+        if (entry == "read " + std::to_string(kChunkCapacity)) longest = std::max(longest, ++reads);
+        if (entry == "pump") {
+            reads = 0;
+            ++pumps;
+        }
+    }
+    EXPECT_EQ(longest, kMaxReadsPerCycle);
+    EXPECT_GE(pumps, 10);
+    EXPECT_EQ(log.Size(), 10 * kMaxReadsPerCycle * kChunkCapacity);  // and every byte is read
+}
+
+// The force comes 2 s after the ask, at the first cycle that reaches it, by
+// a test's clock whose cycles are 500 ms: never sooner, never later.
+TEST_F(RunFixture, TheForceComesTwoSecondsAfterTheAsk) {
+    EXPECT_EQ(kStopGrace, std::chrono::seconds(2));
+    auto now = std::chrono::steady_clock::time_point{};
+    RunStop stop([&] { return now; });
+    std::map<std::string, std::chrono::steady_clock::time_point> endedAt;
+    pump.onPump = [&] {
+        // An end asked for in the last cycle happened at that cycle's time.
+        for (const std::string& entry : trace)
+            if (entry.starts_with("end ") && !endedAt.count(entry)) endedAt[entry] = now;
+        now += std::chrono::milliseconds(500);
+        if (now >= std::chrono::steady_clock::time_point{} + std::chrono::seconds(5)) stop.Close();
+    };
+    launcher.waitsUntilEnd = 1000;
+    launcher.reads = {"avrdude: writing flash\n"};
+    launcher.ignoresAskedEnd = true;
+    launcher.trace = &trace;
+    RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
+                  RunServices{.launcher = launcher,
+                              .pump = pump,
+                              .silenceLimit = std::chrono::seconds(3),
+                              .now = [&] { return now; },
+                              .stop = &stop});
+    ASSERT_TRUE(endedAt.count("end asked") && endedAt.count("end forced"));
+    EXPECT_EQ(endedAt["end forced"] - endedAt["end asked"], std::chrono::seconds(2));
+}
+
 // A stop behind an error avrdude reported before it went silent is said too.
 TEST_F(RunFixture, AStopBehindAReportedErrorIsSaidToo) {
     RunStop stop;
@@ -177,11 +234,9 @@ TEST_F(RunFixture, AStopBehindAReportedErrorIsSaidToo) {
     pump.onPump = [&] { stop.Close(); };
     launcher.waitsUntilEnd = 1000;
     launcher.reads = {"avrdude: error: program enable: target doesn't answer. 1\n"};
-    RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
-                  RunServices{.launcher = launcher,
-                              .pump = pump,
-                              .silenceLimit = std::chrono::milliseconds(0),
-                              .stop = &stop});
+    RunAndCapture(
+        {"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
+        RunServices{.launcher = launcher, .pump = pump, .silenceLimit = std::chrono::milliseconds(0), .stop = &stop});
     ASSERT_GE(status.lines.size(), 3u);
     EXPECT_EQ(status.lines[status.lines.size() - 2], "avrdude printed nothing for 0 s and was stopped.");
     EXPECT_EQ(status.lines.back(), kStoppedStep);

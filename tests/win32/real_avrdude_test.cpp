@@ -57,8 +57,8 @@ std::filesystem::path WidePath(const Text& path) { return Wide(path); }
 // A control's text, read in UTF-16 (asked of the control: the program is another).
 Text WideWindowText(HWND window) {
     std::wstring text(static_cast<size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
-    text.resize(static_cast<size_t>(
-        SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    text.resize(
+        static_cast<size_t>(SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
     return Utf8(text);
 }
 
@@ -326,9 +326,10 @@ int KeptLogs(const FirmwareFolder& folder) {
 // avrdude.exe and keeps its log there. A file's own such name is handed to
 // avrdude under a plain one.
 TEST(Win32RealAvrdude, AnyFolderNameWorks) {
-    const Text name = "\xD0\x9F\xD1\x80\xD0\xBE\xD1\x88\xD0\xB8\xD0\xB2\xD0\xBA\xD0\xB0 "  // Прошивка
-                      "\xE5\x9B\xBA\xE4\xBB\xB6 \xF0\x9F\x94\xA7";                           // 固件 🔧
-    const Text ownName = "\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB1\xD0\xB0";                      // проба
+    const Text name =
+        "\xD0\x9F\xD1\x80\xD0\xBE\xD1\x88\xD0\xB8\xD0\xB2\xD0\xBA\xD0\xB0 "  // Прошивка
+        "\xE5\x9B\xBA\xE4\xBB\xB6 \xF0\x9F\x94\xA7";                         // 固件 🔧
+    const Text ownName = "\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB1\xD0\xB0";         // проба
     const struct {
         const char* how;
         bool byArgument;
@@ -336,17 +337,18 @@ TEST(Win32RealAvrdude, AnyFolderNameWorks) {
     for (const auto& c : cases) {
         FirmwareFolder folder(name);
         folder.WriteFirmware(ownName + ".zemt", testing::IntelHex(testing::FirmwareImage(kImageBytes, 4)));
-        Updater updater = c.byArgument
-                              ? Updater(folder, folder.Firmware(ownName + ".zemt"), testing::WindowsPath(ZEMT_E2E_KIT_DIR))
-                              : Updater(folder);
+        Updater updater =
+            c.byArgument ? Updater(folder, folder.Firmware(ownName + ".zemt"), testing::WindowsPath(ZEMT_E2E_KIT_DIR))
+                         : Updater(folder);
         ASSERT_TRUE(updater.Shown()) << c.how;
         HWND list = updater.Control(kComboBox1);
         EXPECT_EQ(SendMessageA(list, CB_GETCOUNT, 0, 0), 3) << c.how;
         // In name order the file of its own name comes last.
         if (!c.byArgument) SendMessageA(list, CB_SETCURSEL, 2, 0);
         EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), 2) << c.how;
-        EXPECT_EQ(updater.Update(c.byArgument ? -1 : 2),
-                  (Lines{kDoNotDisconnect, kStartUpdating, "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}))
+        EXPECT_EQ(
+            updater.Update(c.byArgument ? -1 : 2),
+            (Lines{kDoNotDisconnect, kStartUpdating, "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}))
             << c.how;
         EXPECT_EQ(WideWindowText(updater.Control(kEdit5)), ownName) << c.how;
         EXPECT_TRUE(folder.FlashHolds(4)) << c.how;
@@ -364,8 +366,8 @@ public:
         : programs_(std::move(programs)) {
         for (const auto& program : programs_) {
             HKEY key = nullptr;
-            if (RegCreateKeyExW(HKEY_CURRENT_USER, (kAppDefaults + program + L"\\DllOverrides").c_str(), 0, nullptr,
-                                0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+            if (RegCreateKeyExW(HKEY_CURRENT_USER, (kAppDefaults + program + L"\\DllOverrides").c_str(), 0, nullptr, 0,
+                                KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
                 continue;
             const std::wstring order = L"native,builtin";
             for (const auto& dll : dlls)
@@ -419,7 +421,7 @@ TEST(Win32RealAvrdude, APlantedDllIsNeverLoaded) {
 TEST(Win32RealAvrdude, ANumberInTheFilesNameIsNoReport) {
     FirmwareFolder folder;
     folder.WriteFirmware("fw 2147483648 bytes of flash verified.zemt",
-                 testing::IntelHex(testing::FirmwareImage(kImageBytes, 3)));
+                         testing::IntelHex(testing::FirmwareImage(kImageBytes, 3)));
     Updater updater(folder);
     ASSERT_TRUE(updater.Shown());
     EXPECT_EQ(updater.Update(1),

@@ -1,0 +1,40 @@
+// The name avrdude is handed the image under: the file's own where every
+// avrdude spells and parses it alike, a plain one for any other.
+#include <gtest/gtest.h>
+
+#include "run/avrdude_command.h"
+
+namespace zemt {
+namespace {
+
+TEST(HandedFileName, KeepsANameEveryAvrdudeReadsAndReplacesAnyOther) {
+    const Text plain = "firmware.zemt";
+    const Text longest = Text(95, 'a') + ".zemt";  // 100 characters
+    const struct {
+        const char* name;
+        Text file, handed;
+    } cases[] = {
+        {"a plain name", "abcde.zemt", "abcde.zemt"},
+        {"blanks, dots and signs inside", "riro fw v1.2 (beta)+x.zemt", "riro fw v1.2 (beta)+x.zemt"},
+        {"100 characters", longest, longest},
+        {"101 characters", "a" + longest, plain},
+        {"empty", "", plain},
+        {"a leading dash, read as an option", "-U.zemt", plain},
+        {"a leading blank", " abc.zemt", plain},
+        {"a colon, where avrdude splits -U", "a:b.zemt", plain},
+        {"a backslash", "a\\b.zemt", plain},
+        {"a slash", "a/b.zemt", plain},
+        {"a quote", "a\"b.zemt", plain},
+        {"a wildcard", "a*b.zemt", plain},
+        {"a question mark", "a?b.zemt", plain},
+        {"angle brackets", "a<b>.zemt", plain},
+        {"a pipe", "a|b.zemt", plain},
+        {"a tab", "a\tb.zemt", plain},
+        {"a letter beyond ASCII", "caf\xC3\xA9.zemt", plain},
+        {"a control character", "a\x7F.zemt", plain},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HandedFileName(c.file), c.handed) << c.name;
+}
+
+}  // namespace
+}  // namespace zemt

@@ -1,0 +1,3 @@
+#pragma once
+// Planted: an upward include one folder down.
+#include "app/form.h"
