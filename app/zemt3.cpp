@@ -173,6 +173,29 @@ std::optional<TForm1::Refused> TForm1::Refusal(const Text& fileName, FirmwareFac
     return std::nullopt;
 }
 
+// The image avrdude is handed, in the one form every avrdude reads alike,
+// in a folder of the run's own: the bytes checked are the bytes flashed,
+// whatever happens to the file meanwhile. Null, and why, for a file that
+// must not reach avrdude or an image that could not be written.
+std::unique_ptr<HandoverFolder> TForm1::PrepareImage(const Text& fileName, const Text& handedName,
+                                                     FirmwareFacts& firmware, Refused& refusal) const {
+    FirmwareFile read;
+    if (auto refused = Refusal(fileName, firmware, read)) {
+        refusal = std::move(*refused);
+        return nullptr;
+    }
+    const Text handed = IntelHexForm(read.image);
+    firmware.handedName = handedName;
+    firmware.handedSize = handed.size();
+    firmware.handedSha256 = Sha256Hex(handed);
+    HandoverFailure failure;
+    auto handover = services_.handoverFolders.Make(handedName, handed, failure);
+    if (!handover)
+        refusal = {"The updater could not prepare the firmware for avrdude: " + failure.reason + ".",
+                   HandoverFailedStep(failure.kind, services_.host)};
+    return handover;
+}
+
 void TForm1::Button1Click() {
     if (running_) return;                         // no nested runs
     if (controls_.comboBox1.Entries().empty()) {  // nothing to flash: said again, nothing starts
@@ -187,66 +210,58 @@ void TForm1::Button1Click() {
     const Text fileName = FirmwareFileName();
     const Text handedName = HandedFileName(fileName);
     const std::vector<Text> command = UpdateCommand(handedName);
-    const auto refuse = [&](const Refused& refusal, const FirmwareFacts& firmware) {
+
+    FirmwareFacts firmware;
+    Refused refusal;
+    const auto handover = PrepareImage(fileName, handedName, firmware, refusal);
+    if (!handover) {
         RunVerdict(memo, progress_, services_.host).ShowFailure(refusal.reason, refusal.nextStep);
         KeepNotStarted(services_.supportLog, command, refusal.reason, firmware, memo.Lines(), watch_.Last().line);
         ShowEnd(false);
-    };
-
-    FirmwareFacts firmware;
-    FirmwareFile read;
-    if (const auto refusal = Refusal(fileName, firmware, read)) return refuse(*refusal, firmware);
-    // avrdude is handed the image just read, in the one form every avrdude
-    // reads alike, in a folder of the run's own: the bytes checked are the
-    // bytes flashed, whatever happens to the file meanwhile.
-    const Text handed = IntelHexForm(read.image);
-    firmware.handedName = handedName;
-    firmware.handedSize = handed.size();
-    firmware.handedSha256 = Sha256Hex(handed);
-    HandoverFailure handoverFailure;
-    const auto handover = services_.handoverFolders.Make(handedName, handed, handoverFailure);
-    if (!handover)
-        return refuse({"The updater could not prepare the firmware for avrdude: " + handoverFailure.reason + ".",
-                       HandoverFailedStep(handoverFailure.kind, services_.host)},
-                      firmware);
-
-    bool done = false;
-    {
-        const EndingHeldOff held(running_, frontEnd_.window);
-        const ButtonOffDuringRun buttonOff(controls_.button1);
-        // A press that came in during the run's last cycle (a screen
-        // reader's, say) is passed over while the button is still off, and
-        // starts no second flash.
-        progress_.Started();
-        try {
-            done = RunAndCapture(command, {},
-                                 RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, progress_, memo},
-                                 Text(),
-                                 RunServices{.launcher = services_.launcher,
-                                             .pump = frontEnd_.pump,
-                                             .wait = frontEnd_.wait,
-                                             .host = services_.host,
-                                             .supportLog = services_.supportLog,
-                                             .programmer = watch_.Last(),
-                                             .firmware = firmware,
-                                             .statusLines = &memo.Lines(),
-                                             .workingFolder = handover->Path(),
-                                             .echoedName = handedName,
-                                             .silenceLimit = silenceLimit_,
-                                             .stop = &stop_});
-        } catch (...) {
-            try {
-                frontEnd_.pump.ProcessMessages();
-            } catch (...) {}  // the run's own error is the one to show
-            ShowEnd(false);
-            AnswerHeldClose(false);  // the error box then tells what went wrong
-            throw;
-        }
-        frontEnd_.pump.ProcessMessages();
+        return;
     }
+    const bool done = RunUpdate(command, handover->Path(), handedName, firmware, memo);
     SayProgrammer();  // nothing was opened during the run: now it is read whole
     ShowEnd(done);
     AnswerHeldClose(done);
+}
+
+// The run itself, with the window's closes and ending held off and the
+// button off; an error of the updater ends the run, and is shown after it.
+bool TForm1::RunUpdate(const std::vector<Text>& command, const Text& folder, const Text& handedName,
+                       const FirmwareFacts& firmware, RecordedStatusLog& memo) {
+    const EndingHeldOff held(running_, frontEnd_.window);
+    const ButtonOffDuringRun buttonOff(controls_.button1);
+    progress_.Started();
+    bool done = false;
+    try {
+        done = RunAndCapture(
+            command, {}, RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, progress_, memo}, Text(),
+            RunServices{.launcher = services_.launcher,
+                        .pump = frontEnd_.pump,
+                        .wait = frontEnd_.wait,
+                        .host = services_.host,
+                        .supportLog = services_.supportLog,
+                        .programmer = watch_.Last(),
+                        .firmware = firmware,
+                        .statusLines = &memo.Lines(),
+                        .workingFolder = folder,
+                        .echoedName = handedName,
+                        .silenceLimit = silenceLimit_,
+                        .stop = &stop_});
+    } catch (...) {
+        try {
+            frontEnd_.pump.ProcessMessages();
+        } catch (...) {}  // the run's own error is the one to show
+        ShowEnd(false);
+        AnswerHeldClose(false);  // the error box then tells what went wrong
+        throw;
+    }
+    // A press that came in during the run's last cycle (a screen reader's,
+    // say) is passed over while the button is still off, and starts no
+    // second flash.
+    frontEnd_.pump.ProcessMessages();
+    return done;
 }
 
 void TForm1::ShowEnd(bool done) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/form_parts.h"
+#include "app/recorded_status_log.h"
 #include "app/shown_progress.h"
 #include "firmware/firmware_file.h"
 #include "programmer/programmer_watch.h"
@@ -66,6 +67,12 @@ private:
     };
     // Reads the file once into the image it means; its facts go into the run's record.
     std::optional<Refused> Refusal(const Text& fileName, FirmwareFacts& firmware, FirmwareFile& read) const;
+    // The image read, checked and written for avrdude; or null and the refusal.
+    std::unique_ptr<HandoverFolder> PrepareImage(const Text& fileName, const Text& handedName, FirmwareFacts& firmware,
+                                                 Refused& refusal) const;
+    // The run of avrdude on the image prepared; true for "Done!".
+    bool RunUpdate(const std::vector<Text>& command, const Text& folder, const Text& handedName,
+                   const FirmwareFacts& firmware, RecordedStatusLog& memo);
 
     FormControls controls_;
     FormServices services_;
