@@ -34,7 +34,7 @@ concept FormKit = requires {
     requires std::derived_from<typename Kit::ChildLauncher, ChildLauncher>;
     requires std::derived_from<typename Kit::WorkingFolder, WorkingFolder>;
     requires std::derived_from<typename Kit::LargeMemory, LargeMemory>;
-    requires std::derived_from<typename Kit::SupportLogFolder, SupportLogFolder>;
+    requires std::derived_from<typename Kit::SupportLogPlace, SupportLogPlace>;
     requires std::derived_from<typename Kit::UsbBus, UsbBus>;
     { Kit::kHost } -> std::convertible_to<HostSystem>;
 };
@@ -55,7 +55,7 @@ public:
           progressBar1_(find(FormLayout::kProgressBar1)),
           memo1_(find(FormLayout::kMemo1)),
           rawLog_(RawLog::kDefaultBlockSize, &largeMemory_),
-          supportLog_(MadeSupportLog(supportLogFolder_)),
+          supportLog_(MadeSupportLog(supportLogPlace_)),
           form_(FormControls{.button1 = button1_,
                              .comboBox1 = comboBox1_,
                              .richEdit1 = RawLogOver(rawLog_, rawLogView_),
@@ -86,7 +86,7 @@ private:
         log.SetView(&view);
         return log;
     }
-    static std::unique_ptr<FolderSupportLog> MadeSupportLog(const SupportLogFolder& folder) {
+    static std::unique_ptr<FolderSupportLog> MadeSupportLog(const SupportLogPlace& folder) {
         const auto path = folder.Path();
         if (!path) return nullptr;
         return std::make_unique<FolderSupportLog>(
@@ -109,7 +109,7 @@ private:
     typename Kit::HandoverFolders handoverFolders_;
     typename Kit::ChildLauncher launcher_;
     typename Kit::WorkingFolder workingFolder_;
-    typename Kit::SupportLogFolder supportLogFolder_;
+    typename Kit::SupportLogPlace supportLogPlace_;
     typename Kit::UsbBus usbBus_;
     std::unique_ptr<FolderSupportLog> supportLog_;  // none when the system names no folder for it
     TForm1 form_;

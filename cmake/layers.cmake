@@ -98,7 +98,7 @@ function(zemt_add_layers_test)
     add_test(NAME layers.kitLackingAPartFails COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only
         -I${PROJECT_SOURCE_DIR} -I${CMAKE_BINARY_DIR}/generated ${PROJECT_SOURCE_DIR}/tests/layers/kit_lacking_a_part.cpp)
     set_tests_properties(layers.kitLackingAPartFails PROPERTIES
-        PASS_REGULAR_EXPRESSION "Kit::SupportLogFolder"
+        PASS_REGULAR_EXPRESSION "Kit::SupportLogPlace"
         FAIL_REGULAR_EXPRESSION "CompleteKit")
     set_tests_properties(layers.includes layers.plantedFaultsFail layers.upwardIncludeDoesNotCompile
         layers.kitLackingAPartFails PROPERTIES LABELS layers)

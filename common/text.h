@@ -1,6 +1,12 @@
 #pragma once
-// 8-bit text as the updater handles it: bytes in the system's code page,
-// character positions counted from 1.
+// Text as the updater handles it, character positions counted from 1.
+//
+// The one rule for its encoding, which every other file refers to: Text is
+// UTF-8. It is the system's own 8-bit encoding on Linux, and on Windows the
+// updater's manifest makes UTF-8 the code page of every 8-bit call (the
+// "A" functions); avrdude's output is turned into it from the console's
+// code page. Bytes that are not UTF-8 (a name made in another encoding) are
+// kept as they are, never changed, and DisplayText shows them.
 #include <string>
 #include <vector>
 

@@ -1,9 +1,9 @@
 #pragma once
 // What a front end implements for the core: the window's controls, the
 // window itself, its error box, its message pump, its wait during a run,
-// and the run's indicator outside the window. qt/ and win32/ hold one class
-// for each; tests hold fakes (tests/doubles/fakes.h). Texts are UTF-8
-// bytes, or the system's code page where the platform reads them so.
+// and the run's indicator outside the window. qt/ and win32ui/ hold one class
+// for each; tests hold fakes (tests/doubles/fakes.h). Texts are UTF-8, as
+// common/text.h states.
 #include <cstddef>
 
 #include "common/text.h"

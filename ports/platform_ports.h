@@ -1,9 +1,9 @@
 #pragma once
 // What a platform layer implements for the core: the directory search, the
 // file probe, child processes, the working folder, the hand-over folders,
-// large memory and the support log's folder. platform/posix/ and
-// platform/win32/ hold one class for each; a front end's kit names them.
-// Paths and names are Text in the system's own encoding.
+// large memory, the support log's folder and the USB bus. platform/posix/
+// and platform/win32/ hold one class for each; a front end's kit names
+// them. Paths and names are Text, UTF-8 as common/text.h states.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +17,10 @@
 #include "common/text.h"
 
 namespace zemt {
+
+// The system the updater runs on: some failures have a next step of their
+// own there, and a front end's kit names it.
+enum class HostSystem { Posix, Windows };
 
 // ---- The folder's firmware files
 
@@ -169,15 +173,15 @@ public:
 
 // ---- Memory for a raw log of any size
 
-// Memory in runs of kRunBytes, aligned to their size; a platform backs them
+// Memory in regions of kRegionBytes, aligned to their size; a platform backs them
 // with huge pages where it has them.
 class LargeMemory {
 public:
-    static constexpr size_t kRunBytes = size_t{2} << 20;
+    static constexpr size_t kRegionBytes = size_t{2} << 20;
     virtual ~LargeMemory() = default;
-    // A run of kRunBytes, or nullptr when the system gives none.
-    virtual void* TakeRun() = 0;
-    virtual void GiveBack(void* run) = 0;
+    // A region of kRegionBytes, or nullptr when the system gives none.
+    virtual void* TakeRegion() = 0;
+    virtual void GiveBack(void* region) = 0;
     // Backs the whole pages of a small block that is about to be written,
     // all in one call where the platform can: a page fault for each page
     // costs far more. True when it did.
@@ -241,9 +245,9 @@ inline UsbBus& NoUsbBus() {
 // ---- The support log
 
 // Where the support log keeps its files, and the system its records name.
-class SupportLogFolder {
+class SupportLogPlace {
 public:
-    virtual ~SupportLogFolder() = default;
+    virtual ~SupportLogPlace() = default;
     // None when the system names no folder for it.
     virtual std::optional<std::filesystem::path> Path() const = 0;
     virtual Text SystemName() const = 0;

@@ -19,7 +19,7 @@
 #include "platform/posix/posix_directory_search.h"
 #include "platform/posix/posix_handover_folder.h"
 #include "platform/posix/posix_large_memory.h"
-#include "platform/posix/posix_support_log_folder.h"
+#include "platform/posix/posix_support_log_place.h"
 #include "platform/posix/posix_usb_bus.h"
 #include "platform/posix/posix_working_folder.h"
 #include "qt/launcher_entry.h"
@@ -56,7 +56,7 @@ struct QtKit {
     using ChildLauncher = PosixChildLauncher;
     using WorkingFolder = PosixWorkingFolder;
     using LargeMemory = PosixLargeMemory;
-    using SupportLogFolder = PosixSupportLogFolder;
+    using SupportLogPlace = PosixSupportLogPlace;
     using UsbBus = PosixUsbBus;
     static constexpr HostSystem kHost = HostSystem::Posix;
 };

@@ -21,9 +21,6 @@ enum class FailureCause {
     ConnectionLost,
 };
 
-// The system the updater runs on: some causes have a next step of their own there.
-enum class HostSystem { Posix, Windows };
-
 // The cause that one line of avrdude's output tells, or Unknown.
 FailureCause FailureCauseOf(std::string_view line);
 // A pair of bytes of each cause's words: a line without any names no cause.

@@ -13,13 +13,14 @@ size_t RoundedUp(size_t bytes) { return (bytes + kAlignment - 1) / kAlignment * 
 }  // namespace
 
 RawLogBlocks::~RawLogBlocks() {
-    for (void* run : runs_) large_->GiveBack(run);
+    for (void* region : regions_) large_->GiveBack(region);
 }
 
 char* RawLogBlocks::Take(size_t bytes) {
     bytes = RoundedUp(bytes);
     char* block = nullptr;
-    if (large_ != nullptr && taken_ >= kSmallLogBytes && bytes <= LargeMemory::kRunBytes) block = TakeFromRun(bytes);
+    if (large_ != nullptr && taken_ >= kSmallLogBytes && bytes <= LargeMemory::kRegionBytes)
+        block = TakeFromRegion(bytes);
     if (block == nullptr) {
         // new char[] is aligned for any value of the standard's alignment.
         heapBlocks_.emplace_back(new char[bytes]);
@@ -30,20 +31,20 @@ char* RawLogBlocks::Take(size_t bytes) {
     return block;
 }
 
-// A block carved from the newest run, or from a new one; nullptr when the
-// system gives no run, so that the heap serves instead.
-char* RawLogBlocks::TakeFromRun(size_t bytes) {
-    if (runLeft_ < bytes) {
-        runs_.reserve(runs_.size() + 1);  // a run taken is always given back
-        void* run = large_->TakeRun();
-        if (run == nullptr) return nullptr;
-        runs_.push_back(run);
-        runFree_ = static_cast<char*>(run);
-        runLeft_ = LargeMemory::kRunBytes;
+// A block carved from the newest region, or from a new one; nullptr when the
+// system gives no region, so that the heap serves instead.
+char* RawLogBlocks::TakeFromRegion(size_t bytes) {
+    if (regionLeft_ < bytes) {
+        regions_.reserve(regions_.size() + 1);  // a region taken is always given back
+        void* region = large_->TakeRegion();
+        if (region == nullptr) return nullptr;
+        regions_.push_back(region);
+        regionFree_ = static_cast<char*>(region);
+        regionLeft_ = LargeMemory::kRegionBytes;
     }
-    char* const block = runFree_;
-    runFree_ += bytes;
-    runLeft_ -= bytes;
+    char* const block = regionFree_;
+    regionFree_ += bytes;
+    regionLeft_ -= bytes;
     return block;
 }
 

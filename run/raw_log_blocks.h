@@ -1,6 +1,6 @@
 #pragma once
 // Memory for a log that may grow to any size: blocks that never move, taken
-// from the heap while the log is small, and from large runs of memory once
+// from the heap while the log is small, and from large regions of memory once
 // it is large, which a platform can back with pages that fill with far fewer
 // page faults.
 #include <cstddef>
@@ -15,7 +15,7 @@ namespace zemt {
 class RawLogBlocks {
 public:
     // Up to this many bytes the heap serves: a small log keeps to the pages
-    // it fills, and a large run is taken only where it will be filled.
+    // it fills, and a large region is taken only where it will be filled.
     static constexpr size_t kSmallLogBytes = size_t{8} << 20;
 
     explicit RawLogBlocks(LargeMemory* large = nullptr) : large_(large) {}
@@ -28,14 +28,14 @@ public:
     char* Take(size_t bytes);
 
 private:
-    char* TakeFromRun(size_t bytes);
+    char* TakeFromRegion(size_t bytes);
 
     LargeMemory* large_;
     size_t taken_ = 0;
     std::vector<std::unique_ptr<char[]>> heapBlocks_;
-    std::vector<void*> runs_;
-    char* runFree_ = nullptr;  // the unused end of the newest run
-    size_t runLeft_ = 0;
+    std::vector<void*> regions_;
+    char* regionFree_ = nullptr;  // the unused end of the newest region
+    size_t regionLeft_ = 0;
 };
 
 // Values appended at the end and read by number, in blocks of RawLogBlocks:

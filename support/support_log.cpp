@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "process/windows_command_line.h"
+#include "command/windows_command_line.h"
 
 namespace zemt {
 

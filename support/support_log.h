@@ -14,7 +14,7 @@
 
 #include "common/text.h"
 #include "ports/platform_ports.h"
-#include "process/windows_command_line.h"
+#include "command/windows_command_line.h"
 
 namespace zemt {
 

@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "platform/posix/posix_signal_guard.h"
-#include "process/program_search.h"
+#include "command/program_search.h"
 
 extern char** environ;
 

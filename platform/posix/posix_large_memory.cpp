@@ -7,25 +7,25 @@
 
 namespace zemt {
 
-void* PosixLargeMemory::TakeRun() {
-    // A huge page needs an address aligned to its size: twice the run is
-    // mapped, and what lies outside the aligned run is unmapped again.
-    const uintptr_t size = kRunBytes;
+void* PosixLargeMemory::TakeRegion() {
+    // A huge page needs an address aligned to its size: twice the region is
+    // mapped, and what lies outside the aligned region is unmapped again.
+    const uintptr_t size = kRegionBytes;
     void* const mapped = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return nullptr;
     const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
     const uintptr_t aligned = (start + size - 1) & ~(size - 1);
     if (aligned > start) munmap(mapped, aligned - start);
     if (start + 2 * size > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), start + size - aligned);
-    void* const run = reinterpret_cast<void*>(aligned);
+    void* const region = reinterpret_cast<void*>(aligned);
 #ifdef MADV_HUGEPAGE
     // Only a hint: where the kernel gives no huge page, small pages serve.
-    madvise(run, size, MADV_HUGEPAGE);
+    madvise(region, size, MADV_HUGEPAGE);
 #endif
-    return run;
+    return region;
 }
 
-void PosixLargeMemory::GiveBack(void* run) { munmap(run, kRunBytes); }
+void PosixLargeMemory::GiveBack(void* region) { munmap(region, kRegionBytes); }
 
 bool PosixLargeMemory::FillNow(void* start, size_t bytes) {
 #ifdef MADV_POPULATE_WRITE

@@ -8,8 +8,8 @@ namespace zemt {
 
 class PosixLargeMemory : public LargeMemory {
 public:
-    void* TakeRun() override;
-    void GiveBack(void* run) override;
+    void* TakeRegion() override;
+    void GiveBack(void* region) override;
     bool FillNow(void* start, size_t bytes) override;
 };
 

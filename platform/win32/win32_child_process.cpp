@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/win32/win32_working_folder.h"
-#include "process/program_search.h"
-#include "process/windows_command_line.h"
+#include "command/program_search.h"
+#include "command/windows_command_line.h"
 #include "platform/win32/system_libraries.h"
 
 namespace zemt {

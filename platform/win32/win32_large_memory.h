@@ -7,7 +7,7 @@ namespace zemt {
 
 class Win32LargeMemory : public LargeMemory {
 public:
-    void* TakeRun() override { return nullptr; }
+    void* TakeRegion() override { return nullptr; }
     void GiveBack(void*) override {}
     bool FillNow(void*, size_t) override { return false; }
 };

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "process/program_search.h"
+#include "command/program_search.h"
 
 namespace zemt {
 namespace {

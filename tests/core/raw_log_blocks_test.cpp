@@ -12,27 +12,27 @@ namespace zemt {
 namespace {
 
 // Runs from the heap, counted; or none at all, as a system without them.
-class CountedRuns : public LargeMemory {
+class CountedRegions : public LargeMemory {
 public:
-    explicit CountedRuns(bool gives = true) : gives_(gives) {}
-    void* TakeRun() override {
+    explicit CountedRegions(bool gives = true) : gives_(gives) {}
+    void* TakeRegion() override {
         if (!gives_) return nullptr;
-        void* run = ::operator new(kRunBytes, std::align_val_t(kRunBytes));
-        live.insert(static_cast<char*>(run));
+        void* region = ::operator new(kRegionBytes, std::align_val_t(kRegionBytes));
+        live.insert(static_cast<char*>(region));
         ++taken;
-        return run;
+        return region;
     }
-    void GiveBack(void* run) override {
-        live.erase(static_cast<char*>(run));
-        ::operator delete(run, std::align_val_t(kRunBytes));
+    void GiveBack(void* region) override {
+        live.erase(static_cast<char*>(region));
+        ::operator delete(region, std::align_val_t(kRegionBytes));
     }
     bool FillNow(void* start, size_t) override {
         filled.insert(static_cast<char*>(start));
         return true;
     }
     bool Holds(const char* block, size_t bytes) const {
-        for (const char* run : live)
-            if (block >= run && block + bytes <= run + kRunBytes) return true;
+        for (const char* region : live)
+            if (block >= region && block + bytes <= region + kRegionBytes) return true;
         return false;
     }
     std::set<char*> live, filled;
@@ -45,41 +45,42 @@ private:
 constexpr size_t kBlock = size_t{64} << 10;
 
 TEST(RawLogBlocks, ASmallLogKeepsToTheHeapALargeOneFillsRunsAndGivesThemBack) {
-    CountedRuns runs;
+    CountedRegions regions;
     {
-        RawLogBlocks blocks(&runs);
+        RawLogBlocks blocks(&regions);
         for (size_t taken = 0; taken < RawLogBlocks::kSmallLogBytes; taken += kBlock) {
             char* block = blocks.Take(kBlock);
-            EXPECT_FALSE(runs.Holds(block, kBlock));
-            EXPECT_TRUE(runs.filled.count(block));  // its pages backed at once
+            EXPECT_FALSE(regions.Holds(block, kBlock));
+            EXPECT_TRUE(regions.filled.count(block));  // its pages backed at once
         }
-        EXPECT_EQ(runs.taken, 0);
-        // Past the small log's size, 2 MiB runs hold 32 blocks each, none overlapping.
+        EXPECT_EQ(regions.taken, 0);
+        // Past the small log's size, 2 MiB regions hold 32 blocks each, none overlapping.
         std::set<const char*> carved;
         for (int k = 0; k < 40; ++k) {
             const char* block = blocks.Take(kBlock);
-            EXPECT_TRUE(runs.Holds(block, kBlock));
+            EXPECT_TRUE(regions.Holds(block, kBlock));
             EXPECT_TRUE(carved.insert(block).second);
         }
-        EXPECT_EQ(runs.taken, 2);
-        EXPECT_EQ(runs.filled.size(), RawLogBlocks::kSmallLogBytes / kBlock);  // a run's huge pages fill themselves
+        EXPECT_EQ(regions.taken, 2);
+        EXPECT_EQ(regions.filled.size(),
+                  RawLogBlocks::kSmallLogBytes / kBlock);  // a region's huge pages fill themselves
         // A block of an odd size keeps the next one aligned for any value.
         blocks.Take(3);
         const char* next = blocks.Take(8);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(next) % alignof(std::max_align_t), 0u);
     }
-    EXPECT_TRUE(runs.live.empty());
+    EXPECT_TRUE(regions.live.empty());
 }
 
 TEST(RawLogBlocks, WithoutRunsTheHeapServesAtAnySize) {
-    CountedRuns none(false);
+    CountedRegions none(false);
     RawLogBlocks blocks(&none);
     for (size_t taken = 0; taken < 2 * RawLogBlocks::kSmallLogBytes; taken += kBlock) {
         char* block = blocks.Take(kBlock);
         block[0] = block[kBlock - 1] = 'x';  // writable end to end (the sanitizers' build checks)
     }
     RawLogBlocks heapOnly;
-    heapOnly.Take(2 * LargeMemory::kRunBytes)[2 * LargeMemory::kRunBytes - 1] = 'x';
+    heapOnly.Take(2 * LargeMemory::kRegionBytes)[2 * LargeMemory::kRegionBytes - 1] = 'x';
 }
 
 TEST(BlockVector, KeepsEveryValueAcrossBlocks) {
@@ -93,23 +94,23 @@ TEST(BlockVector, KeepsEveryValueAcrossBlocks) {
     EXPECT_EQ(values[count - 1], 1u);
 }
 
-// A log that grows past the heap's share into runs reads the same: every
-// byte, and lines that lie across the step from the heap to a run.
+// A log that grows past the heap's share into regions reads the same: every
+// byte, and lines that lie across the step from the heap to a region.
 TEST(RawLog, ReadsTheSameOnceItGrowsIntoLargeMemory) {
-    CountedRuns runs;
+    CountedRegions regions;
     const Text line = "avrdude: 20480 bytes of flash verified\r\n";
     Text text;
-    while (text.size() < RawLogBlocks::kSmallLogBytes + 3 * LargeMemory::kRunBytes) text += line;
+    while (text.size() < RawLogBlocks::kSmallLogBytes + 3 * LargeMemory::kRegionBytes) text += line;
     {
-        RawLog log(RawLog::kDefaultBlockSize, &runs);
+        RawLog log(RawLog::kDefaultBlockSize, &regions);
         for (size_t at = 0; at < text.size(); at += 2400) log.Append(text.substr(at, 2400));
-        EXPECT_GT(runs.taken, 0);
+        EXPECT_GT(regions.taken, 0);
         const size_t lines = text.size() / line.size();
         ASSERT_EQ(log.LineCount(), lines);
         for (const size_t k : {size_t{0}, lines / 2, lines - 1}) EXPECT_EQ(testing::LineAt(log, k) + "\r\n", line) << k;
         EXPECT_EQ(testing::AllBytes(log), text);
     }
-    EXPECT_TRUE(runs.live.empty());
+    EXPECT_TRUE(regions.live.empty());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "run/avrdude_command.h"
-#include "process/windows_command_line.h"
+#include "command/windows_command_line.h"
 
 namespace zemt {
 namespace {

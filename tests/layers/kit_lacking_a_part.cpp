@@ -23,7 +23,7 @@ struct KitLackingAPart {
 };
 
 struct CompleteKit : KitLackingAPart {
-    struct SupportLogFolder : zemt::SupportLogFolder {};
+    struct SupportLogPlace : zemt::SupportLogPlace {};
 };
 static_assert(FormKit<CompleteKit>);
 

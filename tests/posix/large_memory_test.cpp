@@ -11,23 +11,23 @@
 namespace zemt {
 namespace {
 
-// A run is aligned to its size (a huge page needs that), writable end to
+// A region is aligned to its size (a huge page needs that), writable end to
 // end, and gone once given back.
 TEST(PosixLargeMemory, GivesAlignedWritableRunsAndTakesThemBack) {
     PosixLargeMemory memory;
-    char* runs[2];
-    for (char*& run : runs) {
-        run = static_cast<char*>(memory.TakeRun());
-        ASSERT_NE(run, nullptr);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(run) % LargeMemory::kRunBytes, 0u);
-        std::memset(run, 'x', LargeMemory::kRunBytes);
+    char* regions[2];
+    for (char*& region : regions) {
+        region = static_cast<char*>(memory.TakeRegion());
+        ASSERT_NE(region, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(region) % LargeMemory::kRegionBytes, 0u);
+        std::memset(region, 'x', LargeMemory::kRegionBytes);
     }
-    EXPECT_NE(runs[0], runs[1]);
-    for (char* run : runs) {
-        memory.GiveBack(run);
+    EXPECT_NE(regions[0], regions[1]);
+    for (char* region : regions) {
+        memory.GiveBack(region);
         // mincore fails with ENOMEM on an address that is no longer mapped.
         unsigned char resident = 0;
-        EXPECT_NE(mincore(run, 4096, &resident), 0);
+        EXPECT_NE(mincore(region, 4096, &resident), 0);
     }
 }
 

@@ -13,7 +13,7 @@
 #include "platform/win32/win32_child_process.h"
 #include "platform/win32/win32_directory_search.h"
 #include "platform/win32/win32_handover_folder.h"
-#include "win32/win32_window_wait.h"
+#include "win32ui/win32_window_wait.h"
 #include "run_window.h"
 #include "win32_test_support.h"
 #include "raw_log_text.h"

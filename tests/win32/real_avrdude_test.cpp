@@ -17,7 +17,7 @@
 
 #include "app/form_layout.h"
 #include "intel_hex.h"
-#include "win32/win32_controls.h"
+#include "win32ui/win32_controls.h"
 #include "win32_test_support.h"
 
 namespace zemt {

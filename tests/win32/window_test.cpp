@@ -14,8 +14,8 @@
 #include "process_gone.h"
 #include "run/run_and_capture.h"
 #include "test_support.h"
-#include "win32/firmware_list_view.h"
-#include "win32/form1.h"
+#include "win32ui/firmware_list_view.h"
+#include "win32ui/form1.h"
 #include "win32_test_support.h"
 
 namespace zemt {

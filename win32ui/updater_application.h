@@ -36,8 +36,8 @@ bool TaskbarButtonCreated(HWND application);
 // The application title, from the running program's own file name.
 Text RunningProgramTitle();
 
-// The program's one argument, if any, read as Unicode and given in the
-// ANSI code page the rest of the program uses.
+// The program's one argument, if any, read as Unicode and given as Text
+// (UTF-8, as common/text.h states).
 std::optional<Text> OpenedPathArgument();
 
 // Hands one message on, as the message loop and the run's pass both do:

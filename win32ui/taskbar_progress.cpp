@@ -1,4 +1,4 @@
-#include "win32/taskbar_progress.h"
+#include "win32ui/taskbar_progress.h"
 
 namespace zemt {
 

@@ -3,6 +3,6 @@
 // type), exit status 0.
 #include <windows.h>
 
-#include "win32/updater_application.h"
+#include "win32ui/updater_application.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return zemt::RunUpdater(); }

@@ -1,4 +1,4 @@
-#include "process/program_search.h"
+#include "command/program_search.h"
 
 namespace zemt {
 

@@ -1,4 +1,4 @@
-#include "win32/win32_window_wait.h"
+#include "win32ui/win32_window_wait.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_support_log_folder.h"
+#include "platform/posix/posix_support_log_place.h"
 
 #include <sys/utsname.h>
 
@@ -6,7 +6,7 @@
 
 namespace zemt {
 
-std::optional<std::filesystem::path> PosixSupportLogFolder::Path() const {
+std::optional<std::filesystem::path> PosixSupportLogPlace::Path() const {
     constexpr char kProductFolder[] = "zemt-riro-firmware-updater";
     // A relative XDG_STATE_HOME is to be ignored, as the XDG rules say.
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -16,7 +16,7 @@ std::optional<std::filesystem::path> PosixSupportLogFolder::Path() const {
     return std::nullopt;
 }
 
-Text PosixSupportLogFolder::SystemName() const {
+Text PosixSupportLogPlace::SystemName() const {
     utsname system{};
     if (uname(&system) != 0) return "POSIX";
     return Text(system.sysname) + " " + system.release + " " + system.machine;

@@ -1,4 +1,4 @@
-#include "process/windows_command_line.h"
+#include "command/windows_command_line.h"
 
 namespace zemt {
 

@@ -1,4 +1,4 @@
-#include "win32/firmware_list_view.h"
+#include "win32ui/firmware_list_view.h"
 
 #include <commctrl.h>
 

@@ -1,4 +1,4 @@
-#include "platform/win32/win32_support_log_folder.h"
+#include "platform/win32/win32_support_log_place.h"
 
 #include <windows.h>
 
@@ -8,14 +8,14 @@
 
 namespace zemt {
 
-std::optional<std::filesystem::path> Win32SupportLogFolder::Path() const {
+std::optional<std::filesystem::path> Win32SupportLogPlace::Path() const {
     wchar_t folder[MAX_PATH];
     const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", folder, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return std::nullopt;
     return std::filesystem::path(folder) / L"ZEMT Riro Firmware Updater";
 }
 
-Text Win32SupportLogFolder::SystemName() const {
+Text Win32SupportLogPlace::SystemName() const {
     // GetVersionEx answers with the manifest's newest system; ntdll's own
     // RtlGetVersion with the real one.
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");

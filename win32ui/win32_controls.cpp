@@ -1,4 +1,4 @@
-#include "win32/win32_controls.h"
+#include "win32ui/win32_controls.h"
 
 #include <commctrl.h>
 #include <richedit.h>
@@ -9,7 +9,7 @@
 
 #include "platform/win32/system_libraries.h"
 #include "app/form_layout.h"
-#include "win32/firmware_list_view.h"
+#include "win32ui/firmware_list_view.h"
 
 namespace zemt {
 

@@ -1,4 +1,4 @@
-#include "win32/accessible_names.h"
+#include "win32ui/accessible_names.h"
 
 #include <initguid.h>  // defines the GUIDs below, in this file only
 #include <oleacc.h>

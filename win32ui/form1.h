@@ -10,13 +10,13 @@
 #include "platform/win32/win32_directory_search.h"
 #include "platform/win32/win32_handover_folder.h"
 #include "platform/win32/win32_large_memory.h"
-#include "platform/win32/win32_support_log_folder.h"
+#include "platform/win32/win32_support_log_place.h"
 #include "platform/win32/win32_usb_bus.h"
 #include "platform/win32/win32_working_folder.h"
-#include "win32/taskbar_progress.h"
-#include "win32/updater_application.h"
-#include "win32/win32_controls.h"
-#include "win32/win32_window_wait.h"
+#include "win32ui/taskbar_progress.h"
+#include "win32ui/updater_application.h"
+#include "win32ui/win32_controls.h"
+#include "win32ui/win32_window_wait.h"
 
 namespace zemt {
 
@@ -43,7 +43,7 @@ struct Win32Kit {
     using ChildLauncher = Win32ChildLauncher;
     using WorkingFolder = Win32WorkingFolder;
     using LargeMemory = Win32LargeMemory;
-    using SupportLogFolder = Win32SupportLogFolder;
+    using SupportLogPlace = Win32SupportLogPlace;
     using UsbBus = Win32UsbBus;
     static constexpr HostSystem kHost = HostSystem::Windows;
 };

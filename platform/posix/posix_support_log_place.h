@@ -6,7 +6,7 @@
 
 namespace zemt {
 
-class PosixSupportLogFolder : public SupportLogFolder {
+class PosixSupportLogPlace : public SupportLogPlace {
 public:
     std::optional<std::filesystem::path> Path() const override;
     Text SystemName() const override;

@@ -1,4 +1,4 @@
-#include "win32/form1.h"
+#include "win32ui/form1.h"
 
 #include <commctrl.h>
 #include <richedit.h>
@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "platform/win32/system_libraries.h"
-#include "win32/accessible_names.h"
-#include "win32/firmware_list_view.h"
+#include "win32ui/accessible_names.h"
+#include "win32ui/firmware_list_view.h"
 
 namespace zemt {
 

@@ -6,7 +6,7 @@
 
 namespace zemt {
 
-class Win32SupportLogFolder : public SupportLogFolder {
+class Win32SupportLogPlace : public SupportLogPlace {
 public:
     std::optional<std::filesystem::path> Path() const override;
     Text SystemName() const override;

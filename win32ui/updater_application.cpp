@@ -1,9 +1,9 @@
-#include "win32/updater_application.h"
+#include "win32ui/updater_application.h"
 
 #include <shellapi.h>
 
 #include "app/application_title.h"
-#include "win32/form1.h"
+#include "win32ui/form1.h"
 #include "platform/win32/system_libraries.h"
 #include "platform/win32/win32_system_text.h"
 
