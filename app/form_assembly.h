@@ -5,9 +5,13 @@
 // and TForm1 over all of them. A front end names its adapters and its
 // platform's classes in a kit (FormKit) and says how a control of the layout
 // is found; adding a control changes the layout, the two kits' adapters and
-// this list.
+// this assembly; adding a port, the part lists below and the two kits.
 #include <concepts>
+#include <cstddef>
 #include <memory>
+#include <tuple>
+#include <type_traits>
+#include <variant>
 
 #include "app/form_layout.h"
 #include "app/zemt3.h"
@@ -17,27 +21,40 @@
 
 namespace zemt {
 
-// What a kit names: the front end's adapters, each made from a found
-// control, its platform's classes, made with no arguments, and the system it
-// runs on. A kit that lacks one fails here, by the part's name.
+// The parts a kit names, listed once here: each is the kit's class for the
+// port of the same name. The front end's control adapters, each made from
+// the control that find gives (Kit::FoundControl); and its platform's
+// services, each made with no arguments.
+// clang-format off
+#define ZEMT_FORM_CONTROL_PARTS(PART) \
+    PART(RawLogView) PART(PushButton) PART(FirmwareList) PART(LineField) PART(ProgressBar) PART(StatusLog)
+#define ZEMT_FORM_SERVICE_PARTS(PART) \
+    PART(DirectorySearch) PART(FileProbe) PART(HandoverFolders) PART(ChildLauncher) PART(WorkingFolder) \
+    PART(LargeMemory) PART(SupportLogPlace) PART(UsbBus)
+// clang-format on
+
+// A control adapter as the assembly builds one: its port, made concrete,
+// from the control that was found.
+template <typename Adapter, typename Port, typename Found>
+concept ControlPart = std::derived_from<Adapter, Port> && std::constructible_from<Adapter, Found>;
+// A platform service as the assembly builds one: its port, made concrete,
+// with no arguments.
+template <typename Service, typename Port>
+concept ServicePart = std::derived_from<Service, Port> && std::default_initializable<Service>;
+
+#define ZEMT_REQUIRE_CONTROL_PART(Part) requires ControlPart<typename Kit::Part, Part, typename Kit::FoundControl>;
+#define ZEMT_REQUIRE_SERVICE_PART(Part) requires ServicePart<typename Kit::Part, Part>;
+// What a kit names: every part above, the type of a found control, and the
+// system it runs on. A kit that lacks a part, or whose part cannot be built
+// as the assembly builds it, fails here, by the part's name.
 template <typename Kit>
 concept FormKit = requires {
-    requires std::derived_from<typename Kit::RawLogView, RawLogView>;
-    requires std::derived_from<typename Kit::PushButton, PushButton>;
-    requires std::derived_from<typename Kit::FirmwareList, FirmwareList>;
-    requires std::derived_from<typename Kit::LineField, LineField>;
-    requires std::derived_from<typename Kit::ProgressBar, ProgressBar>;
-    requires std::derived_from<typename Kit::StatusLog, StatusLog>;
-    requires std::derived_from<typename Kit::DirectorySearch, DirectorySearch>;
-    requires std::derived_from<typename Kit::FileProbe, FileProbe>;
-    requires std::derived_from<typename Kit::HandoverFolders, HandoverFolders>;
-    requires std::derived_from<typename Kit::ChildLauncher, ChildLauncher>;
-    requires std::derived_from<typename Kit::WorkingFolder, WorkingFolder>;
-    requires std::derived_from<typename Kit::LargeMemory, LargeMemory>;
-    requires std::derived_from<typename Kit::SupportLogPlace, SupportLogPlace>;
-    requires std::derived_from<typename Kit::UsbBus, UsbBus>;
-    { Kit::kHost } -> std::convertible_to<HostSystem>;
+    typename Kit::FoundControl;
+    ZEMT_FORM_CONTROL_PARTS(ZEMT_REQUIRE_CONTROL_PART)
+    ZEMT_FORM_SERVICE_PARTS(ZEMT_REQUIRE_SERVICE_PART) { Kit::kHost } -> std::convertible_to<HostSystem>;
 };
+#undef ZEMT_REQUIRE_CONTROL_PART
+#undef ZEMT_REQUIRE_SERVICE_PART
 
 template <FormKit Kit>
 class FormAssembly {
@@ -54,8 +71,8 @@ public:
           edit5_(find(FormLayout::kEdit5)),
           progressBar1_(find(FormLayout::kProgressBar1)),
           memo1_(find(FormLayout::kMemo1)),
-          rawLog_(RawLog::kDefaultBlockSize, &largeMemory_),
-          supportLog_(MadeSupportLog(supportLogPlace_)),
+          rawLog_(RawLog::kDefaultBlockSize, &Service<LargeMemory>()),
+          supportLog_(MadeSupportLog(Service<SupportLogPlace>())),
           form_(FormControls{.button1 = button1_,
                              .comboBox1 = comboBox1_,
                              .richEdit1 = RawLogOver(rawLog_, rawLogView_),
@@ -64,24 +81,34 @@ public:
                              .edit5 = edit5_,
                              .progressBar1 = progressBar1_,
                              .memo1 = memo1_},
-                FormServices{.directorySearch = directorySearch_,
-                             .fileProbe = fileProbe_,
-                             .handoverFolders = handoverFolders_,
-                             .launcher = testLauncher ? *testLauncher : launcher_,
-                             .workingFolder = workingFolder_,
+                FormServices{.directorySearch = Service<DirectorySearch>(),
+                             .fileProbe = Service<FileProbe>(),
+                             .handoverFolders = Service<HandoverFolders>(),
+                             .launcher = testLauncher ? *testLauncher : Service<ChildLauncher>(),
+                             .workingFolder = Service<WorkingFolder>(),
                              .host = Kit::kHost,
                              .supportLog = supportLog_ ? *supportLog_ : NoSupportLog(),
-                             .usbBus = usbBus_},
+                             .usbBus = Service<UsbBus>()},
                 std::move(frontEnd)) {}
     FormAssembly(const FormAssembly&) = delete;
     FormAssembly& operator=(const FormAssembly&) = delete;
 
     TForm1& Behaviour() { return form_; }
-    const RawLog& RawOutputLog() const { return rawLog_; }
     // The bus the programmer watch asks, whose hot-plug events the window watches.
-    UsbBus& Bus() { return usbBus_; }
+    UsbBus& Bus() { return Service<UsbBus>(); }
 
 private:
+    // The kit's service for a port: one of each, made with no arguments.
+#define ZEMT_SERVICE_TYPE(Part) typename Kit::Part,
+    using Services = std::tuple<ZEMT_FORM_SERVICE_PARTS(ZEMT_SERVICE_TYPE) std::monostate>;
+#undef ZEMT_SERVICE_TYPE
+    template <typename Port, size_t k = 0>
+    Port& Service() {
+        if constexpr (std::is_base_of_v<Port, std::tuple_element_t<k, Services>>)
+            return std::get<k>(services_);
+        else
+            return Service<Port, k + 1>();
+    }
     static RawLog& RawLogOver(RawLog& log, RawLogView& view) {
         log.SetView(&view);
         return log;
@@ -93,6 +120,7 @@ private:
             *path, Text("ZEMT Riro Firmware Updater ") + ZEMT_VERSION + " on " + folder.SystemName());
     }
 
+    Services services_;  // first: the raw log and the support log are made from two of them
     typename Kit::RawLogView rawLogView_;
     typename Kit::PushButton button1_;
     typename Kit::FirmwareList comboBox1_;
@@ -101,16 +129,7 @@ private:
     typename Kit::LineField edit5_;  // version field
     typename Kit::ProgressBar progressBar1_;
     typename Kit::StatusLog memo1_;
-    typename Kit::LargeMemory largeMemory_;  // before the raw log, which takes its blocks from it
-    RawLog rawLog_;
-
-    typename Kit::DirectorySearch directorySearch_;
-    typename Kit::FileProbe fileProbe_;
-    typename Kit::HandoverFolders handoverFolders_;
-    typename Kit::ChildLauncher launcher_;
-    typename Kit::WorkingFolder workingFolder_;
-    typename Kit::SupportLogPlace supportLogPlace_;
-    typename Kit::UsbBus usbBus_;
+    RawLog rawLog_;                                 // its blocks from the kit's large memory
     std::unique_ptr<FolderSupportLog> supportLog_;  // none when the system names no folder for it
     TForm1 form_;
 };

@@ -161,7 +161,8 @@ void Production(int runs) {
         lastRuns.push_back(window.Run());
     }
     const double first = Median(firstRuns), last = Median(lastRuns);
-    const double textPerRun = static_cast<double>(window.form->RawOutputLog().Size()) / runs;
+    // The stand-in prints its fixture as it stands: that is each run's raw text.
+    const double textPerRun = static_cast<double>(ReadAll(ZEMT_FIXTURE_DIR "/7.1-ok.txt").size());
     const double growthPerRun = (residentAfterLast - residentAfterFirst) * 1024.0 / std::max(aging - 10, 1);
     Row("2 production line",
         "run " + std::to_string(runs) + " / run 1 (medians of " + std::to_string(sideBySide) +
@@ -495,6 +496,7 @@ void Runaway() {
     output.reserve(kBytes + line.size());
     while (output.size() < kBytes) output += line;
     const std::string flood = WriteFixture(fixtures, "flood", output);
+    const size_t floodBytes = output.size();
     output.clear();
     output.shrink_to_fit();
 
@@ -514,7 +516,7 @@ void Runaway() {
     turns.stop();
     const long after = ResidentKilobytes();
     const long peak = PeakKilobytes();
-    const double bytes = static_cast<double>(window.form->RawOutputLog().Size());
+    const double bytes = static_cast<double>(floodBytes);
     Row("6 runaway output", "window memory growth / text, 64 MiB of output", (after - before) * 1024.0 / bytes, "x",
         "<= 2x");
     // The support log is written at the run's end: the peak shows any copy of the output it makes.

@@ -96,10 +96,11 @@ function(zemt_add_layers_test)
         FAIL_REGULAR_EXPRESSION "common/text.h: No such file")
     # A kit that lacks a part does not compile, and the compiler names the part.
     add_test(NAME layers.kitLackingAPartFails COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only
-        -I${PROJECT_SOURCE_DIR} -I${CMAKE_BINARY_DIR}/generated ${PROJECT_SOURCE_DIR}/tests/layers/kit_lacking_a_part.cpp)
+        -I${PROJECT_SOURCE_DIR} -I${CMAKE_BINARY_DIR}/generated -I${PROJECT_SOURCE_DIR}/tests/doubles
+        ${PROJECT_SOURCE_DIR}/tests/layers/kit_lacking_a_part.cpp)
     set_tests_properties(layers.kitLackingAPartFails PROPERTIES
         PASS_REGULAR_EXPRESSION "Kit::SupportLogPlace"
-        FAIL_REGULAR_EXPRESSION "CompleteKit")
+        FAIL_REGULAR_EXPRESSION "static assertion failed")
     set_tests_properties(layers.includes layers.plantedFaultsFail layers.upwardIncludeDoesNotCompile
         layers.kitLackingAPartFails PROPERTIES LABELS layers)
 endfunction()

@@ -29,11 +29,6 @@ public:
     uint8_t At(size_t address) const { return bytes_[address]; }
     // One past the highest address the file put a byte at; 0 when it put none.
     size_t End() const { return end_; }
-    size_t DataBytes() const {
-        size_t count = 0;
-        for (size_t k = 0; k < end_; ++k) count += present_[k];
-        return count;
-    }
     // The flash after writing the image on an erased chip: 0xFF where the
     // image has nothing; empty while it has nothing at all.
     const std::vector<uint8_t>& ErasedFlashWithImage() const { return bytes_; }

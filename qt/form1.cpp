@@ -24,16 +24,6 @@ QFont WindowFont() {
     return font;
 }
 
-// A control of the layout, given to its adapter as the kind of widget the
-// layout made for it.
-struct FoundWidget {
-    QWidget* widget;
-    template <typename Widget>
-    operator Widget*() const {
-        return static_cast<Widget*>(widget);
-    }
-};
-
 }  // namespace
 
 void QtMessagePump::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

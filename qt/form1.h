@@ -43,7 +43,18 @@ private:
 };
 
 // The Linux updater's parts: Qt's widgets over the POSIX platform.
+// A control of the layout as the window finds it: a widget, taken as the
+// widget class that its adapter is made from.
+struct FoundWidget {
+    QWidget* widget;
+    template <typename Widget>
+    operator Widget*() const {
+        return static_cast<Widget*>(widget);
+    }
+};
+
 struct QtKit {
+    using FoundControl = FoundWidget;
     using RawLogView = QtRawLogView;
     using PushButton = QtPushButton;
     using FirmwareList = QtFirmwareList;
@@ -71,7 +82,6 @@ public:
                    std::optional<Text> openedPath = std::nullopt);
 
     TForm1& Behaviour() { return parts_->Behaviour(); }
-    const RawLog& RawOutputLog() const { return parts_->RawOutputLog(); }
     // A control by its number in the layout.
     template <typename Widget = QWidget>
     Widget* Control(FormLayout::Id id) const {

@@ -31,6 +31,7 @@ private:
 
 // The Windows updater's parts: native controls over the Win32 platform.
 struct Win32Kit {
+    using FoundControl = HWND;  // a control of the layout, by its number
     using RawLogView = Win32RawLogView;
     using PushButton = Win32PushButton;
     using FirmwareList = Win32FirmwareList;
@@ -64,7 +65,6 @@ public:
 
     HWND Handle() const { return window_; }
     HWND Control(ControlId id) const { return GetDlgItem(window_, id); }
-    int Dpi() const { return dpi_; }
     TForm1& Behaviour() { return parts_->Behaviour(); }
     // The window whose taskbar button shows the runs: the application's
     // window, or the form itself when it has no owner.

@@ -7,6 +7,7 @@
 
 #include "firmware/firmware_file.h"
 #include "firmware/intel_hex_form.h"
+#include "flash_image_bytes.h"
 
 namespace zemt {
 namespace {
@@ -42,7 +43,7 @@ TEST(IntelHexForm, ReadsBackAsTheImageItWasMadeFrom) {
         const FirmwareFile read = ReadFirmwareFile(hex);
         ASSERT_TRUE(read.Good()) << c.name << ": " << read.what;
         EXPECT_EQ(read.image.ErasedFlashWithImage(), c.image.ErasedFlashWithImage()) << c.name;
-        EXPECT_EQ(read.image.DataBytes(), c.image.DataBytes()) << c.name;
+        EXPECT_EQ(testing::DataBytesOf(read.image), testing::DataBytesOf(c.image)) << c.name;
         EXPECT_EQ(read.image.End(), c.image.End()) << c.name;
 
         std::istringstream lines(hex);

@@ -10,6 +10,7 @@
 #include "firmware/firmware_file.h"
 #include "firmware/intel_hex_form.h"
 #include "firmware_meaning.h"
+#include "flash_image_bytes.h"
 
 namespace {
 
@@ -81,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FirmwareFile again = ReadFirmwareFile(IntelHexForm(read.image));
     if (!again.Good() || again.format != ImageFormat::IntelHex) std::abort();
     if (again.image.ErasedFlashWithImage() != read.image.ErasedFlashWithImage()) std::abort();
-    if (again.image.End() != read.image.End() || again.image.DataBytes() != read.image.DataBytes()) std::abort();
+    if (again.image.End() != read.image.End() ||
+        zemt::testing::DataBytesOf(again.image) != zemt::testing::DataBytesOf(read.image))
+        std::abort();
     return 0;
 }

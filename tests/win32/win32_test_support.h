@@ -98,6 +98,19 @@ inline bool BarHasAFrame(HWND bar) {
     return edge || SendMessageA(bar, PBM_GETSTATE, 0, 0) == PBST_ERROR;
 }
 
+// The DPI the system gives a window: GetDpiForWindow where the system has
+// it (Windows 10, Wine), else the screen's.
+inline int SystemDpiOf(HWND window) {
+    using Function = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = reinterpret_cast<Function>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+    if (getDpiForWindow) return static_cast<int>(getDpiForWindow(window));
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
 inline bool BarShowsFailure(HWND bar) {
     return SendMessageA(bar, PBM_GETSTATE, 0, 0) == PBST_ERROR ||
            static_cast<COLORREF>(SendMessageA(bar, PBM_GETBARCOLOR, 0, 0)) == RGB(204, 0, 0);

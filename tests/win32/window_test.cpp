@@ -50,7 +50,7 @@ TEST(Win32Form1, HasTheFixedDialogLayout) {
     // Windows run repeats this test in a prefix at 144 DPI).
     const char* testDpi = std::getenv("ZEMT_TEST_DPI");
     const int dpi = testDpi ? std::atoi(testDpi) : 96;
-    EXPECT_EQ(form.Dpi(), dpi);
+    EXPECT_EQ(testing::SystemDpiOf(form.Handle()), dpi);
     const double scale = dpi / 96.0;
     const RECT client = ClientRectOf(form.Handle());
     if (dpi == 96) {
@@ -157,7 +157,7 @@ TEST(Win32Form1, ListsInNameOrderWhateverTheFolderStores) {
 TEST(Win32Form1, AMoveToAMonitorOfAnotherDpiScalesTheWindowAndItsFontAgain) {
     testing::CurrentFolder folder;
     Form1 form(nullptr);
-    const int from = form.Dpi();
+    const int from = testing::SystemDpiOf(form.Handle());
     const int to = from * 3 / 2;
     RECT suggested{100, 80, 900, 700};
     SendMessageA(form.Handle(), WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
