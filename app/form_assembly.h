@@ -59,10 +59,9 @@ concept FormKit = requires {
 template <FormKit Kit>
 class FormAssembly {
 public:
-    // find(id) gives the toolkit's control for a number of the layout. A
-    // test may give its own launcher in place of the platform's.
+    // find(id) gives the toolkit's control for a number of the layout.
     template <typename FindControl>
-    FormAssembly(FindControl find, FormFrontEnd frontEnd, ChildLauncher* testLauncher = nullptr)
+    FormAssembly(FindControl find, FormFrontEnd frontEnd)
         : rawLogView_(find(FormLayout::kRichEdit1)),
           button1_(find(FormLayout::kButton1)),
           comboBox1_(find(FormLayout::kComboBox1)),
@@ -84,7 +83,7 @@ public:
                 FormServices{.directorySearch = Service<DirectorySearch>(),
                              .fileProbe = Service<FileProbe>(),
                              .handoverFolders = Service<HandoverFolders>(),
-                             .launcher = testLauncher ? *testLauncher : Service<ChildLauncher>(),
+                             .launcher = Service<ChildLauncher>(),
                              .workingFolder = Service<WorkingFolder>(),
                              .host = Kit::kHost,
                              .supportLog = supportLog_ ? *supportLog_ : NoSupportLog(),

@@ -100,7 +100,7 @@ QWidget* Form1::MakeControl(const ControlLayout& layout) {
     return widget;
 }
 
-Form1::Form1(ChildLauncher* launcher, MessagePump* pump, std::optional<Text> openedPath)
+Form1::Form1(std::optional<Text> openedPath)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     InstallFormAccessibility();
@@ -127,14 +127,13 @@ Form1::Form1(ChildLauncher* launcher, MessagePump* pump, std::optional<Text> ope
 
     const Text title = ApplicationTitle(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
     parts_ = std::make_unique<FormAssembly<QtKit>>([this](FormLayout::Id id) { return FoundWidget{Control(id)}; },
-                                                   FormFrontEnd{.pump = pump ? *pump : platformPump_,
+                                                   FormFrontEnd{.pump = platformPump_,
                                                                 .errorBox = errorBox_,
                                                                 .window = *this,
                                                                 .applicationTitle = title,
                                                                 .openedPath = std::move(openedPath),
                                                                 .indicator = dock_,
-                                                                .wait = pump ? ChildOnlyWait() : platformWait_},
-                                                   launcher);
+                                                                .wait = platformWait_});
 
     // A hang-up, SIGTERM or Ctrl+C during an update is taken like a close.
     if (const int fd = PosixSignalGuard::Install(); fd >= 0) {

@@ -74,12 +74,8 @@ struct QtKit {
 
 class Form1 : public QWidget, private FormWindow {
 public:
-    // Launcher and pump may be given by tests; by default the platform's.
-    // A test's pump handles the events of a run alone: the window's own wait
-    // then waits on the child only.
     // The opened path is the program's one argument, if it was given one.
-    explicit Form1(ChildLauncher* launcher = nullptr, MessagePump* pump = nullptr,
-                   std::optional<Text> openedPath = std::nullopt);
+    explicit Form1(std::optional<Text> openedPath = std::nullopt);
 
     TForm1& Behaviour() { return parts_->Behaviour(); }
     // A control by its number in the layout.

@@ -44,7 +44,7 @@ int RunUpdater(int argc, char* argv[], const std::function<void(Form1&)>& onShow
     std::optional<Text> opened;
     if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() > 1)
         opened = QFile::encodeName(arguments.at(1)).toStdString();
-    Form1 form1(nullptr, nullptr, opened);
+    Form1 form1(opened);
     form1.show();
     // The window's icon, from the package's icon theme entry, once the
     // window is up: looking it up in the icon themes takes about as long as

@@ -172,7 +172,7 @@ void Form1::ApplyDpi(int dpi, const POINT* where) {
     if (oldBoldFont) DeleteObject(oldBoldFont);
 }
 
-Form1::Form1(HWND owner, ChildLauncher* launcher, std::optional<Text> openedPath) {
+Form1::Form1(HWND owner, std::optional<Text> openedPath) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterFormClass(instance, &Form1::WindowProcedure);
 
@@ -202,8 +202,7 @@ Form1::Form1(HWND owner, ChildLauncher* launcher, std::optional<Text> openedPath
                                                                    .applicationTitle = RunningProgramTitle(),
                                                                    .openedPath = std::move(openedPath),
                                                                    .indicator = taskbar_,
-                                                                   .wait = wait_},
-                                                      launcher);
+                                                                   .wait = wait_});
     if (owner && TaskbarButtonCreated(owner)) ConnectSystemTaskbar();  // the button came first
     SetFocus(Control(kButton1));
     Behaviour().OnCreate();

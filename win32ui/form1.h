@@ -58,7 +58,7 @@ public:
     // Creates the window and its controls and runs FormCreate; the window is not shown yet.
     // The owner is the application's window, which carries the taskbar button.
     // The opened path is the program's one argument, if it was given one.
-    explicit Form1(HWND owner, ChildLauncher* launcher = nullptr, std::optional<Text> openedPath = std::nullopt);
+    explicit Form1(HWND owner, std::optional<Text> openedPath = std::nullopt);
     ~Form1() override;
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;

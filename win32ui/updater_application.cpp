@@ -135,7 +135,7 @@ int RunUpdater() {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // the taskbar's progress is a COM object
     {
         HWND application = CreateApplicationWindow(RunningProgramTitle());
-        Form1 form1(application, nullptr, OpenedPathArgument());
+        Form1 form1(application, OpenedPathArgument());
         ShowWindow(form1.Handle(), SW_SHOWNORMAL);
         MSG message;
         while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageTo(form1.Handle(), message);
