@@ -156,6 +156,57 @@ Text FindProgram(const Text& name, Text& failureReason) {
     return search.found;
 }
 
+namespace {
+
+// The child's standard handles: the write end of its output pipe for its
+// output and its errors, the null device for its input; and the read end,
+// which stays with the updater.
+struct ChildPipes {
+    HANDLE readEnd = INVALID_HANDLE_VALUE;
+    HANDLE writeEnd = INVALID_HANDLE_VALUE;
+    HANDLE nothing = INVALID_HANDLE_VALUE;
+};
+
+// An anonymous pipe cannot be read overlapped, so cannot be waited on: a
+// named pipe of a name no other pipe has, made here first (no one can have
+// made it before), for this machine only, with one instance, which the
+// write end takes at once. Only the write end goes to the child. Its input
+// is the null device: a child that read the pipe's read end would eat its
+// own output, or hang. False, and why, when any of them cannot be made.
+bool MakeChildPipes(SECURITY_ATTRIBUTES& inheritable, ChildPipes& pipes, Text& failureReason) {
+    static std::atomic<unsigned> made{0};
+    const Text name = "\\\\.\\pipe\\zemt-riro-updater-" + std::to_string(GetCurrentProcessId()) + "-" +
+                      std::to_string(made++) + "-" + std::to_string(GetTickCount64());
+    pipes.readEnd = CreateNamedPipeA(
+        name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 64 * 1024, 0, nullptr);
+    if (pipes.readEnd != INVALID_HANDLE_VALUE)
+        pipes.writeEnd =
+            CreateFileA(name.c_str(), GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (pipes.writeEnd != INVALID_HANDLE_VALUE)
+        pipes.nothing = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (pipes.nothing != INVALID_HANDLE_VALUE) return true;
+    failureReason = SystemErrorText(GetLastError());
+    for (HANDLE handle : {pipes.readEnd, pipes.writeEnd})
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    return false;
+}
+
+// The run's job, which holds the child and all it starts. Where the system
+// refuses a job (an older Windows inside a job of its own), none: the child
+// runs without one and End ends the child alone.
+HANDLE JobFor(HANDLE process) {
+    HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    if (job && !AssignProcessToJobObject(job, process)) {
+        CloseHandle(job);
+        job = nullptr;
+    }
+    return job;
+}
+
+}  // namespace
+
 std::unique_ptr<ChildProcess> Win32ChildLauncher::StartIn(const std::vector<Text>& arguments, const Text& workingFolder,
                                                           Text& failureReason) {
     if (arguments.empty()) {
@@ -167,46 +218,16 @@ std::unique_ptr<ChildProcess> Win32ChildLauncher::StartIn(const std::vector<Text
     SECURITY_ATTRIBUTES inheritable{};
     inheritable.nLength = sizeof inheritable;
     inheritable.bInheritHandle = TRUE;
-    // An anonymous pipe cannot be read overlapped, so cannot be waited on: a
-    // named pipe of a name no other pipe has, made here first (no one can
-    // have made it before), for this machine only, with one instance, which
-    // the write end takes at once.
-    static std::atomic<unsigned> pipes{0};
-    const Text name = "\\\\.\\pipe\\zemt-riro-updater-" + std::to_string(GetCurrentProcessId()) + "-" +
-                      std::to_string(pipes++) + "-" + std::to_string(GetTickCount64());
-    HANDLE readEnd = CreateNamedPipeA(
-        name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 64 * 1024, 0, nullptr);
-    if (readEnd == INVALID_HANDLE_VALUE) {
-        failureReason = SystemErrorText(GetLastError());
-        return nullptr;
-    }
-    // Only the write end goes to the child. Its input is the null device: a
-    // child that read the pipe's read end would eat its own output, or hang.
-    HANDLE writeEnd =
-        CreateFileA(name.c_str(), GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (writeEnd == INVALID_HANDLE_VALUE) {
-        failureReason = SystemErrorText(GetLastError());
-        CloseHandle(readEnd);
-        return nullptr;
-    }
-    const HANDLE nothing = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (nothing == INVALID_HANDLE_VALUE) {
-        failureReason = SystemErrorText(GetLastError());
-        CloseHandle(readEnd);
-        CloseHandle(writeEnd);
-        return nullptr;
-    }
+    ChildPipes pipes;
+    if (!MakeChildPipes(inheritable, pipes, failureReason)) return nullptr;
 
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
-    startup.hStdInput = nothing;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-
+    startup.hStdInput = pipes.nothing;
+    startup.hStdOutput = pipes.writeEnd;
+    startup.hStdError = pipes.writeEnd;
     Text line = WindowsCommandLine(arguments);  // CreateProcessA may write into it
     PROCESS_INFORMATION process{};
     // Started suspended, so that it is in the run's job before it can start
@@ -216,22 +237,16 @@ std::unique_ptr<ChildProcess> Win32ChildLauncher::StartIn(const std::vector<Text
                                         workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process);
     const DWORD error = GetLastError();
     // Only the child writes now: once it ends, the pipe reports its end.
-    CloseHandle(writeEnd);
-    CloseHandle(nothing);
+    CloseHandle(pipes.writeEnd);
+    CloseHandle(pipes.nothing);
     if (!started) {
-        CloseHandle(readEnd);
+        CloseHandle(pipes.readEnd);
         failureReason = SystemErrorText(error);
         return nullptr;
     }
-    // Where the system refuses a job (an older Windows inside a job of its
-    // own), the child runs without one and End ends the child alone.
-    HANDLE job = CreateJobObjectA(nullptr, nullptr);
-    if (job && !AssignProcessToJobObject(job, process.hProcess)) {
-        CloseHandle(job);
-        job = nullptr;
-    }
+    HANDLE job = JobFor(process.hProcess);
     ResumeThread(process.hThread);
-    return std::make_unique<Win32ChildProcess>(process, readEnd, job);
+    return std::make_unique<Win32ChildProcess>(process, pipes.readEnd, job);
 }
 
 }  // namespace zemt
