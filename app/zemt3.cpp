@@ -221,7 +221,6 @@ void TForm1::Button1Click() {
         return;
     }
     const bool done = RunUpdate(command, handover->Path(), handedName, firmware, memo);
-    SayProgrammer();  // nothing was opened during the run: now it is read whole
     ShowEnd(done);
     AnswerHeldClose(done);
 }
@@ -230,37 +229,44 @@ void TForm1::Button1Click() {
 // button off; an error of the updater ends the run, and is shown after it.
 bool TForm1::RunUpdate(const std::vector<Text>& command, const Text& folder, const Text& handedName,
                        const FirmwareFacts& firmware, RecordedStatusLog& memo) {
-    const EndingHeldOff held(running_, frontEnd_.window);
     const ButtonOffDuringRun buttonOff(controls_.button1);
-    progress_.Started();
     bool done = false;
-    try {
-        done = RunAndCapture(
-            command, {}, RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, progress_, memo}, Text(),
-            RunServices{.launcher = services_.launcher,
-                        .pump = frontEnd_.pump,
-                        .wait = frontEnd_.wait,
-                        .host = services_.host,
-                        .supportLog = services_.supportLog,
-                        .programmer = watch_.Last(),
-                        .firmware = firmware,
-                        .statusLines = &memo.Lines(),
-                        .workingFolder = folder,
-                        .echoedName = handedName,
-                        .silenceLimit = silenceLimit_,
-                        .stop = &stop_});
-    } catch (...) {
+    {
+        const EndingHeldOff held(running_, frontEnd_.window);
+        progress_.Started();
         try {
-            frontEnd_.pump.ProcessMessages();
-        } catch (...) {}  // the run's own error is the one to show
-        ShowEnd(false);
-        AnswerHeldClose(false);  // the error box then tells what went wrong
-        throw;
+            done = RunAndCapture(command, {},
+                                 RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, progress_, memo},
+                                 Text(),
+                                 RunServices{.launcher = services_.launcher,
+                                             .pump = frontEnd_.pump,
+                                             .wait = frontEnd_.wait,
+                                             .host = services_.host,
+                                             .supportLog = services_.supportLog,
+                                             .programmer = watch_.Last(),
+                                             .firmware = firmware,
+                                             .statusLines = &memo.Lines(),
+                                             .workingFolder = folder,
+                                             .echoedName = handedName,
+                                             .silenceLimit = silenceLimit_,
+                                             .stop = &stop_});
+        } catch (...) {
+            try {
+                frontEnd_.pump.ProcessMessages();
+            } catch (...) {}  // the run's own error is the one to show
+            ShowEnd(false);
+            AnswerHeldClose(false);  // the error box then tells what went wrong
+            throw;
+        }
+        // A press that came in during the run's last cycle (a screen
+        // reader's, say) is passed over while the button is still off, and
+        // starts no second flash.
+        frontEnd_.pump.ProcessMessages();
     }
-    // A press that came in during the run's last cycle (a screen reader's,
-    // say) is passed over while the button is still off, and starts no
-    // second flash.
-    frontEnd_.pump.ProcessMessages();
+    // Nothing was opened during the run: the bus is read whole now, and a
+    // change is said before the button is back, so that it belongs to this
+    // run, not to the next click.
+    SayProgrammer();
     return done;
 }
 

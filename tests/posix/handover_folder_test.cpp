@@ -107,9 +107,11 @@ TEST(PosixHandoverFolders, RemovesWhatAKilledUpdaterLeftAndNothingElse) {
     folders.RemoveLeftBehind();
     std::vector<Text> left;
     for (const auto& entry : fs::directory_iterator(temporary)) left.push_back(entry.path().filename());
+    std::vector<Text> kept{"other", fs::path(live->Path()).filename(), "zemt-riro-updater-file",
+                           "zemt-riro-updater-unlocked"};
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<Text>{"other", fs::path(live->Path()).filename(), "zemt-riro-updater-file",
-                                       "zemt-riro-updater-unlocked"}));
+    std::sort(kept.begin(), kept.end());  // the live folder's name is random
+    EXPECT_EQ(left, kept);
     EXPECT_EQ(testing::ReadAll(fs::path(live->Path()) / "fw.zemt"), "in use");
 
     // A folder without a lock file, older than any start takes, is left behind too.
