@@ -4,6 +4,7 @@
 // large memory, the support log's folder and the USB bus. platform/posix/
 // and platform/win32/ hold one class for each; a front end's kit names
 // them. Paths and names are Text, UTF-8 as common/text.h states.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -158,6 +159,13 @@ struct HandoverFailure {
     Kind kind = Kind::Other;
     Text reason;
 };
+
+// Every hand-over folder's name starts so, on every system: RemoveLeftBehind
+// looks at those alone. A folder without its lock file counts as left
+// behind only once it is older than kUnlockedHandoverFolderAge: an updater
+// makes the lock file right after the folder.
+inline constexpr std::string_view kHandoverFolderPrefix = "zemt-riro-updater-";
+inline constexpr std::chrono::minutes kUnlockedHandoverFolderAge{10};
 
 class HandoverFolders {
 public:

@@ -98,8 +98,7 @@ Text HandoverFailedStep(HandoverFailure::Kind kind, HostSystem host) {
     switch (kind) {
         case HandoverFailure::Kind::DiskFull:
             return kNothingWrittenLine +
-                   " Make room on the disk that holds the temporary folder, then run the update "
-                   "again.";
+                   " Make room on the disk that holds the temporary folder, then run the update again.";
         case HandoverFailure::Kind::AccessDenied:
             return kNothingWrittenLine + " Your account may not write into the temporary folder: set " +
                    (host == HostSystem::Windows ? "TEMP and TMP" : "TMPDIR") +

@@ -58,6 +58,7 @@ public:
         if (k >= LineCount()) return {};
         const size_t start = std::max(LineStart(k), from);
         const size_t length = std::min(LineEnd(k) - start, kMaxLineLength);
+        if (length == 0) return {};  // also where from is the text's end, which may lie past the last block
         const size_t offset = start & (blockSize_ - 1);
         if (offset + length <= blockSize_) return std::string_view(blocks_[start >> blockShift_] + offset, length);
         scratch = Slice(start, start + length);

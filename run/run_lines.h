@@ -22,9 +22,11 @@ public:
     }
     // True once line k's line break has arrived.
     bool IsFinished(long k) const { return k >= 0 && origin_ + static_cast<size_t>(k) < log_.FinishedLineCount(); }
-    // Line k in place (or in scratch); empty for a negative number and at or past the count.
+    // Line k in place (or in scratch); empty for a negative number and at or
+    // past the count: the log's own view from the run's first byte is empty
+    // for the last run's open line, and past the log's end.
     std::string_view LineView(long k, Text& scratch) const {
-        if (k < 0 || k >= Count()) return {};
+        if (k < 0) return {};
         return log_.LineView(origin_ + static_cast<size_t>(k), scratch, start_);
     }
 

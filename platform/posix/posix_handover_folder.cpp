@@ -15,11 +15,9 @@ namespace zemt {
 
 namespace {
 
-constexpr std::string_view kFolderPrefix = "zemt-riro-updater-";
 constexpr const char* kLockName = ".in-use";
-// A folder without its lock file is left behind only once it is older than
-// this: an updater makes the lock file right after the folder.
-constexpr time_t kUnlockedFolderAge = 10 * 60;
+constexpr time_t kUnlockedFolderSeconds =
+    std::chrono::duration_cast<std::chrono::seconds>(kUnlockedHandoverFolderAge).count();
 
 Text TemporaryBase() {
     const char* temporary = std::getenv("TMPDIR");
@@ -61,7 +59,7 @@ void RemoveFolder(int base, const char* name, int folder) {
 std::unique_ptr<HandoverFolder> PosixHandoverFolders::Make(const Text& fileName, std::string_view bytes,
                                                            HandoverFailure& failure) {
     const Text base = TemporaryBase();
-    Text folder = base + "/" + Text(kFolderPrefix) + "XXXXXX";
+    Text folder = base + "/" + Text(kHandoverFolderPrefix) + "XXXXXX";
     if (!mkdtemp(folder.data())) {
         failure = FailureOf(errno, "the folder " + base + " cannot be written");
         return nullptr;
@@ -93,15 +91,15 @@ void PosixHandoverFolders::RemoveLeftBehind() {
     if (base < 0) return;
     DIR* entries = fdopendir(dup(base));
     while (const dirent* entry = entries ? readdir(entries) : nullptr) {
-        if (!std::string_view(entry->d_name).starts_with(kFolderPrefix)) continue;
+        if (!std::string_view(entry->d_name).starts_with(kHandoverFolderPrefix)) continue;
         const int folder = openat(base, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (folder < 0) continue;
         struct stat status {};
         if (fstat(folder, &status) == 0 && status.st_uid == getuid()) {
             const int lock = openat(folder, kLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-            const bool leftBehind = lock >= 0
-                                        ? flock(lock, LOCK_EX | LOCK_NB) == 0
-                                        : errno == ENOENT && std::time(nullptr) - status.st_mtime > kUnlockedFolderAge;
+            const bool leftBehind =
+                lock >= 0 ? flock(lock, LOCK_EX | LOCK_NB) == 0
+                          : errno == ENOENT && std::time(nullptr) - status.st_mtime > kUnlockedFolderSeconds;
             if (leftBehind) RemoveFolder(base, entry->d_name, folder);
             if (lock >= 0) close(lock);
         }

@@ -14,11 +14,10 @@ namespace zemt {
 
 namespace {
 
-constexpr std::string_view kFolderPrefix = "zemt-riro-updater-";
 constexpr std::string_view kLockName = "in-use";
-// A folder without its lock file is left behind only once it is older than
-// this: an updater makes the lock file right after the folder.
-constexpr ULONGLONG kUnlockedFolderAge = 10ull * 60 * 10000000;  // in 100 ns
+constexpr ULONGLONG kUnlockedFolderTicks =  // in the 100 ns of a FILETIME
+    std::chrono::duration_cast<std::chrono::duration<ULONGLONG, std::ratio<1, 10'000'000>>>(kUnlockedHandoverFolderAge)
+        .count();
 
 // The user the updater runs as, as a SID string ("S-1-5-21-..."); empty
 // when the system does not tell.
@@ -101,7 +100,7 @@ std::unique_ptr<HandoverFolder> Win32HandoverFolders::Make(const Text& fileName,
     static std::atomic<unsigned> made{0};
     Text folder;
     for (int attempt = 0;; ++attempt) {
-        folder = temporary + Text(kFolderPrefix) + std::to_string(GetCurrentProcessId()) + "-" +
+        folder = temporary + Text(kHandoverFolderPrefix) + std::to_string(GetCurrentProcessId()) + "-" +
                  std::to_string(made++) + "-" + std::to_string(GetTickCount64());
         if (CreateDirectoryA(folder.c_str(), userOnly.Attributes())) break;
         const DWORD error = GetLastError();
@@ -143,7 +142,7 @@ void Win32HandoverFolders::RemoveLeftBehind() {
     const Text temporary = GrownSystemText(GetTempPathA);
     if (temporary.empty()) return;
     WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA((temporary + Text(kFolderPrefix) + "*").c_str(), &found);
+    const HANDLE search = FindFirstFileA((temporary + Text(kHandoverFolderPrefix) + "*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
@@ -153,9 +152,9 @@ void Win32HandoverFolders::RemoveLeftBehind() {
             continue;
         const Text folder = temporary + found.cFileName;
         // Deleting the lock file fails while its updater holds it open.
-        const bool leftBehind =
-            DeleteFileA((folder + "\\" + Text(kLockName)).c_str()) ||
-            (GetLastError() == ERROR_FILE_NOT_FOUND && Ticks(now) - Ticks(found.ftLastWriteTime) > kUnlockedFolderAge);
+        const bool leftBehind = DeleteFileA((folder + "\\" + Text(kLockName)).c_str()) ||
+                                (GetLastError() == ERROR_FILE_NOT_FOUND &&
+                                 Ticks(now) - Ticks(found.ftLastWriteTime) > kUnlockedFolderTicks);
         if (leftBehind) RemoveFolder(folder);
     } while (FindNextFileA(search, &found));
     FindClose(search);

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "run/raw_log.h"
+#include "run/run_lines.h"
 #include "raw_log_text.h"
 
 namespace zemt {
@@ -110,6 +111,26 @@ TEST(RawLog, ShowsOneLineBreakPerLineAndWholeCharactersInTheView) {
     // A UTF-8 sequence split between chunks reaches the view whole; a byte
     // that only looked like the start of one is shown by the next append or the flush.
     EXPECT_EQ(view.pieces, (std::vector<Text>{"a\n", "b\n", "c", "\xC3\xA9\n", "\xE9", "\xC3"}));
+}
+
+// A run's lines start at its own first byte, also where the last run's
+// unfinished line fills its block to the end: nothing of that line is the
+// new run's, before its bytes come and after.
+TEST(RunLines, TheLastRunsOpenLineIsNoneOfTheNextRunsLines) {
+    for (const Text& last : {Text("Writing | ####"), Text(16, '#')}) {  // the second fills a block exactly
+        RawLog log(16);
+        log.Append(last);
+        const RunLines lines(log);
+        Text scratch;
+        EXPECT_EQ(lines.Count(), 0) << last;
+        EXPECT_EQ(lines.LineView(0, scratch), "") << last;
+        log.Append("avrdude: error\r\nnext");
+        EXPECT_EQ(lines.Count(), 2) << last;
+        EXPECT_EQ(lines.LineView(0, scratch), "avrdude: error") << last;
+        EXPECT_TRUE(lines.IsFinished(0)) << last;
+        EXPECT_EQ(lines.LineView(1, scratch), "next") << last;
+        EXPECT_EQ(lines.LineView(2, scratch), "") << last;
+    }
 }
 
 }  // namespace
