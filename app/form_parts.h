@@ -9,6 +9,7 @@
 #include "ports/platform_ports.h"
 #include "run/failure_advice.h"
 #include "run/raw_log.h"
+#include "run/run_stop.h"
 #include "support/support_log.h"
 
 namespace zemt {
@@ -34,6 +35,8 @@ struct FormServices {
     HostSystem host;                          // picks the next step a failure names
     SupportLog& supportLog = NoSupportLog();  // each run recorded for support
     UsbBus& usbBus = NoUsbBus();              // what the programmer watch asks
+    // What avrdude's silence and the stop's grace are measured with.
+    SteadyClock clock = std::chrono::steady_clock::now;
 };
 
 // What only the window itself gives it.

@@ -29,7 +29,7 @@ TForm1::TForm1(FormControls controls, FormServices services, FormFrontEnd frontE
       frontEnd_(std::move(frontEnd)),
       progress_(controls_.progressBar1, frontEnd_.indicator),
       watch_(services_.usbBus),
-      silenceLimit_(kSilenceLimit) {}
+      stop_(services_.clock) {}
 
 namespace {
 
@@ -248,7 +248,7 @@ bool TForm1::RunUpdate(const std::vector<Text>& command, const Text& folder, con
                                              .statusLines = &memo.Lines(),
                                              .workingFolder = folder,
                                              .echoedName = handedName,
-                                             .silenceLimit = silenceLimit_,
+                                             .now = services_.clock,
                                              .stop = &stop_});
         } catch (...) {
             try {

@@ -41,8 +41,6 @@ public:
     // The program is to end (a signal): a close during a run then ends it
     // after the run whatever the verdict.
     void EndRequested() { endRequested_ = true; }
-    // How long avrdude may be silent before the window says so; tests set it lower.
-    void SetSilenceLimit(std::chrono::milliseconds limit) { silenceLimit_ = limit; }
 
 private:
     // The handlers, reached only through the entry points above.
@@ -80,7 +78,6 @@ private:
     ShownProgress progress_;
     ProgrammerWatch watch_;  // the bar, followed by the taskbar or dock
     RunStop stop_;           // what a close during a run may do
-    std::chrono::milliseconds silenceLimit_;
     bool running_ = false;
     bool closeRequested_ = false;
     bool endRequested_ = false;

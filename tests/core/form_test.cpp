@@ -73,7 +73,8 @@ struct BasicFormFixture {
                             .workingFolder = places,
                             .host = HostSystem::Posix,
                             .supportLog = supportLog,
-                            .usbBus = usb},
+                            .usbBus = usb,
+                            .clock = [this] { return now; }},
                FormFrontEnd{.pump = pump,
                             .errorBox = errors,
                             .window = window,
@@ -101,6 +102,7 @@ struct BasicFormFixture {
     Errors errors;
     Window window;
     Indicator indicator{bar};
+    std::chrono::steady_clock::time_point now{};  // the run's clock, moved on by a test
     TForm1 form;
 };
 using FormFixture = BasicFormFixture<>;
@@ -331,13 +333,15 @@ TEST(TForm1, ASilentAvrdudeIsStoppedByASecondCloseAfterTheSilenceLine) {
     KeptRuns kept;
     FormFixture f({"abc.zemt"}, kept);
     f.form.OnCreate();
-    f.form.SetSilenceLimit(std::chrono::milliseconds(0));  // the first cycle without output is a silence
-    f.launcher.waitsUntilEnd = 1000;                       // ends only when stopped
+    f.launcher.waitsUntilEnd = 1000;  // ends only when stopped
     f.launcher.reads = {"avrdude: writing flash\n"};
     testing::Trace trace;
     f.launcher.trace = &trace;
     std::vector<bool> closeAllowed;
-    f.pump.onPump = [&] { closeAllowed.push_back(f.form.CloseQuery()); };
+    f.pump.onPump = [&] {
+        f.now += kSilenceLimit;  // each cycle without output is a silence
+        closeAllowed.push_back(f.form.CloseQuery());
+    };
     f.form.OnButton1Click();
 
     const auto start = std::find(f.memo.lines.begin(), f.memo.lines.end(), kDoNotDisconnectLine);
@@ -345,8 +349,8 @@ TEST(TForm1, ASilentAvrdudeIsStoppedByASecondCloseAfterTheSilenceLine) {
         std::vector<Text>(start, f.memo.lines.end()),
         (std::vector<Text>{kDoNotDisconnectLine, kStartUpdatingLine,
                            kClosesAfterTheUpdateLine,  // before any output: held
-                           SilenceLine(std::chrono::milliseconds(0)), kCloseAgainLine, "Firmware update: Faild!",
-                           "avrdude printed nothing for 0 s and was stopped.",
+                           SilenceLine(kSilenceLimit), kCloseAgainLine, "Firmware update: Faild!",
+                           "avrdude printed nothing for 90 s and was stopped.",  // three silent cycles
                            "Unplug the programmer, plug it in again, and run the update again.", kStayedOpenLine}));
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "end asked"), 1);
     EXPECT_TRUE(std::none_of(closeAllowed.begin(), closeAllowed.end(), [](bool allowed) { return allowed; }));
@@ -354,7 +358,7 @@ TEST(TForm1, ASilentAvrdudeIsStoppedByASecondCloseAfterTheSilenceLine) {
     EXPECT_TRUE(f.bar.failed);
     EXPECT_EQ(f.indicator.calls.back().rfind("failed at", 0), 0u);
     ASSERT_EQ(kept.records.size(), 1u);
-    EXPECT_EQ(kept.records[0].outcome, "stopped by the user after 0 s without output, ended by signal 15");
+    EXPECT_EQ(kept.records[0].outcome, "stopped by the user after 90 s without output, ended by signal 15");
     EXPECT_TRUE(f.form.CloseQuery());  // the next close, with no run, closes
 }
 
@@ -363,11 +367,11 @@ TEST(TForm1, ASilentAvrdudeIsStoppedByASecondCloseAfterTheSilenceLine) {
 TEST(TForm1, WhileAvrdudePrintsNoCloseOrSignalStopsIt) {
     FormFixture f({"abc.zemt"});
     f.form.OnCreate();
-    f.form.SetSilenceLimit(std::chrono::milliseconds(0));
     testing::Trace trace;
     f.launcher.trace = &trace;
     testing::ScriptReads(f.launcher, {"a\n", "b\n", "c\n", "avrdude: 20480 bytes of flash verified\n"});
     f.pump.onPump = [&] {
+        f.now += kSilenceLimit;  // each cycle as long as a silence, but each one has output
         f.form.EndRequested();
         f.form.CloseQuery();
         f.form.CloseQuery();

@@ -209,9 +209,8 @@ private slots:
     void aHungProgrammerIsSaidAndTwoClosesStopAvrdude() {
         MakeFirmware("abcde.zemt", 9);
         Form1 form;
-        form.Behaviour().SetSilenceLimit(std::chrono::seconds(1));
         form.show();
-        const QString silence = QString::fromStdString(zemt::SilenceLine(std::chrono::seconds(1)));
+        const QString silence = QString::fromStdString(zemt::SilenceLine(zemt::kSilenceLimit));
         QTimer ticks;
         int closes = 0;
         connect(&ticks, &QTimer::timeout, &form, [&] {

@@ -420,10 +420,9 @@ private slots:
         const QString pidFile = folder_.filePath("grandchild.pid");
         SetScript("out avrdude: writing flash\\n\nspawn " + pidFile.toLocal8Bit() + "\nsleep 600000\n");
         Form1 form;
-        form.Behaviour().SetSilenceLimit(std::chrono::seconds(1));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QString silence = QString::fromStdString(zemt::SilenceLine(std::chrono::seconds(1)));
+        const QString silence = QString::fromStdString(zemt::SilenceLine(zemt::kSilenceLimit));
         QStringList afterFirstClose;
         bool visibleAfterSecondClose = false;
         QTimer ticks;
@@ -462,15 +461,16 @@ private slots:
         QVERIFY(!form.isVisible());
     }
 
-    // A stand-in that prints slowly but steadily: no silence is said, and a
-    // close waits for its end as ever.
+    // A stand-in that prints slowly but steadily, for longer in all than
+    // the silence limit: no silence is said, and a close waits for its end as ever.
     void aSlowButSteadyAvrdudeIsNeverStopped() {
         MakeFiles({"abc.zemt"});
         QByteArray script;
-        for (int k = 0; k < 8; ++k) script += "out avrdude: line " + QByteArray::number(k) + "\\n\nsleep 150\n";
+        for (int k = 0; k < 8; ++k) script += "out avrdude: line " + QByteArray::number(k) + "\\n\nsleep 4500\n";
+        constexpr std::chrono::milliseconds pause{4500};
+        static_assert(pause < zemt::kSilenceLimit && 8 * pause > zemt::kSilenceLimit);
         SetScript(script + "out avrdude: 20480 bytes of flash verified\\n\nexit 0\n");
         Form1 form;
-        form.Behaviour().SetSilenceLimit(std::chrono::milliseconds(600));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTimer ticks;
@@ -478,7 +478,7 @@ private slots:
         ticks.start(200);
         Click(form);
         const QStringList lines = StatusLines(form);
-        QVERIFY(!lines.contains(QString::fromStdString(zemt::SilenceLine(std::chrono::milliseconds(600)))));
+        QVERIFY(!lines.contains(QString::fromStdString(zemt::SilenceLine(zemt::kSilenceLimit))));
         QVERIFY(!lines.contains(QString::fromStdString(zemt::kCloseAgainLine)));
         QCOMPARE(lines.count(QStringLiteral("The updater closes when the update has ended.")), 1);
         QCOMPARE(lines.last(), QStringLiteral("Done!"));

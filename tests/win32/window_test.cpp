@@ -361,12 +361,11 @@ TEST(Win32Form1, ASilentAvrdudeIsStoppedByASecondClose) {
     folder.File("abcde.zemt");
     testing::PutStandInFirstOnPath();
     Form1 form(nullptr);
-    form.Behaviour().SetSilenceLimit(std::chrono::seconds(1));
     const Text pidFile = folder.Path() + "\\grandchild.pid";
     std::ofstream("script") << "out avrdude: writing flash\\n\nspawn " << pidFile << "\nsleep 600000\n";
     SetEnvironmentVariableA("STAND_IN_SCRIPT", (folder.Path() + "\\script").c_str());
     SilentRun::form = &form;
-    SilentRun::silence = SilenceLine(std::chrono::seconds(1));
+    SilentRun::silence = SilenceLine(kSilenceLimit);
     SilentRun::afterCloses.clear();
     const UINT_PTR timer = SetTimer(nullptr, 0, 100, &SilentRun::Tick);
     SendMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);  // back once the run has ended
