@@ -31,12 +31,15 @@ enum {
 #define EEPROM_SIZE 4096u
 #define PAGE_SIZE 256u
 #define VERIFY_FAULT_ADDRESS 0x0010u
+#define EESAVE 0x08u       /* of the high fuse: programmed (0), a chip erase keeps the EEPROM */
+#define READ_LOCKED 0x03u  /* of the lock byte: LB1 and LB2 programmed (0), reads give nothing */
 
 static uint8_t flash[FLASH_SIZE];
 static FILE* flash_file;
 static int opened;
 static uint8_t eeprom[EEPROM_SIZE];
-static uint8_t fuses[3] = {0x62, 0x99, 0xFF}; /* low, high, extended: the part's defaults */
+static FILE* eeprom_file;
+static uint8_t fuses[3] = {0xFF, 0xD8, 0xFD}; /* low, high, extended: as ATmega2560 boards ship */
 static uint8_t lock_bits = 0xFF;
 static uint32_t long_address;
 static uint8_t extended_address;
@@ -79,6 +82,7 @@ static long fault_count(const char* name) {
 static int gone;
 static uint32_t flash_bytes_written;
 static long flash_reads;
+static long eeprom_bytes_read, eeprom_bytes_written;
 
 int usbasp_present(void) { return strcmp(fault(), "none") == 0 ? 0 : strcmp(fault(), "two") == 0 ? 2 : 1; }
 int usbasp_openable(void) { return strcmp(fault(), "noaccess") != 0; }
@@ -90,6 +94,13 @@ static void flash_changed(uint32_t from, uint32_t count) {
     if (!flash_file || fseek(flash_file, (long)from, SEEK_SET) != 0) return;
     if (fwrite(flash + from, 1, count, flash_file) != count || fflush(flash_file) != 0) perror("usbasp-sim");
 }
+
+static void eeprom_changed(uint32_t from, uint32_t count) {
+    if (!eeprom_file || fseek(eeprom_file, (long)from, SEEK_SET) != 0) return;
+    if (fwrite(eeprom + from, 1, count, eeprom_file) != count || fflush(eeprom_file) != 0) perror("usbasp-sim");
+}
+
+static int read_locked(void) { return (lock_bits & READ_LOCKED) == 0; }
 
 /* Opening alone reads nothing: the flash is loaded from its file at the
  * first request, as a program that only reads the names never touches it. */
@@ -106,11 +117,32 @@ void usbasp_open(void) {
     }
 }
 
+/* A memory kept in a file: read whole, or made erased when missing or short. */
+static FILE* load_memory(const char* variable, uint8_t* memory, size_t size) {
+    memset(memory, 0xFF, size);
+    const char* path = getenv(variable);
+    if (!path) return NULL;
+    FILE* file = fopen(path, "r+b");
+    if (file && fread(memory, 1, size, file) == size) return file;
+    if (file) fclose(file);
+    memset(memory, 0xFF, size);
+    file = fopen(path, "w+b");
+    if (file && (fwrite(memory, 1, size, file) != size || fflush(file) != 0)) perror("usbasp-sim");
+    return file;
+}
+
+static uint8_t byte_setting(const char* variable, uint8_t fallback) {
+    const char* value = getenv(variable);
+    return value && *value ? (uint8_t)strtoul(value, NULL, 16) : fallback;
+}
+
 static void load_flash(void) {
     if (opened) return;
     opened = 1;
+    eeprom_file = load_memory("ZEMT_USBASP_EEPROM", eeprom, sizeof eeprom);
+    fuses[1] = byte_setting("ZEMT_USBASP_HIGH_FUSE", 0xD8);
+    lock_bits = byte_setting("ZEMT_USBASP_LOCK", 0xFF);
     memset(flash, 0xFF, sizeof flash);
-    memset(eeprom, 0xFF, sizeof eeprom);
     const char* path = getenv("ZEMT_USBASP_FLASH");
     if (!path) return; /* no file named: a flash that lives as long as the process */
     flash_file = fopen(path, "r+b");
@@ -124,7 +156,8 @@ static void load_flash(void) {
 
 void usbasp_close(void) {
     if (flash_file) fclose(flash_file);
-    flash_file = NULL;
+    if (eeprom_file) fclose(eeprom_file);
+    flash_file = eeprom_file = NULL;
     opened = 0;
 }
 
@@ -149,9 +182,30 @@ static void page_done(uint32_t address) {
     if (delay && (address + 1) % PAGE_SIZE == 0) sleep_ms(atol(delay));
 }
 
+static void eeprom_byte_done(void) {
+    const char* delay = getenv("ZEMT_USBASP_EEPROM_BYTE_MS");
+    if (delay) sleep_ms(atol(delay));
+}
+
+/* An EEPROM byte is erased and written in one go, as the real part does. */
+static void program_eeprom_byte(uint32_t address, uint8_t value) {
+    if (read_locked()) return;
+    eeprom[address % EEPROM_SIZE] = value;
+    eeprom_changed(address % EEPROM_SIZE, 1);
+    ++eeprom_bytes_written;
+    eeprom_byte_done();
+}
+
+static uint8_t eeprom_byte(uint32_t address) {
+    ++eeprom_bytes_read;
+    return read_locked() ? 0x00 : eeprom[address % EEPROM_SIZE];
+}
+
+static uint8_t flash_byte(uint32_t address) { return address >= FLASH_SIZE ? 0xFF : read_locked() ? 0x00 : flash[address]; }
+
 /* Programming only clears bits, as on the real part: a missing erase shows. */
 static void program_flash_byte(uint32_t address, uint8_t value) {
-    if (address >= FLASH_SIZE) return;
+    if (address >= FLASH_SIZE || read_locked()) return;
     if (address == VERIFY_FAULT_ADDRESS && strcmp(fault(), "verify") == 0) value &= (uint8_t)(value - 1);
     flash[address] &= value;
 }
@@ -171,7 +225,10 @@ static void isp_instruction(const uint8_t in[4], uint8_t out[4]) {
             else if (in[1] == 0x80) { /* chip erase */
                 memset(flash, 0xFF, FLASH_SIZE);
                 flash_changed(0, FLASH_SIZE);
-                memset(eeprom, 0xFF, sizeof eeprom);
+                if (fuses[1] & EESAVE) {
+                    memset(eeprom, 0xFF, sizeof eeprom);
+                    eeprom_changed(0, EEPROM_SIZE);
+                }
                 lock_bits = 0xFF;
             } else if (in[1] == 0xA0)
                 fuses[0] = in[3];
@@ -187,10 +244,10 @@ static void isp_instruction(const uint8_t in[4], uint8_t out[4]) {
         case 0x58: out[3] = in[1] == 0x08 ? fuses[1] : lock_bits; break;
         case 0xF0: out[3] = 0; break; /* never busy */
         case 0x4D: extended_address = in[2]; break;
-        case 0x20: out[3] = word * 2 < FLASH_SIZE ? flash[word * 2] : 0xFF; break;
-        case 0x28: out[3] = word * 2 + 1 < FLASH_SIZE ? flash[word * 2 + 1] : 0xFF; break;
-        case 0xA0: out[3] = eeprom[(((uint32_t)in[1] << 8) | in[2]) % EEPROM_SIZE]; break;
-        case 0xC0: eeprom[(((uint32_t)in[1] << 8) | in[2]) % EEPROM_SIZE] = in[3]; break;
+        case 0x20: out[3] = flash_byte(word * 2); break;
+        case 0x28: out[3] = flash_byte(word * 2 + 1); break;
+        case 0xA0: out[3] = eeprom_byte(((uint32_t)in[1] << 8) | in[2]); break;
+        case 0xC0: program_eeprom_byte(((uint32_t)in[1] << 8) | in[2], in[3]); break;
         default: break;
     }
 }
@@ -201,14 +258,18 @@ int usbasp_request(int request, int value, int index, uint8_t* data, int size) {
     load_flash();
     if (gone) return USBASP_GONE;
     /* A transfer that never returns, as a programmer that stopped answering gives. */
-    const long hang = fault_count("hang-write");
-    if (hang >= 0 && flash_bytes_written >= (uint32_t)hang * PAGE_SIZE)
+    const long hang = fault_count("hang-write"), hang_eeprom = fault_count("hang-eeprom-read");
+    if ((hang >= 0 && flash_bytes_written >= (uint32_t)hang * PAGE_SIZE) ||
+        (hang_eeprom >= 0 && eeprom_bytes_read >= hang_eeprom))
         for (;;) sleep_ms(60000);
     const int count = request_answered(request, value, index, data, size);
     const long pages = fault_count("unplug-write"), reads = fault_count("unplug-read");
+    const long eeprom_reads = fault_count("unplug-eeprom-read"), eeprom_writes = fault_count("unplug-eeprom-write");
     if (request == FUNC_WRITEFLASH && count > 0) flash_bytes_written += (uint32_t)count;
     if (request == FUNC_READFLASH) ++flash_reads;
-    if ((pages >= 0 && flash_bytes_written >= (uint32_t)pages * PAGE_SIZE) || (reads >= 0 && flash_reads >= reads))
+    if ((pages >= 0 && flash_bytes_written >= (uint32_t)pages * PAGE_SIZE) || (reads >= 0 && flash_reads >= reads) ||
+        (eeprom_reads >= 0 && eeprom_bytes_read >= eeprom_reads) ||
+        (eeprom_writes >= 0 && eeprom_bytes_written >= eeprom_writes))
         gone = 1;
     return count;
 }
@@ -237,7 +298,7 @@ static int request_answered(int request, int value, int index, uint8_t* data, in
         case FUNC_SETLONGADDRESS: long_address = (uint32_t)value | ((uint32_t)index << 16); return 0;
         case FUNC_READFLASH:
             for (int k = 0; k < size; ++k, ++long_address) {
-                data[k] = long_address < FLASH_SIZE ? flash[long_address] : 0xFF;
+                data[k] = flash_byte(long_address);
                 page_done(long_address);
             }
             return size;
@@ -252,10 +313,10 @@ static int request_answered(int request, int value, int index, uint8_t* data, in
             return size;
         }
         case FUNC_READEEPROM:
-            for (int k = 0; k < size; ++k, ++long_address) data[k] = eeprom[long_address % EEPROM_SIZE];
+            for (int k = 0; k < size; ++k, ++long_address) data[k] = eeprom_byte(long_address);
             return size;
         case FUNC_WRITEEEPROM:
-            for (int k = 0; k < size; ++k, ++long_address) eeprom[long_address % EEPROM_SIZE] = data[k];
+            for (int k = 0; k < size; ++k, ++long_address) program_eeprom_byte(long_address, data[k]);
             return size;
         default: return USBASP_STALLED;
     }

@@ -3,6 +3,14 @@
  * one device model, bound to avrdude through either libusb API.
  *
  *   ZEMT_USBASP_FLASH=file        the 256 KiB flash, kept in this file (made, erased, if missing)
+ *   ZEMT_USBASP_EEPROM=file       the 4 KiB EEPROM, kept in this file (made, erased, if missing);
+ *                                 without it, an erased EEPROM that lives as long as the process
+ *   ZEMT_USBASP_HIGH_FUSE=hex     the high fuse at each opening (default D8, as boards ship:
+ *                                 EESAVE, bit 3, unprogrammed, so a chip erase erases the EEPROM)
+ *   ZEMT_USBASP_LOCK=hex          the lock byte at each opening (default FF). With LB1 and LB2
+ *                                 programmed (bits 0 and 1 clear) every flash and EEPROM read
+ *                                 gives 0x00 and nothing is programmed, until a chip erase
+ *   ZEMT_USBASP_EEPROM_BYTE_MS=n  time taken to program each EEPROM byte (9 on the real part)
  *   ZEMT_USBASP_FAULT=none        no USBasp on the bus
  *                    =noaccess    listed, but cannot be opened (no USB permission)
  *                    =nodriver    listed, but libusb-1.0 cannot open it: no driver it can use
@@ -13,6 +21,9 @@
  *                    =unplug-write:N  pulled out once N flash pages have been written
  *                    =hang-write:N    once N flash pages have been written, no transfer returns
  *                    =unplug-read:N   pulled out after N flash reads
+ *                    =unplug-eeprom-read:N   pulled out once N EEPROM bytes have been read
+ *                    =unplug-eeprom-write:N  pulled out once N EEPROM bytes have been written
+ *                    =hang-eeprom-read:N     once N EEPROM bytes have been read, no transfer returns
  *                                 (from then on every request fails as for a removed device)
  *   ZEMT_USBASP_FAULT_FILE=file   the fault read from this file instead, when the variable is not
  *                                 set, so that one updater can meet a new fault at every run
