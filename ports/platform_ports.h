@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -130,25 +131,23 @@ public:
 
 // ---- Where avrdude finds the image it is handed
 
-// A folder made for one run, that only this user may open, holding that one
-// file: its path, and the platform's own removal of the file and the
-// folder, done when it goes. avrdude starts in it, so the file is named
-// without a folder.
+// A folder made for one update, that only this user may open: it holds the
+// image handed to avrdude, the files avrdude writes there of what it read
+// of the device, and the settings handed back to it. avrdude starts in it,
+// so every file is named without a folder. The platform removes the folder
+// and every file in it when the object goes.
+struct HandoverFailure;
 class HandoverFolder {
 public:
-    HandoverFolder(Text path, std::function<void()> remove) : path_(std::move(path)), remove_(std::move(remove)) {}
-    ~HandoverFolder() {
-        if (remove_) remove_();
-    }
-    HandoverFolder(const HandoverFolder&) = delete;
-    HandoverFolder& operator=(const HandoverFolder&) = delete;
-
+    virtual ~HandoverFolder() = default;
     // The folder's full path, for the child's working folder.
-    const Text& Path() const { return path_; }
-
-private:
-    Text path_;
-    std::function<void()> remove_;
+    virtual const Text& Path() const = 0;
+    // Writes the bytes into a new file of that name in the folder; false,
+    // and why, when it cannot.
+    virtual bool Put(const Text& fileName, std::string_view bytes, HandoverFailure& failure) = 0;
+    // The bytes of a file in the folder, at most limit + 1 of them, so that
+    // a longer file shows as longer; none when it is missing or unreadable.
+    virtual std::optional<std::string> Read(const Text& fileName, size_t limit) const = 0;
 };
 
 // Why a hand-over folder could not be made: the kind picks the owner's next
@@ -170,7 +169,7 @@ inline constexpr std::chrono::minutes kUnlockedHandoverFolderAge{10};
 class HandoverFolders {
 public:
     virtual ~HandoverFolders() = default;
-    // Makes a new folder and writes the bytes into a file of that name in it;
+    // Makes a new folder and puts the bytes into a file of that name in it;
     // null, and why, when either fails.
     virtual std::unique_ptr<HandoverFolder> Make(const Text& fileName, std::string_view bytes,
                                                  HandoverFailure& failure) = 0;

@@ -54,6 +54,61 @@ void RemoveFolder(int base, const char* name, int folder) {
     unlinkat(base, name, AT_REMOVEDIR);
 }
 
+// A folder and its lock file, held for the folder's life. Its files are
+// reached by descriptor, and made new: nothing outside it is ever written,
+// whatever a name in it links to.
+class PosixHandoverFolder : public HandoverFolder {
+public:
+    PosixHandoverFolder(Text path, int folder, int lock) : path_(std::move(path)), folder_(folder), lock_(lock) {}
+    ~PosixHandoverFolder() override {
+        const Text base = path_.substr(0, path_.rfind('/'));
+        const int parent = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (lock_ >= 0) close(lock_);
+        if (parent >= 0) {
+            RemoveFolder(parent, path_.c_str() + base.size() + 1, folder_);
+            close(parent);
+        }
+        close(folder_);
+    }
+    PosixHandoverFolder(const PosixHandoverFolder&) = delete;
+    PosixHandoverFolder& operator=(const PosixHandoverFolder&) = delete;
+
+    const Text& Path() const override { return path_; }
+    bool Put(const Text& fileName, std::string_view bytes, HandoverFailure& failure) override {
+        const int file = openat(folder_, fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const bool written = file >= 0 && WriteAll(file, bytes);
+        const int error = errno;
+        const bool closed = file >= 0 && close(file) == 0;
+        if (written && closed) return true;
+        failure = FailureOf(written ? errno : error, "the file " + path_ + "/" + fileName + " cannot be written");
+        return false;
+    }
+    std::optional<std::string> Read(const Text& fileName, size_t limit) const override {
+        const int file = openat(folder_, fileName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (file < 0) return std::nullopt;
+        std::string bytes(limit + 1, '\0');
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t count = read(file, bytes.data() + got, bytes.size() - got);
+            if (count < 0 && errno == EINTR) continue;
+            if (count < 0) {
+                close(file);
+                return std::nullopt;
+            }
+            if (count == 0) break;
+            got += static_cast<size_t>(count);
+        }
+        close(file);
+        bytes.resize(got);
+        return bytes;
+    }
+
+private:
+    Text path_;
+    int folder_;
+    int lock_;
+};
+
 }  // namespace
 
 std::unique_ptr<HandoverFolder> PosixHandoverFolders::Make(const Text& fileName, std::string_view bytes,
@@ -64,25 +119,18 @@ std::unique_ptr<HandoverFolder> PosixHandoverFolders::Make(const Text& fileName,
         failure = FailureOf(errno, "the folder " + base + " cannot be written");
         return nullptr;
     }
-    const Text path = folder + "/" + fileName, lockPath = folder + "/" + kLockName;
-    // Held locked for the folder's life; never handed to avrdude.
-    const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lock >= 0) flock(lock, LOCK_EX | LOCK_NB);
-    // Removed with the file when it goes: on a failure below too.
-    auto handover = std::make_unique<HandoverFolder>(folder, [folder, path, lockPath, lock] {
-        unlink(path.c_str());
-        unlink(lockPath.c_str());
-        if (lock >= 0) close(lock);
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        failure = FailureOf(errno, "the folder " + folder + " cannot be opened");
         rmdir(folder.c_str());
-    });
-    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const bool written = file >= 0 && WriteAll(file, bytes);
-    const int error = errno;
-    const bool closed = file >= 0 && close(file) == 0;
-    if (!written || !closed) {
-        failure = FailureOf(written ? errno : error, "the file " + path + " cannot be written");
         return nullptr;
     }
+    // Held locked for the folder's life; never handed to avrdude.
+    const int lock = openat(descriptor, kLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock >= 0) flock(lock, LOCK_EX | LOCK_NB);
+    // Removed with its files when it goes: on a failure below too.
+    auto handover = std::make_unique<PosixHandoverFolder>(folder, descriptor, lock);
+    if (!handover->Put(fileName, bytes, failure)) return nullptr;
     return handover;
 }
 

@@ -87,6 +87,63 @@ void RemoveFolder(const Text& folder) {
 
 ULONGLONG Ticks(const FILETIME& time) { return ULONGLONG{time.dwHighDateTime} << 32 | time.dwLowDateTime; }
 
+// A folder and its lock file, open and shared with nobody for the folder's
+// life. Its files are made new; a reparse point in it is never followed.
+class Win32HandoverFolder : public HandoverFolder {
+public:
+    Win32HandoverFolder(Text path, HANDLE lock) : path_(std::move(path)), lock_(lock) {}
+    ~Win32HandoverFolder() override {
+        if (lock_ != INVALID_HANDLE_VALUE) CloseHandle(lock_);
+        RemoveFolder(path_);
+    }
+    Win32HandoverFolder(const Win32HandoverFolder&) = delete;
+    Win32HandoverFolder& operator=(const Win32HandoverFolder&) = delete;
+
+    const Text& Path() const override { return path_; }
+    bool Put(const Text& fileName, std::string_view bytes, HandoverFailure& failure) override {
+        const Text path = path_ + "\\" + fileName;
+        const HANDLE file =
+            CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        bool written = file != INVALID_HANDLE_VALUE;
+        while (written && !bytes.empty()) {
+            DWORD count = 0;
+            const DWORD piece = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20));
+            written = WriteFile(file, bytes.data(), piece, &count, nullptr) != 0 && count > 0;
+            bytes.remove_prefix(count);
+        }
+        const DWORD error = GetLastError();
+        const bool closed = file != INVALID_HANDLE_VALUE && CloseHandle(file) != 0;
+        if (written && closed) return true;
+        failure = FailureOf(error, "the file " + path + " cannot be written");
+        return false;
+    }
+    std::optional<std::string> Read(const Text& fileName, size_t limit) const override {
+        const HANDLE file = CreateFileA((path_ + "\\" + fileName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+        BY_HANDLE_FILE_INFORMATION information{};
+        std::optional<std::string> bytes;
+        if (GetFileInformationByHandle(file, &information) &&
+            !(information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+            bytes.emplace(limit + 1, '\0');
+            size_t got = 0;
+            DWORD count = 0;
+            while (got < bytes->size() &&
+                   ReadFile(file, bytes->data() + got,
+                            static_cast<DWORD>(std::min<size_t>(bytes->size() - got, 1u << 20)), &count, nullptr) &&
+                   count > 0)
+                got += count;
+            bytes->resize(got);
+        }
+        CloseHandle(file);
+        return bytes;
+    }
+
+private:
+    Text path_;
+    HANDLE lock_;
+};
+
 }  // namespace
 
 std::unique_ptr<HandoverFolder> Win32HandoverFolders::Make(const Text& fileName, std::string_view bytes,
@@ -109,32 +166,12 @@ std::unique_ptr<HandoverFolder> Win32HandoverFolders::Make(const Text& fileName,
             return nullptr;
         }
     }
-    const Text path = folder + "\\" + fileName, lockPath = folder + "\\" + Text(kLockName);
     // Open, sharing nothing, for the folder's life; never handed to avrdude.
-    const HANDLE lock =
-        CreateFileA(lockPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    // Removed with the file when it goes: on a failure below too.
-    auto handover = std::make_unique<HandoverFolder>(folder, [folder, path, lockPath, lock] {
-        DeleteFileA(path.c_str());
-        if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
-        DeleteFileA(lockPath.c_str());
-        RemoveDirectoryA(folder.c_str());
-    });
-    const HANDLE file =
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool written = file != INVALID_HANDLE_VALUE;
-    while (written && !bytes.empty()) {
-        DWORD count = 0;
-        const DWORD piece = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20));
-        written = WriteFile(file, bytes.data(), piece, &count, nullptr) != 0 && count > 0;
-        bytes.remove_prefix(count);
-    }
-    const DWORD error = GetLastError();
-    const bool closed = file != INVALID_HANDLE_VALUE && CloseHandle(file) != 0;
-    if (!written || !closed) {
-        failure = FailureOf(error, "the file " + path + " cannot be written");
-        return nullptr;
-    }
+    const HANDLE lock = CreateFileA((folder + "\\" + Text(kLockName)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Removed with its files when it goes: on a failure below too.
+    auto handover = std::make_unique<Win32HandoverFolder>(folder, lock);
+    if (!handover->Put(fileName, bytes, failure)) return nullptr;
     return handover;
 }
 

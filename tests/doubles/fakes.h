@@ -75,12 +75,15 @@ protected:
 inline const Text kGoodImage = ":040000000C9400005C\n:00000001FF\n";
 
 // Hand-over folders in memory: each one made records its file's name and
-// bytes, and whether it is still there.
+// bytes, the files put into it, and whether it is still there. What avrdude
+// writes into one of what it read of the device is `readings`: by default a
+// part as boards ship (high fuse D8, unlocked) with a blank EEPROM.
 class FakeHandoverFolders : public HandoverFolders {
 public:
     struct Made {
         Text name;
         Text bytes;
+        std::map<Text, std::string> put;  // the files the updater added
         bool removed = false;
     };
     std::unique_ptr<HandoverFolder> Make(const Text& fileName, std::string_view bytes,
@@ -89,15 +92,42 @@ public:
             failed = failure;
             return nullptr;
         }
-        made.push_back({fileName, Text(bytes)});
-        const size_t index = made.size() - 1;
-        return std::make_unique<HandoverFolder>("/run/handover-" + std::to_string(index),
-                                                [this, index] { made[index].removed = true; });
+        made.push_back({fileName, Text(bytes), {}});
+        return std::make_unique<Folder>(*this, made.size() - 1);
     }
     void RemoveLeftBehind() override { ++leftBehindRemovals; }
     std::vector<Made> made;
-    HandoverFailure failure;  // when its reason is set, every Make fails with it
+    HandoverFailure failure;     // when its reason is set, every Make fails with it
+    HandoverFailure putFailure;  // when its reason is set, every Put fails with it
+    std::map<Text, std::string> readings{
+        {"hfuse.bin", "\xD8"}, {"lock.bin", "\xFF"}, {"eeprom.bin", std::string(4096, '\xFF')}};
     int leftBehindRemovals = 0;
+
+private:
+    class Folder : public HandoverFolder {
+    public:
+        Folder(FakeHandoverFolders& folders, size_t index)
+            : folders_(folders), index_(index), path_("/run/handover-" + std::to_string(index)) {}
+        ~Folder() override { folders_.made[index_].removed = true; }
+        const Text& Path() const override { return path_; }
+        bool Put(const Text& fileName, std::string_view bytes, HandoverFailure& failed) override {
+            if (!folders_.putFailure.reason.empty()) {
+                failed = folders_.putFailure;
+                return false;
+            }
+            return folders_.made[index_].put.emplace(fileName, std::string(bytes)).second;
+        }
+        std::optional<std::string> Read(const Text& fileName, size_t limit) const override {
+            const auto found = folders_.readings.find(fileName);
+            if (found == folders_.readings.end()) return std::nullopt;
+            return found->second.substr(0, limit + 1);
+        }
+
+    private:
+        FakeHandoverFolders& folders_;
+        size_t index_;
+        Text path_;
+    };
 };
 
 // A folder of names: the directory search yields them in their order and

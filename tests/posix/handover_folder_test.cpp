@@ -57,6 +57,35 @@ TEST(PosixHandoverFolders, MakesAPrivateFolderWithTheFileAndRemovesBoth) {
     EXPECT_EQ(failure.kind, HandoverFailure::Kind::Other);
 }
 
+// What avrdude writes there is read back, bounded; what the updater adds is
+// made new; a link planted in the folder is followed by neither; and the
+// folder goes with every file in it.
+TEST(PosixHandoverFolders, AddsAndReadsFilesWithoutFollowingLinksAndRemovesThemAll) {
+    OwnTemporaryFolder own;
+    PosixHandoverFolders folders;
+    HandoverFailure failure;
+    fs::path made;
+    const fs::path outside = own.temporary.Path() / "outside";
+    std::ofstream(outside) << "not the folder's";
+    {
+        const auto folder = folders.Make("fw.zemt", "image", failure);
+        ASSERT_TRUE(folder) << failure.reason;
+        made = folder->Path();
+        std::ofstream(made / "eeprom.bin", std::ios::binary) << std::string(4096, '\xA5');
+        EXPECT_EQ(folder->Read("eeprom.bin", 4096), std::string(4096, '\xA5'));
+        EXPECT_EQ(folder->Read("eeprom.bin", 10), std::string(11, '\xA5'));  // longer shows
+        EXPECT_EQ(folder->Read("missing.bin", 10), std::nullopt);
+        EXPECT_TRUE(folder->Put("settings.hex", ":00000001FF\n", failure)) << failure.reason;
+        EXPECT_EQ(testing::ReadAll(made / "settings.hex"), ":00000001FF\n");
+        EXPECT_FALSE(folder->Put("settings.hex", "again", failure));  // never over a file that is there
+        fs::create_symlink(outside, made / "link.bin");
+        EXPECT_FALSE(folder->Put("link.bin", "through", failure));
+        EXPECT_EQ(folder->Read("link.bin", 100), std::nullopt);
+    }
+    EXPECT_FALSE(fs::exists(made));
+    EXPECT_EQ(testing::ReadAll(outside), "not the folder's");
+}
+
 // What the next step follows: a folder that may not be written is no full disk.
 TEST(PosixHandoverFolders, ARefusedFolderIsSaidAsRefused) {
     if (geteuid() == 0) GTEST_SKIP() << "root may write into any folder";

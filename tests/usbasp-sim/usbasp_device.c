@@ -31,8 +31,8 @@ enum {
 #define EEPROM_SIZE 4096u
 #define PAGE_SIZE 256u
 #define VERIFY_FAULT_ADDRESS 0x0010u
-#define EESAVE 0x08u       /* of the high fuse: programmed (0), a chip erase keeps the EEPROM */
-#define READ_LOCKED 0x03u  /* of the lock byte: LB1 and LB2 programmed (0), reads give nothing */
+#define EESAVE 0x08u      /* of the high fuse: programmed (0), a chip erase keeps the EEPROM */
+#define READ_LOCKED 0x03u /* of the lock byte: LB1 and LB2 programmed (0), reads give nothing */
 
 static uint8_t flash[FLASH_SIZE];
 static FILE* flash_file;
@@ -201,7 +201,9 @@ static uint8_t eeprom_byte(uint32_t address) {
     return read_locked() ? 0x00 : eeprom[address % EEPROM_SIZE];
 }
 
-static uint8_t flash_byte(uint32_t address) { return address >= FLASH_SIZE ? 0xFF : read_locked() ? 0x00 : flash[address]; }
+static uint8_t flash_byte(uint32_t address) {
+    return address >= FLASH_SIZE ? 0xFF : read_locked() ? 0x00 : flash[address];
+}
 
 /* Programming only clears bits, as on the real part: a missing erase shows. */
 static void program_flash_byte(uint32_t address, uint8_t value) {

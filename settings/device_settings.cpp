@@ -1,0 +1,67 @@
+#include "settings/device_settings.h"
+
+#include <algorithm>
+#include <string>
+
+#include "firmware/intel_hex_form.h"
+
+namespace zemt {
+
+namespace {
+
+constexpr uint8_t kErased = 0xFF;
+
+bool IsOneByte(std::string_view file) { return file.size() == 1; }
+
+SettingsReading Unreadable(Text problem) {
+    SettingsReading reading;
+    reading.problem = std::move(problem);
+    return reading;
+}
+
+}  // namespace
+
+SettingsReading ReadSettings(std::string_view highFuse, std::string_view lockByte, std::string_view eeprom) {
+    if (!IsOneByte(highFuse))
+        return Unreadable("avrdude's reading of the high fuse holds " + std::to_string(highFuse.size()) +
+                          " bytes, not 1");
+    if (!IsOneByte(lockByte))
+        return Unreadable("avrdude's reading of the lock byte holds " + std::to_string(lockByte.size()) +
+                          " bytes, not 1");
+    if (eeprom.size() > kEepromBytes)
+        return Unreadable("avrdude's reading of the EEPROM holds " + std::to_string(eeprom.size()) +
+                          " bytes, more than the 4096 it has");
+    SettingsReading reading;
+    if ((static_cast<uint8_t>(highFuse[0]) & kEesaveBit) == 0) {
+        reading.kind = SettingsReading::Kind::KeptByTheChip;
+        return reading;
+    }
+    if ((static_cast<uint8_t>(lockByte[0]) & kReadLockBits) == 0) {
+        reading.kind = SettingsReading::Kind::Locked;
+        return reading;
+    }
+    reading.eeprom.assign(kEepromBytes, kErased);
+    std::copy(eeprom.begin(), eeprom.end(), reading.eeprom.begin());
+    reading.kind = KeptByteCount(reading.eeprom) == 0 ? SettingsReading::Kind::Blank : SettingsReading::Kind::ToKeep;
+    return reading;
+}
+
+size_t KeptByteCount(const EepromBytes& eeprom) {
+    return static_cast<size_t>(std::count_if(eeprom.begin(), eeprom.end(), [](uint8_t b) { return b != kErased; }));
+}
+
+Text SettingsHexForm(const EepromBytes& eeprom) {
+    FlashImage kept;
+    for (size_t address = 0; address < eeprom.size() && address < kEepromBytes; ++address)
+        if (eeprom[address] != kErased) kept.Put(address, &eeprom[address], 1);
+    return IntelHexForm(kept);
+}
+
+bool CopyFits(const EepromBytes& device, const EepromBytes& copy) {
+    if (device.size() != kEepromBytes || copy.size() != kEepromBytes) return false;
+    for (size_t k = 0; k < kEepromBytes; ++k)
+        if (device[k] != kErased && device[k] != copy[k]) return false;
+    return true;
+}
+
+}  // namespace zemt

@@ -1,0 +1,119 @@
+// The settings read before an update: what avrdude's files say, what is
+// handed back to it, and when a kept copy may go into a device.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "firmware_meaning.h"
+#include "settings/device_settings.h"
+
+namespace zemt {
+namespace {
+
+using Kind = SettingsReading::Kind;
+
+std::string Byte(uint8_t value) { return std::string(1, static_cast<char>(value)); }
+
+EepromBytes Erased() { return EepromBytes(kEepromBytes, 0xFF); }
+
+// 256 bytes of settings at the start and a serial number at the end, as a device keeps them.
+EepromBytes Settings() {
+    EepromBytes eeprom = Erased();
+    for (size_t k = 0; k < 256; ++k) eeprom[k] = static_cast<uint8_t>((k * 37 + 11) & 0x7F);
+    const std::string serial = "ZR-00042";
+    std::copy(serial.begin(), serial.end(), eeprom.begin() + 0xFF0);
+    return eeprom;
+}
+
+std::string AsFile(const EepromBytes& eeprom) { return std::string(eeprom.begin(), eeprom.end()); }
+
+TEST(ReadSettings, DecidesFromTheFuseTheLockAndTheBytes) {
+    const std::string settings = AsFile(Settings());
+    const std::string blank = AsFile(Erased());
+    struct Case {
+        const char* name;
+        uint8_t highFuse, lock;
+        std::string eeprom;
+        Kind kind;
+    } cases[] = {
+        {"as boards ship (D8): kept and written back", 0xD8, 0xFF, settings, Kind::ToKeep},
+        {"the part's default (99)", 0x99, 0xFF, settings, Kind::ToKeep},
+        {"EESAVE programmed (D0): the chip keeps them", 0xD0, 0xFF, settings, Kind::KeptByTheChip},
+        {"EESAVE programmed on a locked part", 0xD0, 0xFC, settings, Kind::KeptByTheChip},
+        {"reads disabled (LB1 and LB2)", 0xD8, 0xFC, std::string(kEepromBytes, '\0'), Kind::Locked},
+        {"only further writes disabled (LB1)", 0xD8, 0xFE, settings, Kind::ToKeep},
+        {"only LB2 programmed", 0xD8, 0xFD, settings, Kind::ToKeep},
+        {"all 0xFF", 0xD8, 0xFF, blank, Kind::Blank},
+        {"an avrdude that leaves the erased end out", 0xD8, 0xFF, settings.substr(0, 0xFF8), Kind::ToKeep},
+        {"an empty reading", 0xD8, 0xFF, "", Kind::Blank},
+    };
+    for (const Case& c : cases) {
+        const SettingsReading reading = ReadSettings(Byte(c.highFuse), Byte(c.lock), c.eeprom);
+        EXPECT_EQ(reading.kind, c.kind) << c.name;
+        if (c.kind == Kind::ToKeep) {
+            EXPECT_EQ(reading.eeprom, Settings()) << c.name;
+        } else if (c.kind == Kind::Blank) {
+            EXPECT_EQ(reading.eeprom, Erased()) << c.name;
+        }
+    }
+}
+
+TEST(ReadSettings, FilesThatAvrdudeDoesNotWriteSoAreUnreadable) {
+    const std::string settings = AsFile(Settings());
+    struct Case {
+        std::string highFuse, lock, eeprom, problem;
+    } cases[] = {
+        {"", Byte(0xFF), settings, "avrdude's reading of the high fuse holds 0 bytes, not 1"},
+        {"\xD8\xD8", Byte(0xFF), settings, "avrdude's reading of the high fuse holds 2 bytes, not 1"},
+        {Byte(0xD8), "", settings, "avrdude's reading of the lock byte holds 0 bytes, not 1"},
+        {Byte(0xD8), Byte(0xFF), settings + "x",
+         "avrdude's reading of the EEPROM holds 4097 bytes, more than the 4096 it has"},
+    };
+    for (const Case& c : cases) {
+        const SettingsReading reading = ReadSettings(c.highFuse, c.lock, c.eeprom);
+        EXPECT_EQ(reading.kind, Kind::Unreadable) << c.problem;
+        EXPECT_EQ(reading.problem, c.problem);
+        EXPECT_TRUE(reading.eeprom.empty()) << c.problem;
+    }
+}
+
+// The hex handed back means exactly the bytes that are not 0xFF: no erased
+// byte costs a write, and none of the settings is left out.
+TEST(SettingsHexForm, HoldsExactlyTheBytesThatAreNotErased) {
+    EepromBytes scattered = Erased();
+    scattered[0] = 0x00;
+    scattered[17] = 0xFE;
+    scattered[kEepromBytes - 1] = 0x42;
+    for (const EepromBytes& eeprom : {Settings(), scattered, Erased()}) {
+        const auto meaning = reference::IntelHex(SettingsHexForm(eeprom));
+        ASSERT_TRUE(meaning.has_value());
+        size_t meant = 0;
+        for (size_t k = 0; k < kEepromBytes; ++k) {
+            const int byte = k < meaning->size() ? (*meaning)[k] : -1;
+            EXPECT_EQ(byte, eeprom[k] == 0xFF ? -1 : eeprom[k]) << "at " << k;
+            meant += byte >= 0;
+        }
+        EXPECT_EQ(meant, KeptByteCount(eeprom));
+        EXPECT_LE(meaning->size(), kEepromBytes);
+    }
+    EXPECT_EQ(KeptByteCount(Settings()), 264u);
+}
+
+TEST(CopyFits, OnlyABlankDeviceOrOneHoldingPartOfTheCopy) {
+    const EepromBytes copy = Settings();
+    EepromBytes cutShort = Erased();
+    std::copy(copy.begin(), copy.begin() + 100, cutShort.begin());
+    EepromBytes another = Erased();
+    another[5] = static_cast<uint8_t>(copy[5] ^ 1);
+    EepromBytes extra = copy;
+    extra[0x800] = 0x01;  // a byte the copy does not hold
+    EXPECT_TRUE(CopyFits(Erased(), copy));
+    EXPECT_TRUE(CopyFits(cutShort, copy));
+    EXPECT_TRUE(CopyFits(copy, copy));
+    EXPECT_FALSE(CopyFits(another, copy));
+    EXPECT_FALSE(CopyFits(extra, copy));
+    EXPECT_FALSE(CopyFits(EepromBytes(), copy));
+}
+
+}  // namespace
+}  // namespace zemt
