@@ -1,6 +1,7 @@
 #include "run/interpret_raw_log.h"
 
 #include <cctype>
+#include <optional>
 #include <string>
 
 #include "run/counts.h"
@@ -9,6 +10,8 @@
 namespace zemt {
 
 const Text kVerifyingLine = "Verifying ...";
+const Text kReadingSettingsLine = "Reading the device's settings (4096 bytes):";
+const Text kVerifyingSettingsLine = "Verifying the device's settings ...";
 const Text kConnectionLostLine =
     "The connection to the programmer was lost. avrdude is ending its run; wait for its verdict.";
 
@@ -37,25 +40,59 @@ void FollowProgressLine(std::string_view line, bool resetWhenFull, RunControls& 
     SetBarPosition(controls.bar, resetWhenFull && position > kResetAbove ? 0 : static_cast<int>(position));
 }
 
+// The stage a progress line begins, with its status line; none when it
+// goes on with the stage it is in. A reading line before the write (6.3
+// reads the signature so) is no verification; the settings are written
+// back only after the flash was reported verified.
+std::optional<RunReading::Stage> StageBegun(bool isWriting, bool isReading, const RunReading& reading) {
+    using Stage = RunReading::Stage;
+    if (reading.purpose == RunPurpose::ReadSettings)
+        return isReading && reading.stage == Stage::BeforeWriting ? std::optional(Stage::ReadingSettings)
+                                                                  : std::nullopt;
+    switch (reading.stage) {
+        case Stage::BeforeWriting: return isWriting ? std::optional(Stage::Writing) : std::nullopt;
+        case Stage::Writing: return isReading ? std::optional(Stage::Reading) : std::nullopt;
+        case Stage::Reading:
+            if (isWriting && reading.purpose == RunPurpose::UpdateWithSettings && reading.report.verifiedBytes > 0)
+                return Stage::WritingSettings;
+            return std::nullopt;
+        case Stage::WritingSettings: return isReading ? std::optional(Stage::VerifyingSettings) : std::nullopt;
+        case Stage::ReadingSettings:
+        case Stage::VerifyingSettings: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+Text StageLine(RunReading::Stage stage, const RunReading& reading) {
+    using Stage = RunReading::Stage;
+    switch (stage) {
+        case Stage::Writing: return WritingLine(reading.announcedBytes);
+        case Stage::Reading: return kVerifyingLine;
+        case Stage::ReadingSettings: return kReadingSettingsLine;
+        case Stage::WritingSettings: return WritingSettingsLine(reading.announcedSettingsBytes);
+        case Stage::VerifyingSettings: return kVerifyingSettingsLine;
+        case Stage::BeforeWriting: break;
+    }
+    return {};
+}
+
 // A progress line moves its stage on; a stage's first line adds its status
 // line. Any other line changes nothing. Once a failure has been seen, no new
 // stage begins: avrdude 6.3 and 7.1 go on to verify a write that failed.
 void ReadProgress(std::string_view line, bool failureSeen, RunControls& controls, RunReading& reading) {
     using Stage = RunReading::Stage;
     const bool isWriting = StartsWith(line, kWritingHead), isReading = StartsWith(line, kReadingHead);
-    const bool beginsStage =
-        (isWriting && reading.stage == Stage::BeforeWriting) || (isReading && reading.stage == Stage::Writing);
-    if (failureSeen && beginsStage) return;
-    if (isWriting) {
-        if (reading.stage == Stage::BeforeWriting) controls.statusLog.AppendLine(WritingLine(reading.announcedBytes));
-        if (reading.stage != Stage::Reading) reading.stage = Stage::Writing;
-        FollowProgressLine(line, true, controls);
-    } else if (isReading && reading.stage != Stage::BeforeWriting) {
-        // A reading line before the write (6.3 reads the signature so) is no verification.
-        if (reading.stage == Stage::Writing) controls.statusLog.AppendLine(kVerifyingLine);
-        reading.stage = Stage::Reading;
-        FollowProgressLine(line, false, controls);
+    if (!isWriting && !isReading) return;
+    if (const auto begun = StageBegun(isWriting, isReading, reading)) {
+        if (failureSeen) return;
+        reading.stage = *begun;
+        controls.statusLog.AppendLine(StageLine(*begun, reading));
     }
+    // A write's end leaves the bar at 0 for its verification.
+    const bool inWrite = reading.stage == Stage::Writing || reading.stage == Stage::WritingSettings;
+    const bool inRead = reading.stage == Stage::Reading || reading.stage == Stage::ReadingSettings ||
+                        reading.stage == Stage::VerifyingSettings;
+    if ((isWriting && inWrite) || (isReading && inRead)) FollowProgressLine(line, isWriting, controls);
 }
 
 bool HasAt(std::string_view text, size_t at, std::string_view word) {
@@ -69,7 +106,12 @@ Text WritingLine(long announcedBytes) {
     return "Writing firmware (" + std::to_string(announcedBytes) + " bytes):";
 }
 
-long AnnouncedWriteBytes(std::string_view line) {
+Text WritingSettingsLine(long announcedBytes) {
+    if (announcedBytes < 0) return "Writing the device's settings back ...";
+    return "Writing the device's settings back (" + std::to_string(announcedBytes) + " bytes):";
+}
+
+long AnnouncedWriteBytes(std::string_view line, std::string_view memory) {
     if (StartsWith(line, kWritingHead)) return -1;
     static constexpr std::string_view word = "riting ";  // after a "w" or a "W"
     for (size_t at = line.find(word); at != std::string_view::npos; at = line.find(word, at + 1)) {
@@ -78,12 +120,14 @@ long AnnouncedWriteBytes(std::string_view line) {
         if (at >= 2 && std::isalpha(static_cast<unsigned char>(line[at - 2]))) continue;
         const size_t from = at + word.size();
         size_t end = 0;
-        if (HasAt(line, from, "flash (")) {  // 6.3
-            const long bytes = CountAt(line, from + 7, end);
+        if (HasAt(line, from, memory) && HasAt(line, from + memory.size(), " (")) {  // 6.3
+            const long bytes = CountAt(line, from + memory.size() + 2, end);
             if (bytes >= 0 && HasAt(line, end, " bytes)")) return bytes;
         } else {
             const long bytes = CountAt(line, from, end);  // 7.x, 8.x
-            if (bytes >= 0 && (HasAt(line, end, " bytes flash") || HasAt(line, end, " bytes to flash"))) return bytes;
+            if (bytes < 0) continue;
+            if (HasAt(line, end, " bytes ") && HasAt(line, end + 7, memory)) return bytes;
+            if (HasAt(line, end, " bytes to ") && HasAt(line, end + 10, memory)) return bytes;
         }
     }
     return -1;
@@ -113,6 +157,9 @@ void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& r
                 Text withoutName;
                 const long announced = AnnouncedWriteBytes(WithoutName(line, reading.report.echoedName, withoutName));
                 if (announced >= 0) reading.announcedBytes = announced;
+            } else if (reading.stage == RunReading::Stage::Reading) {
+                const long announced = AnnouncedWriteBytes(line, "eeprom");
+                if (announced >= 0) reading.announcedSettingsBytes = announced;
             }
         }
         ReadProgress(line, failureSeen, controls, reading);
@@ -125,10 +172,12 @@ void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& r
         }
     }
 
-    // A full bar left by an earlier run starts this one at 0; the reading
+    // A full bar left by an earlier run starts this one at 0; a reading
     // stage keeps its full bar.
-    if (reading.stage != RunReading::Stage::Reading && controls.bar.Position() > kResetAbove)
-        SetBarPosition(controls.bar, 0);
+    using Stage = RunReading::Stage;
+    const bool reads = reading.stage == Stage::Reading || reading.stage == Stage::ReadingSettings ||
+                       reading.stage == Stage::VerifyingSettings;
+    if (!reads && controls.bar.Position() > kResetAbove) SetBarPosition(controls.bar, 0);
 }
 
 void FinishReading(const RunLines& lines, RunReading& reading) {

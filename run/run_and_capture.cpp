@@ -193,6 +193,7 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
     const RunLines lines(controls.rawLog);
     RunVerdict verdict(controls.statusLog, controls.bar, services.host, services.programmer);
     RunReading reading;
+    reading.purpose = services.purpose;
     reading.report.echoedName = services.echoedName;
 
     std::vector<Text> arguments = command;
@@ -232,7 +233,7 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
                     " s without output, " + DescribeEnd(status));
         return false;
     }
-    verdict.RunEnded(reading.report, status);
+    verdict.RunEnded(reading.report, status, services.purpose);
     record.Keep(DescribeEnd(status));
     return !verdict.FailureShown();
 }

@@ -12,6 +12,7 @@
 #include "run/run_controls.h"
 #include "run/failure_advice.h"
 #include "run/run_stop.h"
+#include "run/run_verdict.h"
 #include "support/support_log.h"
 
 namespace zemt {
@@ -55,6 +56,8 @@ struct RunServices {
     // The window's closes, which may stop avrdude once its silence has been
     // said; none: nothing stops the run.
     RunStop* stop = nullptr;
+    // What the run is for: its stage lines and its verdict follow it.
+    RunPurpose purpose = RunPurpose::Update;
 };
 
 // command[0] is the program; the parameters follow the command's own

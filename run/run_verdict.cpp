@@ -13,6 +13,13 @@ namespace zemt {
 
 const Text kFailedLine = "Firmware update: Faild!";
 const Text kDoneLine = "Done!";
+const Text kSettingsNotWrittenStep =
+    "Plug the programmer in again if it is out, and run the update again in this window: the updater writes the "
+    "settings it kept back into the device.";
+
+Text SettingsNotWrittenReason(const Text& avrdudeSaid) {
+    return "The firmware is written and verified, but the device's settings were not written back: " + avrdudeSaid;
+}
 
 RunVerdict::RunVerdict(StatusLog& statusLog, ProgressBar& bar, HostSystem host, const ProgrammerReading& programmer)
     : statusLog_(statusLog), bar_(bar), host_(host), programmer_(programmer) {
@@ -25,17 +32,25 @@ void RunVerdict::ToolReportedFailure(const ToolReport& report) {
                 NextStep(report.cause, host_, programmer_));
 }
 
-void RunVerdict::RunEnded(const ToolReport& report, const ExitStatus& status) {
+void RunVerdict::RunEnded(const ToolReport& report, const ExitStatus& status, RunPurpose purpose) {
     if (failureShown_) return;
+    if (purpose == RunPurpose::ReadSettings && status.Succeeded()) return;
     // avrdude exits with 0 also when it wrote nothing (an ELF file without
     // flash data): only its report of a verified flash proves the write.
-    if (status.Succeeded() && report.verifiedBytes > 0) {
+    const bool flashVerified = report.verifiedBytes > 0;
+    const bool settingsVerified = purpose != RunPurpose::UpdateWithSettings || report.eepromVerifiedBytes > 0;
+    if (status.Succeeded() && flashVerified && settingsVerified) {
         statusLog_.AppendLine(kDoneLine);
         bar_.SetPosition(kBarMaximum);
         return;
     }
     Text reason = report.firstErrorLine;
     if (reason.empty() && status.kind == ExitStatus::Kind::Exited && status.code != 0) reason = report.lastWords;
+    if (flashVerified && !settingsVerified) {
+        if (reason.empty()) reason = "avrdude did not report them verified.";
+        ShowFailure(SettingsNotWrittenReason(reason), kSettingsNotWrittenStep);
+        return;
+    }
     if (reason.empty()) reason = PlainFailureReason(status, report.verifiedBytes);
     ShowFailure(reason, NextStep(report.cause, host_, programmer_));
 }
@@ -86,35 +101,36 @@ bool MayHoldErrorOrCause(std::string_view line) {
     return sieve.MayHold(line);
 }
 
-// The number right before " bytes of flash verified", or -1. Horspool's
-// search skips ahead by the byte under the phrase's end: avrdude's lines are
-// mostly blanks and letters that the phrase's end lies far from.
-long VerifiedBytesIn(std::string_view line) {
-    static constexpr std::string_view words = " bytes of flash verified";
+// The counts of "N bytes of flash verified" and "N bytes of eeprom
+// verified" in a line: each left as it is where the line has none.
+// Horspool's search for their common end skips ahead by the byte under it:
+// avrdude's lines are mostly blanks and letters that it lies far from.
+void ReadVerifiedCounts(std::string_view line, long& flash, long& eeprom) {
+    static constexpr std::string_view tail = " verified";
+    static constexpr std::string_view flashWords = " bytes of flash", eepromWords = " bytes of eeprom";
     static constexpr auto skip = [] {
         std::array<unsigned char, 256> table{};
-        table.fill(static_cast<unsigned char>(words.size()));
-        for (size_t k = 0; k + 1 < words.size(); ++k)
-            table[static_cast<unsigned char>(words[k])] = static_cast<unsigned char>(words.size() - 1 - k);
+        table.fill(static_cast<unsigned char>(tail.size()));
+        for (size_t k = 0; k + 1 < tail.size(); ++k)
+            table[static_cast<unsigned char>(tail[k])] = static_cast<unsigned char>(tail.size() - 1 - k);
         return table;
     }();
-    size_t at = std::string_view::npos;
-    for (size_t end = words.size() - 1; end < line.size(); end += skip[static_cast<unsigned char>(line[end])]) {
-        if (line[end] == words.back() && line.substr(end + 1 - words.size(), words.size()) == words) {
-            at = end + 1 - words.size();
-            break;
+    for (size_t end = tail.size() - 1; end < line.size(); end += skip[static_cast<unsigned char>(line[end])]) {
+        if (line[end] != tail.back() || line.substr(end + 1 - tail.size(), tail.size()) != tail) continue;
+        const std::string_view before = line.substr(0, end + 1 - tail.size());
+        if (before.ends_with(flashWords)) {
+            if (const long bytes = CountBefore(line, before.size() - flashWords.size()); bytes >= 0) flash = bytes;
+        } else if (before.ends_with(eepromWords)) {
+            if (const long bytes = CountBefore(line, before.size() - eepromWords.size()); bytes >= 0) eeprom = bytes;
         }
     }
-    if (at == std::string_view::npos) return -1;
-    return CountBefore(line, at);
 }
 
 }  // namespace
 
 void ToolReport::Read(std::string_view line) {
     Text withoutName;
-    if (const long bytes = VerifiedBytesIn(WithoutName(line, echoedName, withoutName)); bytes >= 0)
-        verifiedBytes = bytes;
+    ReadVerifiedCounts(WithoutName(line, echoedName, withoutName), verifiedBytes, eepromVerifiedBytes);
     // avrdude's own messages begin at the line's start; the lines that begin
     // with a blank only go on with one or list the part's details.
     if (line.empty() || line[0] == ' ' || line[0] == '\t') return;

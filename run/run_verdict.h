@@ -14,6 +14,18 @@ namespace zemt {
 extern const Text kFailedLine;  // "Firmware update: Faild!"
 extern const Text kDoneLine;    // "Done!"
 
+// What a run of avrdude is for: its stage lines and its verdict follow it.
+enum class RunPurpose {
+    Update,              // the flash written and verified
+    UpdateWithSettings,  // that, then the device's kept settings written back and verified
+    ReadSettings,        // the high fuse, the lock byte and the EEPROM read; nothing written
+};
+
+// A write-back that failed after a verified flash: the firmware is in, the
+// settings are not.
+extern const Text kSettingsNotWrittenStep;
+Text SettingsNotWrittenReason(const Text& avrdudeSaid);
+
 // What the tool's output said that the verdict rests on, gathered line by
 // line as the output arrives.
 struct ToolReport {
@@ -28,6 +40,8 @@ struct ToolReport {
     // The size of the flash reported as verified ("N bytes of flash
     // verified", also behind a progress bar on the same line); -1 if none.
     long verifiedBytes = -1;
+    // The same for the EEPROM ("N bytes of eeprom verified").
+    long eepromVerifiedBytes = -1;
     // The name of the file avrdude was handed, which it echoes: a count in it
     // ("fw 20480 bytes of flash verified.zemt") is no report of avrdude's.
     Text echoedName;
@@ -51,8 +65,10 @@ public:
     // The tool's output reported a failure while the run goes on.
     void ToolReportedFailure(const ToolReport& report);
     // The run is over. "Done!" needs both a clean exit and the tool's report
-    // of a verified flash of more than 0 bytes; it fills the bar.
-    void RunEnded(const ToolReport& report, const ExitStatus& status);
+    // of a verified flash of more than 0 bytes, and of verified settings
+    // where they were written back; it fills the bar. A run that only reads
+    // says nothing when it succeeded: what it read decides what follows.
+    void RunEnded(const ToolReport& report, const ExitStatus& status, RunPurpose purpose = RunPurpose::Update);
     // The failure line, the reason and the next step, unless a failure was
     // shown already. The bar keeps its place, in the failure colour.
     void ShowFailure(const Text& reason, const Text& nextStep);

@@ -84,11 +84,18 @@ ExitStatus EndOf(const std::string& fixture) {
     return {ExitStatus::Kind::Exited, std::stoi(ReadFixture(fixture + ".exit"))};
 }
 
+// What a recorded run was for, by its name.
+RunPurpose PurposeOf(const std::string& fixture) {
+    if (fixture.find("settings-read") != std::string::npos) return RunPurpose::ReadSettings;
+    if (fixture.find("settings-write") != std::string::npos) return RunPurpose::UpdateWithSettings;
+    return RunPurpose::Update;
+}
+
 Outcome RunChunks(const std::string& fixture, Chunks chunks) {
     testing::RunWindow window;
     testing::FakeLauncher launcher;
     testing::ScriptReads(launcher, std::move(chunks), EndOf(fixture));
-    window.Capture(launcher, {"avrdude"}, {}, NoSupportLog(), HostOf(fixture));
+    window.Capture(launcher, {"avrdude"}, {}, NoSupportLog(), HostOf(fixture), {}, PurposeOf(fixture));
     return {window.status.lines, window.bar.position, window.bar.failed};
 }
 
@@ -102,6 +109,7 @@ struct Expected {
 const Lines kSuccess = {"Writing firmware (20480 bytes):", "Verifying ...", "Done!"};
 const Text kWriting = "Writing firmware (20480 bytes):";
 const Text kVerifying = "Verifying ...";
+const Text kReadingSettings = "Reading the device's settings (4096 bytes):";
 const Text kNoUsbBasp63 =
     "avrdude: error: could not find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' product='USBasp'";
 const Text kNoUsbBasp71 =
@@ -119,6 +127,9 @@ const Text kReadBackWrong =
 const Text kConnectionLost =
     "The connection to the programmer was lost: plug the programmer in again and run the update again. The device "
     "will not start until an update says \"Done!\".";
+const Text kSettingsNotWritten =
+    "Plug the programmer in again if it is out, and run the update again in this window: the updater writes the "
+    "settings it kept back into the device.";
 const Text kRetry =
     "Run the update again. If it fails again, send the newest support log to support (the README tells where it "
     "is).";
@@ -168,6 +179,24 @@ const Expected kFixtures[] = {
     {"7.1-badimage", "7.1-slow",
      Failure({}, "avrdude ihex2b() error: checksum mismatch at line 11 of abcde.zemt", kRetry), 0},
     {"8.2-badimage", "8.2-slow", Failure({}, "Error: checksum mismatch at line 11 of abcde.zemt", kRetry), 0},
+    // The device's settings read before the update: one stage line, no
+    // verdict when it succeeds (what was read decides what follows).
+    {"7.1-settings-read-ok", "7.1-slow", {kReadingSettings}},
+    {"7.1-settings-read-locked", "7.1-slow", {kReadingSettings}},
+    {"7.1-settings-read-unplug", "7.1-slow",
+     Lost({kReadingSettings}, "avrdude usbasp_transmit() error: No such device"), 24},
+    // Written back after the flash; a pull-out then leaves the firmware in and the settings out.
+    {"7.1-settings-write-ok",
+     "7.1-slow",
+     {kWriting, kVerifying, "Writing the device's settings back (264 bytes):", "Verifying the device's settings ...",
+      "Done!"}},
+    {"7.1-settings-write-unplug",
+     "7.1-slow",
+     {kWriting, kVerifying, "Writing the device's settings back (264 bytes):", kLostAtOnce, "Firmware update: Faild!",
+      "The firmware is written and verified, but the device's settings were not written back: avrdude "
+      "usbasp_transmit() error: No such device",
+      kSettingsNotWritten},
+     38},
 };
 
 class FixtureRuns : public ::testing::TestWithParam<Expected> {};
@@ -179,7 +208,8 @@ TEST_P(FixtureRuns, EveryCutGivesTheSameStatusLinesAndBar) {
         const Outcome outcome = RunChunks(e.fixture, cut.apply(output, e.timing));
         EXPECT_EQ(outcome.status, e.status) << e.fixture << ", " << cut.name;
         EXPECT_EQ(outcome.bar, e.bar) << e.fixture << ", " << cut.name;
-        EXPECT_EQ(outcome.barFailed, e.status.back() != "Done!") << e.fixture << ", " << cut.name;
+        const bool failed = e.status.back() != "Done!" && e.status.back() != kReadingSettings;
+        EXPECT_EQ(outcome.barFailed, failed) << e.fixture << ", " << cut.name;
     }
 }
 

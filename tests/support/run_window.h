@@ -14,10 +14,12 @@ struct RunWindow {
 
     // One run of the command; the parameters follow its own arguments.
     void Capture(ChildLauncher& launcher, const std::vector<Text>& command, const std::vector<Text>& parameters = {},
-                 SupportLog& supportLog = NoSupportLog(), HostSystem host = HostSystem::Posix,
-                 const Text& opening = {}) {
-        RunAndCapture(command, parameters, RunControls{log, lineIndex, barField, bar, status}, opening,
-                      RunServices{.launcher = launcher, .pump = pump, .host = host, .supportLog = supportLog});
+                 SupportLog& supportLog = NoSupportLog(), HostSystem host = HostSystem::Posix, const Text& opening = {},
+                 RunPurpose purpose = RunPurpose::Update) {
+        RunAndCapture(
+            command, parameters, RunControls{log, lineIndex, barField, bar, status}, opening,
+            RunServices{
+                .launcher = launcher, .pump = pump, .host = host, .supportLog = supportLog, .purpose = purpose});
     }
 
     RawLog log;
