@@ -21,9 +21,30 @@ Text HandedFileName(const Text& firmwareFileName) {
     return spelt ? firmwareFileName : kPlainHandedName;
 }
 
-std::vector<Text> UpdateCommand(const Text& firmwareFileName) {
-    // "usbasp" in lower case: avrdude 7.3 refuses "USBasp" as ambiguous.
-    return {kAvrdudeProgram, "-v", "-p", "m2560", "-c", "usbasp", "-P", "usb", "-U", "flash:w:" + firmwareFileName};
+const Text kHighFuseFile = "hfuse.bin";
+const Text kLockFile = "lock.bin";
+const Text kEepromFile = "eeprom.bin";
+const Text kSettingsFile = "settings.hex";
+
+namespace {
+
+// "usbasp" in lower case: avrdude 7.3 refuses "USBasp" as ambiguous.
+std::vector<Text> ToThePart() { return {kAvrdudeProgram, "-v", "-p", "m2560", "-c", "usbasp", "-P", "usb"}; }
+
+}  // namespace
+
+std::vector<Text> UpdateCommand(const Text& firmwareFileName, bool writeSettingsBack) {
+    std::vector<Text> command = ToThePart();
+    command.insert(command.end(), {"-U", "flash:w:" + firmwareFileName});
+    if (writeSettingsBack) command.insert(command.end(), {"-U", "eeprom:w:" + kSettingsFile + ":i"});
+    return command;
+}
+
+std::vector<Text> SettingsReadCommand() {
+    std::vector<Text> command = ToThePart();
+    command.insert(command.end(), {"-U", "hfuse:r:" + kHighFuseFile + ":r", "-U", "lock:r:" + kLockFile + ":r", "-U",
+                                   "eeprom:r:" + kEepromFile + ":r"});
+    return command;
 }
 
 }  // namespace zemt

@@ -52,7 +52,8 @@ public:
     void Keep(const Text& outcome) const {
         services_.supportLog.Keep({arguments_, started_, std::chrono::system_clock::now(),
                                    std::chrono::steady_clock::now() - startedSteady_, outcome, services_.firmware,
-                                   StatusLines(), RunOutput{&log_, outputStart_, log_.Size()}, programmerLine_});
+                                   StatusLines(), RunOutput{&log_, outputStart_, log_.Size()}, programmerLine_,
+                                   services_.settingsCopy});
     }
     void KeepNotStarted(const Text& reason) const {
         zemt::KeepNotStarted(services_.supportLog, arguments_, reason, services_.firmware, StatusLines(),

@@ -58,6 +58,8 @@ struct RunServices {
     RunStop* stop = nullptr;
     // What the run is for: its stage lines and its verdict follow it.
     RunPurpose purpose = RunPurpose::Update;
+    // For the record: where the settings read before the update are kept.
+    Text settingsCopy = {};
 };
 
 // command[0] is the program; the parameters follow the command's own

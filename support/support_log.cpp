@@ -29,11 +29,6 @@ Text FileNameFor(std::chrono::system_clock::time_point when) {
     return kFilePrefix + Formatted(when, "%Y%m%d-%H%M%S") + fraction;
 }
 
-bool IsRunFile(const std::filesystem::directory_entry& entry) {
-    const Text name = entry.path().filename().string();
-    return entry.is_regular_file() && name.starts_with(kFilePrefix) && name.ends_with(kFileSuffix);
-}
-
 Text Duration(std::chrono::steady_clock::duration length) {
     const auto milliseconds =
         std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(length).count());
@@ -74,6 +69,7 @@ Text Header(const RunRecord& record, const Text& about) {
         header += "Handed to avrdude: " + OneLine(firmware.handedName) + " (Intel HEX, " +
                   std::to_string(firmware.handedSize) + " bytes, SHA-256 " + firmware.handedSha256 + ")\n";
     if (!record.programmer.empty()) header += "Programmer: " + OneLine(record.programmer) + "\n";
+    if (!record.settingsCopy.empty()) header += "Device's settings kept in: " + OneLine(record.settingsCopy) + "\n";
     header += "Command: " + OneLine(WindowsCommandLine(record.arguments)) + "\n";
     header += "Started: " + IsoUtcTime(record.started) + "\n";
     header += "Finished: " + IsoUtcTime(record.ended) + " (after " + Duration(record.length) + ")\n";
@@ -132,34 +128,75 @@ Text DescribeEnd(const ExitStatus& status) {
     return "end unknown";
 }
 
+namespace {
+
+// A new file for a start: two in one millisecond get a sequence number that keeps their order.
+std::filesystem::path NewFileFor(const std::filesystem::path& folder, const Text& stem, std::string_view suffix) {
+    std::error_code error;
+    std::filesystem::path path;
+    for (int k = 0; k < 100; ++k) {
+        char sequence[8];
+        std::snprintf(sequence, sizeof sequence, "-%02d", k);
+        path = folder / (stem + sequence + Text(suffix));
+        if (!std::filesystem::exists(path, error)) break;
+    }
+    return path;
+}
+
+// Only the newest files of a kind stay: their names sort as their starts.
+void KeepNewest(const std::filesystem::path& folder, std::string_view prefix, std::string_view suffix, size_t count) {
+    std::error_code error;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const Text name = entry.path().filename().string();
+        if (entry.is_regular_file() && name.starts_with(prefix) && name.ends_with(suffix))
+            files.push_back(entry.path());
+    }
+    if (files.size() <= count) return;
+    std::sort(files.begin(), files.end());
+    for (size_t k = 0; k + count < files.size(); ++k) std::filesystem::remove(files[k], error);
+}
+
+constexpr std::string_view kSettingsPrefix = "settings-", kSettingsSuffix = ".hex";
+
+}  // namespace
+
 void FolderSupportLog::Keep(const RunRecord& record) noexcept {
     try {
         std::error_code error;
         std::filesystem::create_directories(folder_, error);
         if (error) return;
-        // Two runs in one millisecond: a sequence number keeps their order.
-        const Text stem = FileNameFor(record.started);
-        std::filesystem::path path;
-        for (int k = 0; k < 100; ++k) {
-            char sequence[8];
-            std::snprintf(sequence, sizeof sequence, "-%02d", k);
-            path = folder_ / (stem + sequence + kFileSuffix);
-            if (!std::filesystem::exists(path, error)) break;
-        }
         {
-            std::ofstream out(path, std::ios::binary);
+            std::ofstream out(NewFileFor(folder_, FileNameFor(record.started), kFileSuffix), std::ios::binary);
             out << Header(record, about_);
             WriteOutput(out, record.output);
             if (!out) return;
         }
-        std::vector<std::filesystem::path> runs;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_, error))
-            if (IsRunFile(entry)) runs.push_back(entry.path());
-        if (runs.size() <= kKeptRuns) return;
-        std::sort(runs.begin(), runs.end());
-        for (size_t k = 0; k + kKeptRuns < runs.size(); ++k) std::filesystem::remove(runs[k], error);
+        KeepNewest(folder_, kFilePrefix, kFileSuffix, kKeptRuns);
     } catch (...) {
         // A log is a help for support, never a reason for a run to change.
+    }
+}
+
+std::optional<Text> FolderSupportLog::KeepSettings(std::chrono::system_clock::time_point started,
+                                                   std::string_view hex) noexcept {
+    try {
+        std::error_code error;
+        std::filesystem::create_directories(folder_, error);
+        if (error) return std::nullopt;
+        const Text stem = Text(kSettingsPrefix) + FileNameFor(started).substr(Text(kFilePrefix).size());
+        const std::filesystem::path path = NewFileFor(folder_, stem, kSettingsSuffix);
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << hex;
+            out.close();
+            if (!out) return std::nullopt;
+        }
+        KeepNewest(folder_, kSettingsPrefix, kSettingsSuffix, kKeptRuns);
+        const std::u8string name = path.u8string();  // Text is UTF-8 on every system
+        return Text(name.begin(), name.end());
+    } catch (...) {
+        return std::nullopt;
     }
 }
 
@@ -174,7 +211,7 @@ SupportLog& NoSupportLog() {
 void KeepNotStarted(SupportLog& log, const std::vector<Text>& arguments, const Text& reason,
                     const FirmwareFacts& firmware, const std::vector<Text>& statusLines, const Text& programmer) {
     const auto now = std::chrono::system_clock::now();
-    log.Keep({arguments, now, now, {}, "not started: " + reason, firmware, statusLines, {}, programmer});
+    log.Keep({arguments, now, now, {}, "not started: " + reason, firmware, statusLines, {}, programmer, {}});
 }
 
 }  // namespace zemt

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -57,6 +58,7 @@ struct RunRecord {
     std::vector<Text> statusLines;                 // the run's lines, as the window showed them
     RunOutput output;                              // the run's raw output, byte for byte
     Text programmer;                               // the programmer watch's line at the click; empty: none
+    Text settingsCopy;  // where the device's settings read before this update are kept, with their SHA-256
 };
 
 // How a run ended, for its record.
@@ -73,6 +75,14 @@ public:
     // Never throws, and never says a word: a log that cannot be written is
     // skipped, and the run and its verdict stay as they are.
     virtual void Keep(const RunRecord& record) noexcept = 0;
+    // Keeps a copy of the device's settings as read at an update's start, in
+    // Intel HEX; its full path, or none where no copy could be kept.
+    virtual std::optional<Text> KeepSettings(std::chrono::system_clock::time_point started,
+                                             std::string_view hex) noexcept {
+        (void)started;
+        (void)hex;
+        return std::nullopt;
+    }
 };
 
 // Where no support log is kept: every record is let go.
@@ -85,7 +95,8 @@ void KeepNotStarted(SupportLog& log, const std::vector<Text>& arguments, const T
 
 // One file per run in a folder, made when first needed, named after the
 // run's start in UTC so that the names sort in run order in every time zone;
-// only the newest files are kept. Each file holds a header, a blank line,
+// only the newest files are kept. So are the settings' copies, one a file
+// ("settings-<start>.hex"), the newest kKeptRuns of them. Each file holds a header, a blank line,
 // then the output exactly as avrdude printed it: all of it up to
 // kKeptOutput, else its first and last halves of that with a line between
 // them that says how many bytes were left out.
@@ -96,6 +107,8 @@ public:
     // about: the updater's version and the system it runs on, for every record.
     FolderSupportLog(std::filesystem::path folder, Text about) : folder_(std::move(folder)), about_(std::move(about)) {}
     void Keep(const RunRecord& record) noexcept override;
+    std::optional<Text> KeepSettings(std::chrono::system_clock::time_point started,
+                                     std::string_view hex) noexcept override;
     const std::filesystem::path& Folder() const { return folder_; }
 
 private:

@@ -38,3 +38,23 @@ TEST(HandedFileName, KeepsANameEveryAvrdudeReadsAndReplacesAnyOther) {
 
 }  // namespace
 }  // namespace zemt
+
+namespace zemt {
+namespace {
+
+// Each argument whole, the file names relative to the hand-over folder.
+TEST(AvrdudeCommands, ReadTheSettingsThenWriteTheFlashAndTheSettingsBack) {
+    const std::vector<Text> part = {"avrdude", "-v", "-p", "m2560", "-c", "usbasp", "-P", "usb"};
+    const auto with = [&](std::vector<Text> operations) {
+        std::vector<Text> command = part;
+        command.insert(command.end(), operations.begin(), operations.end());
+        return command;
+    };
+    EXPECT_EQ(SettingsReadCommand(),
+              with({"-U", "hfuse:r:hfuse.bin:r", "-U", "lock:r:lock.bin:r", "-U", "eeprom:r:eeprom.bin:r"}));
+    EXPECT_EQ(UpdateCommand("a b.zemt"), with({"-U", "flash:w:a b.zemt"}));
+    EXPECT_EQ(UpdateCommand("a b.zemt", true), with({"-U", "flash:w:a b.zemt", "-U", "eeprom:w:settings.hex:i"}));
+}
+
+}  // namespace
+}  // namespace zemt

@@ -173,6 +173,38 @@ TEST(SupportLog, KeepsTheNewestTwentyRuns) {
         EXPECT_EQ(OutputOf(ReadAll(files[k + 1])), "run " + std::to_string(k + 6) + "\n") << k;
 }
 
+// The settings' copies sit beside the runs, named by their update's start
+// in UTC; the newest twenty of them stay, and no run is pruned for them.
+// A run's header names its copy.
+TEST(SupportLog, KeepsTheNewestTwentySettingsCopiesBesideTheRuns) {
+    TemporaryFolder folder;
+    FolderSupportLog supportLog(folder.Path(), kAbout);
+    const auto start = std::chrono::system_clock::from_time_t(1798761600);  // 2027-01-01T00:00:00Z
+    supportLog.Keep(Record(start, "exit status 0"));
+    std::optional<Text> last;
+    for (int k = 0; k < 23; ++k)
+        last = supportLog.KeepSettings(start + std::chrono::seconds(k), ":00000001FF\n" + std::to_string(k));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(fs::path(*last).filename(), "settings-20270101-000022-000Z-00.hex");
+    const auto files = RunFiles(folder.Path());
+    ASSERT_EQ(files.size(), FolderSupportLog::kKeptRuns + 1);
+    EXPECT_EQ(files.front().filename().string().substr(0, 4), "run-");
+    EXPECT_EQ(ReadAll(files[1]), ":00000001FF\n3");  // the oldest three went
+    EXPECT_EQ(ReadAll(files.back()), ":00000001FF\n22");
+
+    RunRecord record = Record(start, "exit status 0");
+    record.settingsCopy = *last + " (SHA-256 ab12)";
+    supportLog.Keep(record);
+    bool named = false;
+    for (const auto& file : RunFiles(folder.Path()))
+        named =
+            named || ReadAll(file).find("\nDevice's settings kept in: " + *last + " (SHA-256 ab12)\n") != Text::npos;
+    EXPECT_TRUE(named);
+
+    FolderSupportLog unwritable(fs::path(*last) / "below", kAbout);  // under a file
+    EXPECT_EQ(unwritable.KeepSettings(start, ":00000001FF\n"), std::nullopt);
+}
+
 // Output of any size costs a log file of 8 MiB at the most: the first and
 // the last 4 MiB, byte for byte, and a line between that counts what is left
 // out. Up to the limit, all of it.
