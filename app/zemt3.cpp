@@ -209,47 +209,34 @@ void TForm1::Button1Click() {
     memo.AppendLine(kStartUpdatingLine);
     const Text fileName = FirmwareFileName();
     const Text handedName = HandedFileName(fileName);
-    const std::vector<Text> command = UpdateCommand(handedName);
 
     FirmwareFacts firmware;
     Refused refusal;
     const auto handover = PrepareImage(fileName, handedName, firmware, refusal);
     if (!handover) {
         RunVerdict(memo, progress_, services_.host).ShowFailure(refusal.reason, refusal.nextStep);
-        KeepNotStarted(services_.supportLog, command, refusal.reason, firmware, memo.Lines(), watch_.Last().line);
+        KeepNotStarted(services_.supportLog, UpdateCommand(handedName), refusal.reason, firmware, memo.Lines(),
+                       watch_.Last().line);
         ShowEnd(false);
         return;
     }
-    const bool done = RunUpdate(command, handover->Path(), handedName, firmware, memo);
+    const bool done = RunUpdate(*handover, handedName, firmware, memo);
     ShowEnd(done);
     AnswerHeldClose(done);
 }
 
-// The run itself, with the window's closes and ending held off and the
-// button off; an error of the updater ends the run, and is shown after it.
-bool TForm1::RunUpdate(const std::vector<Text>& command, const Text& folder, const Text& handedName,
-                       const FirmwareFacts& firmware, RecordedStatusLog& memo) {
+// The update's two runs, with the window's closes and ending held off and
+// the button off throughout; an error of the updater ends the update, and
+// is shown after it.
+bool TForm1::RunUpdate(HandoverFolder& handover, const Text& handedName, const FirmwareFacts& firmware,
+                       RecordedStatusLog& memo) {
     const ButtonOffDuringRun buttonOff(controls_.button1);
     bool done = false;
     {
         const EndingHeldOff held(running_, frontEnd_.window);
         progress_.Started();
         try {
-            done = RunAndCapture(command, {},
-                                 RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, progress_, memo},
-                                 Text(),
-                                 RunServices{.launcher = services_.launcher,
-                                             .pump = frontEnd_.pump,
-                                             .wait = frontEnd_.wait,
-                                             .host = services_.host,
-                                             .supportLog = services_.supportLog,
-                                             .programmer = watch_.Last(),
-                                             .firmware = firmware,
-                                             .statusLines = &memo.Lines(),
-                                             .workingFolder = folder,
-                                             .echoedName = handedName,
-                                             .now = services_.clock,
-                                             .stop = &stop_});
+            done = ReadThenFlash(handover, handedName, firmware, memo);
         } catch (...) {
             try {
                 frontEnd_.pump.ProcessMessages();
@@ -268,6 +255,49 @@ bool TForm1::RunUpdate(const std::vector<Text>& command, const Text& folder, con
     // run, not to the next click.
     SayProgrammer();
     return done;
+}
+
+// avrdude reads the device's settings, which decide whether the flash run
+// writes them back; nothing is written before that read has succeeded.
+bool TForm1::ReadThenFlash(HandoverFolder& handover, const Text& handedName, const FirmwareFacts& firmware,
+                           RecordedStatusLog& memo) {
+    const auto started = std::chrono::system_clock::now();
+    if (!RunAvrdude(SettingsReadCommand(), handover.Path(), {}, firmware, memo, RunPurpose::ReadSettings, {}))
+        return false;  // its verdict says that nothing was written
+    SettingsKeeper::Refusal refusal;
+    const auto plan = settings_.Decide(handover, started, services_.supportLog, services_.host, memo, refusal);
+    if (!plan) {
+        RunVerdict verdict(memo, progress_, services_.host);
+        verdict.BeforeAnyWrite();
+        verdict.ShowFailure(refusal.reason, refusal.nextStep);
+        return false;
+    }
+    const bool done =
+        RunAvrdude(UpdateCommand(handedName, plan->writeBack), handover.Path(), handedName, firmware, memo,
+                   plan->writeBack ? RunPurpose::UpdateWithSettings : RunPurpose::Update, plan->copy);
+    settings_.UpdateEnded(*plan, done);
+    return done;
+}
+
+bool TForm1::RunAvrdude(const std::vector<Text>& command, const Text& folder, const Text& echoedName,
+                        const FirmwareFacts& firmware, RecordedStatusLog& memo, RunPurpose purpose,
+                        const Text& settingsCopy) {
+    return RunAndCapture(command, {},
+                         RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, progress_, memo}, Text(),
+                         RunServices{.launcher = services_.launcher,
+                                     .pump = frontEnd_.pump,
+                                     .wait = frontEnd_.wait,
+                                     .host = services_.host,
+                                     .supportLog = services_.supportLog,
+                                     .programmer = watch_.Last(),
+                                     .firmware = firmware,
+                                     .statusLines = &memo.Lines(),
+                                     .workingFolder = folder,
+                                     .echoedName = echoedName,
+                                     .now = services_.clock,
+                                     .stop = &stop_,
+                                     .purpose = purpose,
+                                     .settingsCopy = settingsCopy});
 }
 
 void TForm1::ShowEnd(bool done) {

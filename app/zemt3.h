@@ -6,10 +6,12 @@
 
 #include "app/form_parts.h"
 #include "app/recorded_status_log.h"
+#include "app/settings_keeper.h"
 #include "app/shown_progress.h"
 #include "firmware/firmware_file.h"
 #include "programmer/programmer_watch.h"
 #include "run/run_stop.h"
+#include "run/run_verdict.h"
 
 namespace zemt {
 
@@ -68,9 +70,15 @@ private:
     // The image read, checked and written for avrdude; or null and the refusal.
     std::unique_ptr<HandoverFolder> PrepareImage(const Text& fileName, const Text& handedName, FirmwareFacts& firmware,
                                                  Refused& refusal) const;
-    // The run of avrdude on the image prepared; true for "Done!".
-    bool RunUpdate(const std::vector<Text>& command, const Text& folder, const Text& handedName,
-                   const FirmwareFacts& firmware, RecordedStatusLog& memo);
+    // The update of the image prepared, the device's settings kept; true for "Done!".
+    bool RunUpdate(HandoverFolder& handover, const Text& handedName, const FirmwareFacts& firmware,
+                   RecordedStatusLog& memo);
+    bool ReadThenFlash(HandoverFolder& handover, const Text& handedName, const FirmwareFacts& firmware,
+                       RecordedStatusLog& memo);
+    // One run of avrdude in the hand-over folder; false when it failed.
+    bool RunAvrdude(const std::vector<Text>& command, const Text& folder, const Text& echoedName,
+                    const FirmwareFacts& firmware, RecordedStatusLog& memo, RunPurpose purpose,
+                    const Text& settingsCopy);
 
     FormControls controls_;
     FormServices services_;
@@ -78,6 +86,7 @@ private:
     ShownProgress progress_;
     ProgrammerWatch watch_;  // the bar, followed by the taskbar or dock
     RunStop stop_;           // what a close during a run may do
+    SettingsKeeper settings_;
     bool running_ = false;
     bool closeRequested_ = false;
     bool endRequested_ = false;

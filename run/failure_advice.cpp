@@ -63,7 +63,7 @@ FailureCause FailureCauseOf(std::string_view line) {
     return FailureCause::Unknown;
 }
 
-Text NextStep(FailureCause cause, HostSystem host, const ProgrammerReading& programmer) {
+Text NextStep(FailureCause cause, HostSystem host, const ProgrammerReading& programmer, bool beforeAnyWrite) {
     const bool aboutTheProgrammer = cause == FailureCause::ProgrammerNotFound || cause == FailureCause::NoPermission;
     if (aboutTheProgrammer && IsPreciseAboutTheProgrammer(programmer)) return programmer.line;
     switch (cause) {
@@ -87,6 +87,9 @@ Text NextStep(FailureCause cause, HostSystem host, const ProgrammerReading& prog
             return "The firmware did not read back as written: run the update again, and do not use the device "
                    "until it says \"Done!\".";
         case FailureCause::ConnectionLost:
+            if (beforeAnyWrite)
+                return "The connection to the programmer was lost: plug the programmer in again and run the update "
+                       "again.";
             return "The connection to the programmer was lost: plug the programmer in again and run the update "
                    "again. The device will not start until an update says \"Done!\".";
         case FailureCause::Unknown: break;

@@ -28,8 +28,10 @@ void AddCausePairs(PairSieve& sieve);
 
 // The line after the reason: what to do next, in plain words. Where the
 // programmer was not found or may not be used, and the programmer watch
-// knows more, its line.
-Text NextStep(FailureCause cause, HostSystem host, const ProgrammerReading& programmer = kNoProgrammerReading);
+// knows more, its line. Before anything was written (the settings' read)
+// the device still starts: no step says otherwise.
+Text NextStep(FailureCause cause, HostSystem host, const ProgrammerReading& programmer = kNoProgrammerReading,
+              bool beforeAnyWrite = false);
 
 // Before avrdude started, nothing touched the device.
 extern const Text kNothingWrittenLine;  // "Nothing was written: the device still holds its old firmware."

@@ -1,5 +1,6 @@
 #include "run/interpret_raw_log.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
@@ -21,7 +22,6 @@ namespace {
 constexpr long kErrorLine = 9;
 constexpr std::string_view kErrorWords = "avrdude: error";
 constexpr int kPercentPerMark = 2;
-constexpr int kResetAbove = 98;
 
 // The marks right after the head. Only they count: a bar that an error cut
 // short ("###-----" or "###avrdude: error") shows how far the stage got.
@@ -31,13 +31,35 @@ long MarksOf(std::string_view line) {
     return marks;
 }
 
-// The bar field shows the line after its head; the bar counts its marks.
-// The write's end leaves the bar at 0 for the reading stage.
-void FollowProgressLine(std::string_view line, bool resetWhenFull, RunControls& controls) {
+// The share of the whole update's bar that each stage fills, in the order
+// the stages come: the settings' read, the flash's write and verification,
+// then the settings' write and verification where they are written back.
+// The bar so fills once, from 0 to 100, and never goes back.
+struct BarShare {
+    int from, to;
+};
+BarShare ShareOf(RunReading::Stage stage, RunPurpose purpose) {
+    using Stage = RunReading::Stage;
+    const bool withSettings = purpose == RunPurpose::UpdateWithSettings;
+    switch (stage) {
+        case Stage::ReadingSettings: return {0, 5};
+        case Stage::Writing: return {5, withSettings ? 50 : 55};
+        case Stage::Reading: return {withSettings ? 50 : 55, withSettings ? 85 : 100};
+        case Stage::WritingSettings: return {85, 97};
+        case Stage::VerifyingSettings: return {97, 100};
+        case Stage::BeforeWriting: break;
+    }
+    return {0, 0};
+}
+
+// The bar field shows the line after its head; the bar counts its marks,
+// within its stage's share of the whole update.
+void FollowProgressLine(std::string_view line, const RunReading& reading, RunControls& controls) {
     const long length = static_cast<long>(line.size());
     controls.barField.SetText(Copy(Text(line), kProgressHeadLength + 1, length));
-    const long position = MarksOf(line) * kPercentPerMark;
-    SetBarPosition(controls.bar, resetWhenFull && position > kResetAbove ? 0 : static_cast<int>(position));
+    const long percent = std::min<long>(MarksOf(line) * kPercentPerMark, 100);
+    const BarShare share = ShareOf(reading.stage, reading.purpose);
+    SetBarPosition(controls.bar, static_cast<int>(share.from + percent * (share.to - share.from) / 100));
 }
 
 // The stage a progress line begins, with its status line; none when it
@@ -88,11 +110,10 @@ void ReadProgress(std::string_view line, bool failureSeen, RunControls& controls
         reading.stage = *begun;
         controls.statusLog.AppendLine(StageLine(*begun, reading));
     }
-    // A write's end leaves the bar at 0 for its verification.
     const bool inWrite = reading.stage == Stage::Writing || reading.stage == Stage::WritingSettings;
     const bool inRead = reading.stage == Stage::Reading || reading.stage == Stage::ReadingSettings ||
                         reading.stage == Stage::VerifyingSettings;
-    if ((isWriting && inWrite) || (isReading && inRead)) FollowProgressLine(line, isWriting, controls);
+    if ((isWriting && inWrite) || (isReading && inRead)) FollowProgressLine(line, reading, controls);
 }
 
 bool HasAt(std::string_view text, size_t at, std::string_view word) {
@@ -171,13 +192,6 @@ void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& r
             controls.statusLog.AppendLine(kConnectionLostLine);
         }
     }
-
-    // A full bar left by an earlier run starts this one at 0; a reading
-    // stage keeps its full bar.
-    using Stage = RunReading::Stage;
-    const bool reads = reading.stage == Stage::Reading || reading.stage == Stage::ReadingSettings ||
-                       reading.stage == Stage::VerifyingSettings;
-    if (!reads && controls.bar.Position() > kResetAbove) SetBarPosition(controls.bar, 0);
 }
 
 void FinishReading(const RunLines& lines, RunReading& reading) {

@@ -193,6 +193,7 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
     controls.rawLog.Append(openingText);
     const RunLines lines(controls.rawLog);
     RunVerdict verdict(controls.statusLog, controls.bar, services.host, services.programmer);
+    if (services.purpose == RunPurpose::ReadSettings) verdict.BeforeAnyWrite();
     RunReading reading;
     reading.purpose = services.purpose;
     reading.report.echoedName = services.echoedName;

@@ -29,7 +29,7 @@ RunVerdict::RunVerdict(StatusLog& statusLog, ProgressBar& bar, HostSystem host, 
 void RunVerdict::ToolReportedFailure(const ToolReport& report) {
     if (failureShown_) return;
     ShowFailure(report.firstErrorLine.empty() ? Text("avrdude reported an error.") : report.firstErrorLine,
-                NextStep(report.cause, host_, programmer_));
+                NextStep(report.cause, host_, programmer_, beforeAnyWrite_));
 }
 
 void RunVerdict::RunEnded(const ToolReport& report, const ExitStatus& status, RunPurpose purpose) {
@@ -52,7 +52,7 @@ void RunVerdict::RunEnded(const ToolReport& report, const ExitStatus& status, Ru
         return;
     }
     if (reason.empty()) reason = PlainFailureReason(status, report.verifiedBytes);
-    ShowFailure(reason, NextStep(report.cause, host_, programmer_));
+    ShowFailure(reason, NextStep(report.cause, host_, programmer_, beforeAnyWrite_));
 }
 
 void RunVerdict::ShowFailure(const Text& reason, const Text& nextStep) {
@@ -61,6 +61,7 @@ void RunVerdict::ShowFailure(const Text& reason, const Text& nextStep) {
     statusLog_.AppendLine(kFailedLine);
     statusLog_.AppendLine(reason);
     statusLog_.AppendLine(nextStep);
+    if (beforeAnyWrite_ && !nextStep.starts_with("Nothing was written")) statusLog_.AppendLine(kNothingWrittenLine);
     bar_.SetFailed(true);
 }
 

@@ -73,6 +73,9 @@ public:
     // shown already. The bar keeps its place, in the failure colour.
     void ShowFailure(const Text& reason, const Text& nextStep);
     bool FailureShown() const { return failureShown_; }
+    // A run before anything was written (the settings' read): a failure
+    // says so after its next step, unless the step says it already.
+    void BeforeAnyWrite() { beforeAnyWrite_ = true; }
 
 private:
     StatusLog& statusLog_;
@@ -80,6 +83,7 @@ private:
     HostSystem host_;
     const ProgrammerReading& programmer_;
     bool failureShown_ = false;
+    bool beforeAnyWrite_ = false;
 };
 
 // Whether a line of avrdude's is one that its last words pass over.

@@ -166,25 +166,31 @@ const Expected kFixtures[] = {
     {"7.1-windows-nodevice", "7.1-windows-nodevice", Failure({}, kNoUsbBasp71, kNotFoundOnWindows), 0},
     {"7.1-windows-verifyfail", "7.1-windows-verifyfail",
      Failure({kWriting, kVerifying}, "avrdude do_op() error: verification mismatch", kReadBackWrong)},
-    // Pulled out after 30 of 80 pages: the bar stays where the write stopped,
-    // and 7.1's read-back after it is no verification.
-    {"7.1-unplug", "7.1-slow", Lost({kWriting}, "avrdude usbasp_transmit() error: No such device"), 36},
-    {"8.2-unplug", "8.2-slow", Lost({kWriting}, "OS error: No such device or address"), 36},
+    // Pulled out after 30 of 80 pages: the bar stays where the write stopped
+    // (36 % of its share, 5 to 55), and 7.1's read-back after it is no verification.
+    {"7.1-unplug", "7.1-slow", Lost({kWriting}, "avrdude usbasp_transmit() error: No such device"), 23},
+    {"8.2-unplug", "8.2-slow", Lost({kWriting}, "OS error: No such device or address"), 23},
     // 6.3 glues its error onto the bar: read whole or mark by mark, the write began and stopped at 36 %.
-    {"6.3-unplug", "6.3-slow", Lost({kWriting}, "avrdude: error: usbasp_transmit: No such device"), 36},
+    {"6.3-unplug", "6.3-slow", Lost({kWriting}, "avrdude: error: usbasp_transmit: No such device"), 23},
+    // Pulled out at 6 % of the verification (its share 55 to 100).
     {"7.1-unplug-verify", "7.1-slow", Lost({kWriting, kVerifying}, "avrdude usbasp_transmit() error: No such device"),
-     6},
-    {"8.2-unplug-verify", "8.2-slow", Lost({kWriting, kVerifying}, "OS error: No such device or address"), 6},
+     57},
+    {"8.2-unplug-verify", "8.2-slow", Lost({kWriting, kVerifying}, "OS error: No such device or address"), 57},
     // The image is refused before avrdude starts; should an avrdude see it, its words are the reason.
     {"7.1-badimage", "7.1-slow",
      Failure({}, "avrdude ihex2b() error: checksum mismatch at line 11 of abcde.zemt", kRetry), 0},
     {"8.2-badimage", "8.2-slow", Failure({}, "Error: checksum mismatch at line 11 of abcde.zemt", kRetry), 0},
     // The device's settings read before the update: one stage line, no
     // verdict when it succeeds (what was read decides what follows).
-    {"7.1-settings-read-ok", "7.1-slow", {kReadingSettings}},
-    {"7.1-settings-read-locked", "7.1-slow", {kReadingSettings}},
-    {"7.1-settings-read-unplug", "7.1-slow",
-     Lost({kReadingSettings}, "avrdude usbasp_transmit() error: No such device"), 24},
+    // Its share of the bar is 0 to 5: pulled out at 24 %, it stops at 1.
+    {"7.1-settings-read-ok", "7.1-slow", {kReadingSettings}, 5},
+    {"7.1-settings-read-locked", "7.1-slow", {kReadingSettings}, 5},
+    {"7.1-settings-read-unplug",
+     "7.1-slow",
+     {kReadingSettings, kLostAtOnce, "Firmware update: Faild!", "avrdude usbasp_transmit() error: No such device",
+      "The connection to the programmer was lost: plug the programmer in again and run the update again.",
+      "Nothing was written: the device still holds its old firmware."},
+     1},
     // Written back after the flash; a pull-out then leaves the firmware in and the settings out.
     {"7.1-settings-write-ok",
      "7.1-slow",
@@ -196,7 +202,7 @@ const Expected kFixtures[] = {
       "The firmware is written and verified, but the device's settings were not written back: avrdude "
       "usbasp_transmit() error: No such device",
       kSettingsNotWritten},
-     38},
+     89},  // 38 % of the settings' write, whose share is 85 to 97
 };
 
 class FixtureRuns : public ::testing::TestWithParam<Expected> {};
@@ -222,9 +228,15 @@ INSTANTIATE_TEST_SUITE_P(EveryVersion, FixtureRuns, ::testing::ValuesIn(kFixture
                              return name;
                          });
 
-// The bar climbs through each stage: the writing stage ends at 0, then the
-// reading stage fills it.
+// The bar climbs mark by mark through the write's share of it (5 to 55),
+// then through the verification's (55 to 100): it never goes back.
 TEST(FixtureBar, FollowsEachStageMarkByMark) {
+    std::vector<int> expected{0};
+    const auto add = [&](int position) {
+        if (expected.back() != position) expected.push_back(position);
+    };
+    for (int percent = 0; percent <= 100; percent += 2) add(5 + percent / 2);
+    for (int percent = 2; percent <= 100; percent += 2) add(55 + percent * 45 / 100);
     for (const char* fixture : {"6.3-ok", "7.1-ok", "8.2-ok"}) {
         testing::RunWindow window;
         testing::FakeLauncher launcher;
@@ -235,16 +247,33 @@ TEST(FixtureBar, FollowsEachStageMarkByMark) {
             if (positions.empty() || positions.back() != bar.position) positions.push_back(bar.position);
         };
         window.Capture(launcher, {"avrdude"});
-        // 0, then 2, 4, ... 100 while writing (100 passes at once to 0), then 2 ... 100 again.
-        std::vector<int> expected{0};
-        for (int stage = 0; stage < 2; ++stage)
-            for (int p = 2; p <= (stage == 0 ? 98 : 100); p += 2) expected.push_back(p);
-        expected.insert(expected.begin() + 50, 0);
-        EXPECT_EQ(std::vector<int>(positions.begin(), positions.begin() + std::min(positions.size(), expected.size())),
-                  expected)
-            << fixture;
+        EXPECT_EQ(positions, expected) << fixture;
         EXPECT_EQ(bar.position, 100) << fixture;
     }
+}
+
+// A whole update that keeps the settings, its two runs in one window: the
+// bar fills once, from 0 to 100, through the settings' read, the flash's
+// write and verification, and the settings' write and verification.
+TEST(FixtureBar, AWholeUpdateWithItsSettingsFillsTheBarOnce) {
+    testing::RunWindow window;
+    std::vector<int> positions{0};
+    window.pump.onPump = [&] {
+        if (positions.back() != window.bar.position) positions.push_back(window.bar.position);
+    };
+    for (const auto& [fixture, purpose] : {std::pair{"7.1-settings-read-ok", RunPurpose::ReadSettings},
+                                           std::pair{"7.1-settings-write-ok", RunPurpose::UpdateWithSettings}}) {
+        testing::FakeLauncher launcher;
+        testing::ScriptReads(launcher, CutEvery(ReadFixture(std::string(fixture) + ".txt"), 1));
+        window.Capture(launcher, {"avrdude"}, {}, NoSupportLog(), HostSystem::Posix, {}, purpose);
+    }
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << ::testing::PrintToString(positions);
+    for (const int share : {5, 50, 85, 97, 100})  // each stage's end
+        EXPECT_NE(std::find(positions.begin(), positions.end(), share), positions.end()) << share;
+    EXPECT_GT(positions.size(), 80u);  // mark by mark, not stage by stage
+    EXPECT_EQ(window.status.lines,
+              (Lines{kReadingSettings, kWriting, kVerifying, "Writing the device's settings back (264 bytes):",
+                     "Verifying the device's settings ...", "Done!"}));
 }
 
 // Several runs in one window: each run reads its own output only.
@@ -296,8 +325,8 @@ TEST(FixtureSequences, ALineTheLastRunLeftUnfinishedIsNotTheNextRunsFirst) {
         int bar;  // where the stopped run left it
     };
     const Stopped stoppedRuns[] = {
-        {"before the first mark", ok.substr(0, writing + 10), 0},
-        {"after ten marks", ok.substr(0, writing + 20), 20},
+        {"before the first mark", ok.substr(0, writing + 10), 5},
+        {"after ten marks", ok.substr(0, writing + 20), 15},
         {"in a line that is no progress line", ok.substr(0, ok.find("avrdude: writing") + 9), 0},
         {"after a CR", ok.substr(0, writing) + "\r", 0},
     };

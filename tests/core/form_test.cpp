@@ -11,6 +11,10 @@
 #include "app/application_title.h"
 #include "app/zemt3.h"
 #include "common/sha256.h"
+#include "app/settings_keeper.h"
+#include "run/failure_advice.h"
+#include "run/interpret_raw_log.h"
+#include "settings/device_settings.h"
 #include "run/avrdude_command.h"
 #include "fakes.h"
 #include "run_window.h"
@@ -56,7 +60,12 @@ struct Errors : ErrorBox {
 // Records what the window keeps for support.
 struct KeptRuns : SupportLog {
     void Keep(const RunRecord& record) noexcept override { records.push_back(record); }
+    std::optional<Text> KeepSettings(std::chrono::system_clock::time_point, std::string_view hex) noexcept override {
+        settings.emplace_back(hex);
+        return "/home/riro/.local/state/settings-" + std::to_string(settings.size()) + ".hex";
+    }
     std::vector<RunRecord> records;
+    std::vector<Text> settings;
 };
 
 template <typename List = testing::FakeFirmwareList>
@@ -144,17 +153,17 @@ TEST(TForm1, TheFileFlashedIsTheFileListed) {
         FormFixture f({c.name});
         f.form.OnCreate();
         f.form.OnButton1Click();
-        ASSERT_EQ(f.launcher.started.size(), 1u) << c.name;
+        ASSERT_EQ(f.launcher.FlashRuns().size(), 1u) << c.name;
         const std::vector<Text> expected = {"avrdude", "-v", "-p",  "m2560", "-c",
                                             "usbasp",  "-P", "usb", "-U",    "flash:w:" + c.handed};
-        EXPECT_EQ(f.launcher.started.back(), expected);
+        EXPECT_EQ(f.launcher.FlashRuns().back(), expected);
         ASSERT_EQ(f.handover.made.size(), 1u) << c.name;
         EXPECT_EQ(f.handover.made[0].name, c.handed) << c.name;
         EXPECT_EQ(f.handover.made[0].bytes, oneForm) << c.name;
         EXPECT_TRUE(f.handover.made[0].removed) << c.name;
         EXPECT_EQ(f.launcher.startedIn.back(), "/run/handover-0") << c.name;
-        EXPECT_EQ(f.memo.lines,
-                  (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Done!"}));
+        EXPECT_EQ(f.memo.lines, (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
+                                                   kReadingSettingsLine, "Done!"}));
     }
 }
 
@@ -292,8 +301,8 @@ TEST(TForm1, TheFileOpenedIsTheFileChosen) {
         EXPECT_EQ(f.edit5.text, ItemVersion(f.list.SelectedText())) << label;
         EXPECT_EQ(f.memo.lines, c.said.empty() ? std::vector<Text>{} : std::vector<Text>{c.said}) << label;
         f.form.OnButton1Click();
-        ASSERT_EQ(f.launcher.started.size(), 1u) << label;
-        EXPECT_EQ(f.launcher.started[0], UpdateCommand(HandedFileName(c.chosen))) << label;
+        ASSERT_EQ(f.launcher.FlashRuns().size(), 1u) << label;
+        EXPECT_EQ(f.launcher.FlashRuns()[0], UpdateCommand(HandedFileName(c.chosen))) << label;
     }
 }
 
@@ -349,7 +358,7 @@ TEST(TForm1, ASilentAvrdudeIsStoppedByASecondCloseAfterTheSilenceLine) {
         std::vector<Text>(start, f.memo.lines.end()),
         (std::vector<Text>{kDoNotDisconnectLine, kStartUpdatingLine,
                            kClosesAfterTheUpdateLine,  // before any output: held
-                           SilenceLine(kSilenceLimit), kCloseAgainLine, "Firmware update: Faild!",
+                           kReadingSettingsLine, SilenceLine(kSilenceLimit), kCloseAgainLine, "Firmware update: Faild!",
                            "avrdude printed nothing for 90 s and was stopped.",  // three silent cycles
                            "Unplug the programmer, plug it in again, and run the update again.", kStayedOpenLine}));
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "end asked"), 1);
@@ -357,8 +366,8 @@ TEST(TForm1, ASilentAvrdudeIsStoppedByASecondCloseAfterTheSilenceLine) {
     EXPECT_EQ(f.window.closes, 0);
     EXPECT_TRUE(f.bar.failed);
     EXPECT_EQ(f.indicator.calls.back().rfind("failed at", 0), 0u);
-    ASSERT_EQ(kept.records.size(), 1u);
-    EXPECT_EQ(kept.records[0].outcome, "stopped by the user after 90 s without output, ended by signal 15");
+    ASSERT_EQ(kept.records.size(), 2u);  // the settings' read, then the flash
+    EXPECT_EQ(kept.records[1].outcome, "stopped by the user after 90 s without output, ended by signal 15");
     EXPECT_TRUE(f.form.CloseQuery());  // the next close, with no run, closes
 }
 
@@ -398,7 +407,7 @@ TEST(TForm1, AFailureColoursTheBarUntilTheNextRun) {
     EXPECT_FALSE(failedDuringRun);
     EXPECT_EQ(f.memo.lines.back(), "Done!");
     EXPECT_FALSE(f.bar.failed);
-    EXPECT_EQ(f.launcher.started.size(), 1u);
+    EXPECT_EQ(f.launcher.FlashRuns().size(), 1u);  // the refused file reached no avrdude
     EXPECT_EQ(f.folder.reads, 2);
 }
 
@@ -445,10 +454,11 @@ TEST(TForm1, DuringARunTheButtonIsOffAClickIsRefusedAndACloseWaits) {
         EXPECT_EQ(f.window.closes, 0);
     };
     f.form.OnButton1Click();
-    // One pump per cycle, and a last one before the button comes back.
-    EXPECT_EQ(enabledDuringRun, (std::vector<bool>{false, false, false, false}));
-    EXPECT_EQ(closeAllowed, (std::vector<bool>{false, false, false, false}));
-    EXPECT_EQ(f.launcher.started.size(), 1u);
+    // One pump per cycle (two for the settings' read, three for the flash),
+    // and a last one before the button comes back.
+    EXPECT_EQ(enabledDuringRun, std::vector<bool>(6, false));
+    EXPECT_EQ(closeAllowed, std::vector<bool>(6, false));
+    EXPECT_EQ(f.launcher.started.size(), 2u);  // the settings' read, then the flash
     EXPECT_TRUE(f.button.enabled);
     EXPECT_EQ(f.window.closes, 1);  // the close noted during the run, done after it
     EXPECT_TRUE(f.form.CloseQuery());
@@ -509,7 +519,7 @@ TEST(TForm1, TheTaskbarShowsRefusalsAndErrorsAsFailures) {
     error.form.OnCreate();
     error.launcher.throwOnRead = 0;
     error.form.OnButton1Click();
-    EXPECT_EQ(error.indicator.calls, (std::vector<Text>{"started", "failed at 0"}));
+    EXPECT_EQ(error.indicator.calls, (std::vector<Text>{"started", "5", "failed at 5"}));  // after the settings' read
     EXPECT_EQ(error.errors.shown.size(), 1u);
 }
 
@@ -557,8 +567,9 @@ TEST(TForm1, AnErrorMidRunLetsTheFlashFinishThenShowsTheErrorBox) {
     f.launcher.waitsUntilEnd = 4;
     f.launcher.throwOnRead = 1;  // in the second cycle
     f.form.OnButton1Click();
-    // Waited for to its end, never left running: four waits, then its handles close.
-    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), [](const Text& step) { return step.starts_with("wait "); }), 4);
+    // Waited for to its end, never left running: four waits (after the two
+    // of the settings' read), then its handles close.
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), [](const Text& step) { return step.starts_with("wait "); }), 6);
     EXPECT_EQ(trace.back(), "close");
     EXPECT_EQ(f.errors.shown, std::vector<Text>{"zemt3project1|Out of memory."});
     EXPECT_TRUE(f.button.enabled);
@@ -574,25 +585,26 @@ TEST(TForm1, EachRunsRecordTellsTheWholeStory) {
     const struct {
         const char* name;
         std::function<void(FormFixture&)> arrange;
-        Text outcome;
+        Text outcome;  // of the click's last run
         Text image;
+        size_t runs;  // the settings' read is a run of its own
     } cases[] = {
-        {"success", [](FormFixture&) {}, "exit status 0", testing::kGoodImage},
+        {"success", [](FormFixture&) {}, "exit status 0", testing::kGoodImage, 2},
         {"failure",
          [](FormFixture& f) {
              f.launcher.status = {ExitStatus::Kind::Exited, 1};
          },
-         "exit status 1", testing::kGoodImage},
+         "exit status 1", testing::kGoodImage, 2},
         {"not started", [](FormFixture& f) { f.launcher.startFailure = "No such file or directory"; },
-         "not started: No such file or directory", testing::kGoodImage},
+         "not started: No such file or directory", testing::kGoodImage, 1},
         {"error mid-run",
          [](FormFixture& f) {
              f.launcher.waitsUntilEnd = 3;
              f.launcher.throwOnRead = 1;
          },
-         "ended by an error of the updater: Out of memory", testing::kGoodImage},
+         "ended by an error of the updater: Out of memory", testing::kGoodImage, 2},
         {"damaged", [&](FormFixture& f) { f.folder.contents["abc.zemt"] = damaged; },
-         "not started: The firmware file abc.zemt is damaged: line 1 has a wrong checksum.", damaged},
+         "not started: The firmware file abc.zemt is damaged: line 1 has a wrong checksum.", damaged, 1},
     };
     for (const auto& c : cases) {
         KeptRuns runs;
@@ -600,15 +612,17 @@ TEST(TForm1, EachRunsRecordTellsTheWholeStory) {
         f.form.OnCreate();
         c.arrange(f);
         f.form.OnButton1Click();
-        ASSERT_EQ(runs.records.size(), 1u) << c.name;
-        const RunRecord& record = runs.records[0];
+        ASSERT_EQ(runs.records.size(), c.runs) << c.name;
+        const RunRecord& record = runs.records.back();
         EXPECT_EQ(record.outcome, c.outcome) << c.name;
         EXPECT_EQ(record.firmware.path, "/home/riro/abc.zemt") << c.name;
         EXPECT_EQ(record.firmware.size, c.image.size()) << c.name;
         EXPECT_EQ(record.firmware.sha256, Sha256Hex(c.image)) << c.name;
         EXPECT_EQ(record.statusLines, f.memo.lines) << c.name;  // the lines of this click, all of them
         EXPECT_GE(record.ended, record.started) << c.name;
-        EXPECT_EQ(testing::OutputText(record.output), testing::AllBytes(f.rawLog)) << c.name;
+        Text outputs;  // each run's own bytes, and all of them
+        for (const RunRecord& run : runs.records) outputs += testing::OutputText(run.output);
+        EXPECT_EQ(outputs, testing::AllBytes(f.rawLog)) << c.name;
     }
 }
 
@@ -644,16 +658,16 @@ TEST(TForm1, SaysTheProgrammersStateAsItChanges) {
     f.memo.lines.clear();
     f.usb.readsMayOpen.clear();
     f.form.OnButton1Click();
-    ASSERT_EQ(f.launcher.started.size(), 1u);  // started whatever the watch said
+    ASSERT_EQ(f.launcher.started.size(), 2u);  // started whatever the watch said
     EXPECT_EQ(f.memo.lines, (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", notConnected,
-                                               "Firmware update: Faild!",
+                                               kReadingSettingsLine, "Firmware update: Faild!",
                                                "avrdude: error: cannot find USB device with vid=0x16c0 pid=0x5dc "
                                                "vendor='www.fischl.de' product='USBasp'",
                                                notConnected}));
     // Read before the click, during the run without opening, and after it.
     EXPECT_EQ(f.usb.readsMayOpen, (std::vector<bool>{true, false, true}));
-    ASSERT_EQ(runs.records.size(), 1u);
-    EXPECT_EQ(runs.records[0].programmer, noDriver);
+    ASSERT_EQ(runs.records.size(), 2u);
+    EXPECT_EQ(runs.records[0].programmer, noDriver);  // as the watch knew it at the click
 }
 
 TEST(TForm1, APressQueuedDuringTheRunStartsNoRunAfterIt) {
@@ -673,8 +687,8 @@ TEST(TForm1, APressQueuedDuringTheRunStartsNoRunAfterIt) {
     };
     f.form.OnButton1Click();
     f.pump.onPump = nullptr;
-    deliverWaitingPress();  // what the main loop would do next
-    EXPECT_EQ(f.launcher.started.size(), 1u);
+    deliverWaitingPress();                     // what the main loop would do next
+    EXPECT_EQ(f.launcher.started.size(), 2u);  // one update: its settings' read and its flash
     EXPECT_EQ(std::count(f.memo.lines.begin(), f.memo.lines.end(), "Start updating..."), 1);
 }
 
@@ -689,6 +703,176 @@ TEST(ErrorBoxText, AddsAFullStopOnlyAfterCharactersThatSortAfterIt) {
     EXPECT_EQ(ErrorBoxText("Done."), "Done.");
     EXPECT_EQ(ErrorBoxText("Really!"), "Really!");  // '!' sorts before '.'
     EXPECT_EQ(ErrorBoxText("Size 0"), "Size 0.");
+}
+
+// ---- The device's settings
+
+// Settings as a device keeps them: bytes at the start and a serial number at the end.
+std::string SettingsOf(uint8_t seed, size_t count = 200) {
+    std::string eeprom(kEepromBytes, '\xFF');
+    for (size_t k = 0; k < count; ++k) eeprom[k] = static_cast<char>((k * 31 + seed) & 0x7F);
+    eeprom.replace(0xFF0, 4, "ZR-" + std::string(1, static_cast<char>('0' + seed % 10)));
+    return eeprom;
+}
+EepromBytes BytesOf(const std::string& eeprom) { return EepromBytes(eeprom.begin(), eeprom.end()); }
+
+const Text kFlashVerified = "avrdude: 20480 bytes of flash verified\n";
+const Text kSettingsVerified = "avrdude: 204 bytes of eeprom verified\n";
+const std::vector<Text> kWriteBack = {"-U", "eeprom:w:settings.hex:i"};
+
+bool WritesSettingsBack(const std::vector<Text>& command) {
+    return command.size() >= 2 && std::vector<Text>(command.end() - 2, command.end()) == kWriteBack;
+}
+
+// What the read finds decides the flash run: settings to keep go back after
+// the flash, in the form handed over, with a copy for support; a chip that
+// keeps them, a locked one and a blank one get no write-back, each said.
+TEST(TForm1, TheSettingsReadDecidesTheFlashRun) {
+    const std::string settings = SettingsOf(3);
+    struct Case {
+        const char* name;
+        std::string highFuse, lock, eeprom;
+        std::vector<Text> linesBeforeTheFlash;  // after the read's stage line
+        bool writeBack;
+    } cases[] = {
+        {"settings to keep",
+         "\xD8",
+         "\xFF",
+         settings,
+         {"The device's settings (204 bytes) are kept, and written back after the firmware.",
+          "A copy of them is kept in /home/riro/.local/state/settings-1.hex."},
+         true},
+        {"EESAVE programmed", "\xD0", "\xFF", settings, {kChipKeepsSettingsLine}, false},
+        {"locked", "\xD8", "\xFC", std::string(kEepromBytes, '\0'), {kLockedSettingsLine}, false},
+        {"blank", "\xD8", "\xFF", std::string(kEepromBytes, '\xFF'), {}, false},
+    };
+    for (const Case& c : cases) {
+        KeptRuns kept;
+        FormFixture f({"abc.zemt"}, kept);
+        f.form.OnCreate();
+        f.handover.readings = {{"hfuse.bin", c.highFuse}, {"lock.bin", c.lock}, {"eeprom.bin", c.eeprom}};
+        f.launcher.reads = {kFlashVerified + (c.writeBack ? kSettingsVerified : Text())};
+        f.form.OnButton1Click();
+
+        ASSERT_EQ(f.launcher.started.size(), 2u) << c.name;
+        EXPECT_EQ(f.launcher.started[0], SettingsReadCommand()) << c.name;
+        EXPECT_EQ(f.launcher.started[1], UpdateCommand("abc.zemt", c.writeBack)) << c.name;
+        EXPECT_EQ(f.launcher.startedIn[0], f.launcher.startedIn[1]) << c.name;  // one hand-over folder
+        std::vector<Text> expected = {kDoNotDisconnectLine, kStartUpdatingLine, kReadingSettingsLine};
+        expected.insert(expected.end(), c.linesBeforeTheFlash.begin(), c.linesBeforeTheFlash.end());
+        expected.push_back("Done!");
+        EXPECT_EQ(f.memo.lines, expected) << c.name;
+        const auto& put = f.handover.made.at(0).put;
+        EXPECT_EQ(put.count("settings.hex"), c.writeBack ? 1u : 0u) << c.name;
+        if (c.writeBack) {
+            EXPECT_EQ(put.at("settings.hex"), SettingsHexForm(BytesOf(c.eeprom))) << c.name;
+            EXPECT_EQ(kept.settings, std::vector<Text>{put.at("settings.hex")}) << c.name;
+            EXPECT_EQ(kept.records.back().settingsCopy, "/home/riro/.local/state/settings-1.hex (Intel HEX, SHA-256 " +
+                                                            Sha256Hex(put.at("settings.hex")) + ")")
+                << c.name;
+        } else {
+            EXPECT_TRUE(kept.settings.empty()) << c.name;
+        }
+    }
+}
+
+// Nothing is written unless the read succeeded and what it read makes
+// sense: the flash run never starts, and the failure says so.
+TEST(TForm1, AFailedOrUnreadableSettingsReadWritesNothing) {
+    const Text nothingWritten = "Nothing was written: the device still holds its old firmware.";
+    {
+        FormFixture f({"abc.zemt"});
+        f.form.OnCreate();
+        f.launcher.settingsReads = {
+            "avrdude: reading eeprom memory:\nReading | ######\n"
+            "avrdude usbasp_transmit() error: No such device\n"};
+        f.launcher.settingsReadStatus = {ExitStatus::Kind::Exited, 1};
+        f.form.OnButton1Click();
+        EXPECT_TRUE(f.launcher.FlashRuns().empty());
+        EXPECT_EQ(f.memo.lines.back(), nothingWritten);
+        EXPECT_TRUE(f.bar.failed);
+    }
+    const struct {
+        const char* name;
+        std::map<Text, std::string> readings;
+        Text reason;
+    } unreadable[] = {
+        {"no EEPROM file",
+         {{"hfuse.bin", "\xD8"}, {"lock.bin", "\xFF"}},
+         "The updater could not read what avrdude read of the device: avrdude left no reading of the EEPROM."},
+        {"a fuse file too long",
+         {{"hfuse.bin", "\xD8\xD8"}, {"lock.bin", "\xFF"}, {"eeprom.bin", std::string(kEepromBytes, '\xFF')}},
+         "The updater could not read what avrdude read of the device: avrdude's reading of the high fuse holds 2 "
+         "bytes, not 1."},
+        {"an EEPROM file too long",
+         {{"hfuse.bin", "\xD8"}, {"lock.bin", "\xFF"}, {"eeprom.bin", std::string(kEepromBytes + 9, '\x01')}},
+         "The updater could not read what avrdude read of the device: avrdude's reading of the EEPROM holds 4097 "
+         "bytes, more than the 4096 it has."},
+    };
+    for (const auto& c : unreadable) {
+        FormFixture f({"abc.zemt"});
+        f.form.OnCreate();
+        f.handover.readings = c.readings;
+        f.form.OnButton1Click();
+        EXPECT_TRUE(f.launcher.FlashRuns().empty()) << c.name;
+        const std::vector<Text> tail(f.memo.lines.end() - 4, f.memo.lines.end());
+        EXPECT_EQ(tail, (std::vector<Text>{"Firmware update: Faild!", c.reason,
+                                           NextStep(FailureCause::Unknown, HostSystem::Posix), nothingWritten}))
+            << c.name;
+    }
+    FormFixture f({"abc.zemt"});
+    f.form.OnCreate();
+    f.handover.readings["eeprom.bin"] = SettingsOf(1);
+    f.handover.putFailure = {HandoverFailure::Kind::DiskFull, "the file settings.hex cannot be written (No space)"};
+    f.form.OnButton1Click();
+    EXPECT_TRUE(f.launcher.FlashRuns().empty());
+    EXPECT_EQ(f.memo.lines.back(), HandoverFailedStep(HandoverFailure::Kind::DiskFull, HostSystem::Posix));
+}
+
+// An update that failed after the erase left the EEPROM blank, or written
+// back in part: the next update in the same window writes back what the
+// failed one kept, and says so. A device that holds other settings keeps
+// its own; a copy that went back is let go.
+TEST(TForm1, TheNextUpdateInTheWindowRestoresWhatAFailedOneLost) {
+    KeptRuns kept;
+    FormFixture f({"abc.zemt"}, kept);
+    f.form.OnCreate();
+    const std::string first = SettingsOf(3);
+    const auto update = [&](const std::string& eeprom, bool settingsVerified) {
+        f.handover.readings["eeprom.bin"] = eeprom;
+        f.launcher.reads = {kFlashVerified + (settingsVerified ? kSettingsVerified : Text())};
+        f.launcher.status = {ExitStatus::Kind::Exited, settingsVerified ? 0 : 1};
+        f.memo.lines.clear();
+        f.form.OnButton1Click();
+        return f.memo.lines;
+    };
+    const Text restoring =
+        "The device's settings were lost by the update that failed: the updater writes back the "
+        "204 bytes it kept of them.";
+    // The write-back failed: the firmware is in, the settings are not.
+    EXPECT_EQ(update(first, false).at(5), "Firmware update: Faild!");
+    // The device now reads blank, then written back in part.
+    std::string part = std::string(kEepromBytes, '\xFF');
+    part.replace(0, 50, first.substr(0, 50));
+    for (const std::string& lost : {std::string(kEepromBytes, '\xFF'), part}) {
+        const auto lines = update(lost, false);
+        EXPECT_EQ(lines.at(3), restoring);
+        EXPECT_TRUE(WritesSettingsBack(f.launcher.started.back()));
+        EXPECT_EQ(f.handover.made.back().put.at("settings.hex"), SettingsHexForm(BytesOf(first)));
+    }
+    // Another device, with settings of its own: they are what is kept.
+    const std::string other = SettingsOf(5);
+    EXPECT_EQ(update(other, false).at(3),
+              "The device's settings (204 bytes) are kept, and written back after the "
+              "firmware.");
+    EXPECT_EQ(f.handover.made.back().put.at("settings.hex"), SettingsHexForm(BytesOf(other)));
+    // A blank device now gets the other device's settings, which the last
+    // update kept; once they are back and verified, the copy is let go.
+    EXPECT_EQ(update(std::string(kEepromBytes, '\xFF'), true).back(), "Done!");
+    EXPECT_EQ(f.handover.made.back().put.at("settings.hex"), SettingsHexForm(BytesOf(other)));
+    const auto afterDone = update(std::string(kEepromBytes, '\xFF'), true);
+    EXPECT_FALSE(WritesSettingsBack(f.launcher.started.back()));
+    EXPECT_EQ(afterDone, (std::vector<Text>{kDoNotDisconnectLine, kStartUpdatingLine, kReadingSettingsLine, "Done!"}));
 }
 
 }  // namespace

@@ -73,18 +73,21 @@ void RunStagePasses(const Text& stageWord, const Lines& whole, const std::vector
     }
 }
 
-TEST(InterpretRawLog, AWritingStageNamesTheAnnouncedSizeOnceAndEndsAtZero) {
+// The write fills its share of the whole update's bar, 5 to 55, and its
+// verification the rest: the bar fills once and never goes back.
+TEST(InterpretRawLog, AWritingStageNamesTheAnnouncedSizeOnceAndFillsItsShare) {
     RunStagePasses("Writing", AnnouncedWrite(),
-                   {{10, "Writing firmware (20480 bytes):", 0, 0},
-                    {11, "", 1, 2},
-                    {14, "", 4, 8},
-                    {35, "", 25, 50},
-                    {60, "", 50, 0}});
+                   {{10, "Writing firmware (20480 bytes):", 0, 5},
+                    {11, "", 1, 6},
+                    {14, "", 4, 9},
+                    {35, "", 25, 30},
+                    {60, "", 50, 55}});
 }
 
 TEST(InterpretRawLog, AReadingStageAfterTheWriteSaysVerifyingOnceAndFillsTheBar) {
-    RunStagePasses("Reading", Concat(Filler(3), {kFullWrite}),
-                   {{10, "Verifying ...", 0, 0}, {11, "", 1, 2}, {14, "", 4, 8}, {35, "", 25, 50}, {60, "", 50, 100}});
+    RunStagePasses(
+        "Reading", Concat(Filler(3), {kFullWrite}),
+        {{10, "Verifying ...", 0, 55}, {11, "", 1, 55}, {14, "", 4, 58}, {35, "", 25, 77}, {60, "", 50, 100}});
 }
 
 TEST(InterpretRawLog, OneLineAtATime) {
@@ -111,7 +114,7 @@ TEST(InterpretRawLog, OneLineAtATime) {
     const Text unannounced = "Writing firmware ...";
 
     const Case cases[] = {
-        {"empty log", {}, "", 99, {}, "Edit4", 0, "-1"},
+        {"empty log", {}, "", 99, {}, "Edit4", 99, "-1"},
         {"error before line 9 only", Filler(5), "avrdude: error", 0, {}, "Edit4", 0, "5"},
         {"error on line 9",
          errorOnLine9,
@@ -130,19 +133,26 @@ TEST(InterpretRawLog, OneLineAtATime) {
         {"stage word alone", Filler(12), "Writing", 40, {}, "Edit4", 40, "12"},
         {"8.x announces the write", Filler(12), "Writing 20480 bytes to flash", 40, {}, "Edit4", 40, "12"},
         {"no bar after the word", Filler(12), "Writing 20480", 40, {}, "Edit4", 40, "12"},
-        {"writing on an early line", Filler(2), "Writing | #", 40, {unannounced}, "#", 2, "2"},
-        {"writing of 9", Filler(12), "Writing |", 50, {unannounced}, "", 0, "12"},
-        {"writing of 10", Filler(12), "Writing | ", 50, {unannounced}, "", 0, "12"},
-        {"writing of 59", Filler(12), "Writing | " + Text(49, '#'), 0, {unannounced}, Text(49, '#'), 98, "12"},
-        {"writing of 60 resets", Filler(12), kFullWrite.substr(0, 60), 0, {unannounced}, Text(50, '#'), 0, "12"},
-        {"writing of 61 resets", Filler(12), kFullWrite.substr(0, 61), 0, {unannounced}, Text(50, '#') + " ", 0, "12"},
+        {"writing on an early line", Filler(2), "Writing | #", 4, {unannounced}, "#", 6, "2"},
+        {"writing of 9", Filler(12), "Writing |", 0, {unannounced}, "", 5, "12"},
+        {"writing of 10", Filler(12), "Writing | ", 0, {unannounced}, "", 5, "12"},
+        {"writing of 59", Filler(12), "Writing | " + Text(49, '#'), 0, {unannounced}, Text(49, '#'), 54, "12"},
+        {"writing of 60 fills its share",
+         Filler(12),
+         kFullWrite.substr(0, 60),
+         0,
+         {unannounced},
+         Text(50, '#'),
+         55,
+         "12"},
+        {"writing of 61", Filler(12), kFullWrite.substr(0, 61), 0, {unannounced}, Text(50, '#') + " ", 55, "12"},
         {"writing cut short: only the marks count",
          Filler(12),
          "Writing | ###----------- | 6% 0.00s",
          0,
          {unannounced},
          "###----------- | 6% 0.00s",
-         6,
+         8,
          "12"},
         {"writing with an error glued to its marks",
          Filler(12),
@@ -150,7 +160,7 @@ TEST(InterpretRawLog, OneLineAtATime) {
          0,
          {unannounced},
          "####avrdude: error: usbasp_transmit",
-         8,
+         9,
          "12"},
         {"writing names the announced size",
          AnnouncedWrite(),
@@ -158,7 +168,7 @@ TEST(InterpretRawLog, OneLineAtATime) {
          2,
          {"Writing firmware (20480 bytes):"},
          "##",
-         4,
+         7,
          "20"},
         {"reading before the write (6.3's signature)",
          Filler(3),
@@ -182,9 +192,9 @@ TEST(InterpretRawLog, OneLineAtATime) {
          0,
          {"Writing firmware (20480 bytes):", "Verifying ..."},
          "####",
-         8,
+         58,
          "23"},
-        {"full bar reset by another line", Filler(12), "avrdude: x", 100, {}, "Edit4", 0, "12"},
+        {"another line leaves the bar alone", Filler(12), "avrdude: x", 100, {}, "Edit4", 100, "12"},
         {"done is no verdict of its own", doneAbove, "", 0, {}, "Edit4", 0, "69"},
     };
     for (const auto& c : cases) {
@@ -210,7 +220,7 @@ TEST(InterpretRawLog, EachStageLineOncePerRunAndNoStageAfterAFailure) {
         int bar;
     };
     const Case cases[] = {
-        {"no failure", -1, "", {"Writing firmware (20480 bytes):", "Verifying ..."}, 6},
+        {"no failure", -1, "", {"Writing firmware (20480 bytes):", "Verifying ..."}, 57},
         {"error on line 9",
          9,
          "avrdude: error: no device",
@@ -227,7 +237,7 @@ TEST(InterpretRawLog, EachStageLineOncePerRunAndNoStageAfterAFailure) {
          19,
          "avrdude: error: cannot set sck period",
          {"Writing firmware (20480 bytes):", "Verifying ..."},
-         6},
+         57},
     };
     for (const auto& c : cases) {
         Passes p;
@@ -264,6 +274,19 @@ TEST(InterpretRawLog, TheWriteIsAnnouncedInEachVersionsOwnWords) {
     for (const auto& [line, bytes] : cases) EXPECT_EQ(AnnouncedWriteBytes(line), bytes) << line;
     EXPECT_EQ(WritingLine(20480), "Writing firmware (20480 bytes):");
     EXPECT_EQ(WritingLine(-1), "Writing firmware ...");
+    // The settings' write back, in the same forms; never a flash line for it.
+    const std::pair<Text, long> settings[] = {
+        {"avrdude: writing eeprom (264 bytes):", 264},   // 6.3
+        {"avrdude: writing 264 bytes eeprom ...", 264},  // 7.x
+        {"Writing 264 bytes to eeprom", 264},            // 8.x
+        {"avrdude: writing 20480 bytes flash ...", -1},
+        {"avrdude: 264 bytes of eeprom written", -1},
+        {"Reading 264 bytes for eeprom from input file settings.hex", -1},
+    };
+    for (const auto& [line, bytes] : settings) EXPECT_EQ(AnnouncedWriteBytes(line, "eeprom"), bytes) << line;
+    EXPECT_EQ(AnnouncedWriteBytes("avrdude: writing 264 bytes eeprom ..."), -1);
+    EXPECT_EQ(WritingSettingsLine(264), "Writing the device's settings back (264 bytes):");
+    EXPECT_EQ(WritingSettingsLine(-1), "Writing the device's settings back ...");
 }
 
 TEST(RunVerdict, DoneNeedsACleanExitAndAVerifiedFlash) {
@@ -338,14 +361,15 @@ TEST(RunVerdict, DoneNeedsACleanExitAndAVerifiedFlash) {
          {ExitStatus::Kind::Exited, 2},
          {failed, "terrors are not the word", retry},
          40},
-        // Read whole, as mark by mark: the write began, and stopped at 36 %.
+        // Read whole, as mark by mark: the write began, and stopped at 36 %
+        // of its share of the bar (5 to 55).
         {"6.3's marks glued to the error",
          {"Writing | ##################avrdude: error: usbasp_transmit: No such device or address"},
          {ExitStatus::Kind::Exited, 1},
          {"Writing firmware ...", kConnectionLostLine, failed,
           "avrdude: error: usbasp_transmit: No such device or address",
           NextStep(FailureCause::ConnectionLost, HostSystem::Posix)},
-         36},
+         23},
         {"signal", {verified}, {ExitStatus::Kind::Signalled, 9}, {failed, "avrdude was ended by signal 9.", retry}, 40},
         {"unknown end", {}, {}, {failed, "The updater could not learn how avrdude ended.", retry}, 40},
     };
@@ -359,6 +383,76 @@ TEST(RunVerdict, DoneNeedsACleanExitAndAVerifiedFlash) {
         EXPECT_EQ(p.status.lines, c.expected) << c.name;
         EXPECT_EQ(p.bar.position, c.bar) << c.name;
         EXPECT_EQ(p.bar.failed, std::find(c.expected.begin(), c.expected.end(), failed) != c.expected.end()) << c.name;
+    }
+}
+
+// With the settings written back, "Done!" needs them verified too; a
+// failure after a verified flash says the firmware is in and they are not.
+// A read of the settings says nothing when it succeeds.
+TEST(RunVerdict, TheSettingsRunsVerdicts) {
+    const Text flash = "avrdude: 20480 bytes of flash verified", eeprom = "avrdude: 264 bytes of eeprom verified";
+    const Text failed = "Firmware update: Faild!";
+    const Text settingsStep =
+        "Plug the programmer in again if it is out, and run the update again in this window: "
+        "the updater writes the settings it kept back into the device.";
+    const ExitStatus ok{ExitStatus::Kind::Exited, 0}, one{ExitStatus::Kind::Exited, 1};
+    struct Case {
+        const char* name;
+        RunPurpose purpose;
+        Lines output;
+        ExitStatus status;
+        Lines expected;
+    } cases[] = {
+        {"both verified", RunPurpose::UpdateWithSettings, {flash, eeprom}, ok, {"Done!"}},
+        {"8.x's words",
+         RunPurpose::UpdateWithSettings,
+         {"20480 bytes of flash verified", "264 bytes of eeprom verified"},
+         ok,
+         {"Done!"}},
+        {"the settings unverified",
+         RunPurpose::UpdateWithSettings,
+         {flash, "avrdude do_op() error: unable to write eeprom"},
+         one,
+         {failed,
+          "The firmware is written and verified, but the device's settings were not written back: avrdude do_op() "
+          "error: unable to write eeprom",
+          settingsStep}},
+        {"exit 0 without the settings' proof",
+         RunPurpose::UpdateWithSettings,
+         {flash},
+         ok,
+         {failed,
+          "The firmware is written and verified, but the device's settings were not written back: avrdude did not "
+          "report them verified.",
+          settingsStep}},
+        {"the flash unverified",
+         RunPurpose::UpdateWithSettings,
+         {eeprom},
+         one,
+         {failed, "avrdude: 264 bytes of eeprom verified", NextStep(FailureCause::Unknown, HostSystem::Posix)}},
+        {"the settings' proof is no flash's",
+         RunPurpose::Update,
+         {eeprom},
+         ok,
+         {failed, "avrdude ended without reporting a verified flash; the device may not hold the firmware.",
+          NextStep(FailureCause::Unknown, HostSystem::Posix)}},
+        {"a read that succeeded", RunPurpose::ReadSettings, {"avrdude done.  Thank you."}, ok, {}},
+        {"a read that failed",
+         RunPurpose::ReadSettings,
+         {"avrdude do_op() error: unable to read all of eeprom memory"},
+         one,
+         {failed, "avrdude do_op() error: unable to read all of eeprom memory",
+          NextStep(FailureCause::Unknown, HostSystem::Posix)}},
+    };
+    for (const auto& c : cases) {
+        Passes p;
+        p.reading.purpose = c.purpose;
+        p.Fill(c.output);
+        p.Pass();
+        FinishReading(p.lines, p.reading);
+        p.verdict.RunEnded(p.reading.report, c.status, c.purpose);
+        EXPECT_EQ(p.status.lines, c.expected) << c.name;
+        EXPECT_EQ(p.bar.failed, !c.expected.empty() && c.expected.front() == failed) << c.name;
     }
 }
 

@@ -324,13 +324,33 @@ public:
             failureReason = startFailure;
             return nullptr;
         }
+        const bool readsSettings = std::any_of(arguments.begin(), arguments.end(),
+                                               [](const Text& argument) { return argument.starts_with("eeprom:r:"); });
+        if (readsSettings)
+            return std::make_unique<FakeChild>(static_cast<int>(settingsReads.size()) + 1, settingsReads,
+                                               settingsReadStatus, trace, -1, waitable, false);
         return std::make_unique<FakeChild>(waitsUntilEnd, reads, status, trace, throwOnRead, waitable, ignoresAskedEnd);
+    }
+    // The flash runs' starts alone, without the settings' reads before them.
+    std::vector<std::vector<Text>> FlashRuns() const {
+        std::vector<std::vector<Text>> runs;
+        for (const auto& arguments : started)
+            if (std::none_of(arguments.begin(), arguments.end(),
+                             [](const Text& argument) { return argument.starts_with("eeprom:r:"); }))
+                runs.push_back(arguments);
+        return runs;
     }
     std::vector<std::vector<Text>> started;
     std::vector<Text> startedIn;  // each start's working folder
     Text startFailure;
     int waitsUntilEnd = 1;
     std::deque<std::string> reads{"avrdude: 20480 bytes of flash verified\r\n"};  // a good update by default
+    // The read of the device's settings before each update, apart from the
+    // script above: a device that answers, by default.
+    std::deque<std::string> settingsReads{
+        "avrdude: reading eeprom memory:\n\nReading | ################################################## | 100% "
+        "0.00s\n\navrdude done.  Thank you.\n"};
+    ExitStatus settingsReadStatus{ExitStatus::Kind::Exited, 0};
     ExitStatus status{ExitStatus::Kind::Exited, 0};
     Trace* trace = nullptr;
     int throwOnRead = -1;          // the read that raises an error, counted from 0

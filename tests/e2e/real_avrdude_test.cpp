@@ -34,6 +34,9 @@ private:
     QString previousFolder_;
     QByteArray previousPath_;
     static constexpr size_t kFlashSize = 256 * 1024;
+    inline static const QString kReadingSettings = QStringLiteral("Reading the device's settings (4096 bytes):");
+    inline static const QString kNothingWritten =
+        QStringLiteral("Nothing was written: the device still holds its old firmware.");
 
     Bytes MakeFirmware(const QString& name, uint32_t seed, size_t size = 20480) {
         const Bytes image = zemt::testing::FirmwareImage(size, seed);
@@ -104,10 +107,12 @@ private slots:
         auto* bar = Find<QProgressBar>(form, "ProgressBar1");
         QList<int> positions;
         connect(bar, &QProgressBar::valueChanged, this, [&](int value) { positions << value; });
-        QCOMPARE(Update(form), (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
+        QCOMPARE(Update(form), (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", kReadingSettings,
                                             "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
         QCOMPARE(Flash(), Flashed(image));
-        QVERIFY(positions.count(50) >= 2);  // halfway through writing, and through reading
+        // Halfway through writing, and through reading: the bar fills once, never back.
+        QVERIFY(positions.contains(30) && positions.contains(77));
+        QVERIFY(std::is_sorted(positions.begin(), positions.end()));
         QCOMPARE(bar->value(), 100);
     }
 
@@ -126,7 +131,7 @@ private slots:
         QTest::addColumn<QByteArray>("fault");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("nextStep");
-        QTest::addColumn<bool>("flashChanged");
+        QTest::addColumn<bool>("flashChanged");  // else the settings' read failed, and nothing was written
         // avrdude names no programmer found; the programmer watch knows why, and says it before the click too.
         QTest::newRow("no device") << QByteArray("none") << "avrdude usbasp_open() error: cannot find USB device"
                                    << "The USBasp programmer is not connected: connect it to this computer, then "
@@ -160,9 +165,10 @@ private slots:
         const QStringList lines = Update(form, fault.constData());
         QVERIFY2(!lines.contains("Done!"), qPrintable(lines.join(" | ")));
         const int failed = int(lines.indexOf("Firmware update: Faild!"));
-        QVERIFY2(failed >= 0 && failed + 2 == lines.size() - 1, qPrintable(lines.join(" | ")));
+        QVERIFY2(failed >= 0 && failed + (flashChanged ? 2 : 3) == lines.size() - 1, qPrintable(lines.join(" | ")));
         QVERIFY2(lines[failed + 1].startsWith(reason), qPrintable(lines[failed + 1]));
         QCOMPARE(lines[failed + 2], nextStep);
+        if (!flashChanged) QCOMPARE(lines.last(), kNothingWritten);
         QCOMPARE(lines.count("Firmware update: Faild!"), 1);
         // The watch's line came before the click's first line where it changed.
         if (nextStep.startsWith("The USBasp programmer is")) QCOMPARE(lines.first(), nextStep);
@@ -178,9 +184,10 @@ private slots:
         QTest::addColumn<QByteArray>("fault");
         QTest::addColumn<QStringList>("stages");
         QTest::newRow("while writing") << QByteArray("unplug-write:30")
-                                       << QStringList{"Writing firmware (20480 bytes):"};
+                                       << QStringList{kReadingSettings, "Writing firmware (20480 bytes):"};
         QTest::newRow("while verifying") << QByteArray("unplug-read:10")
-                                         << QStringList{"Writing firmware (20480 bytes):", "Verifying ..."};
+                                         << QStringList{kReadingSettings,
+                                                        "Writing firmware (20480 bytes):", "Verifying ..."};
     }
     void aPullOutSaysTheConnectionWasLost() {
         QFETCH(QByteArray, fault);
@@ -220,14 +227,14 @@ private slots:
         });
         ticks.start(100);
         const QStringList lines = Update(form, "hang-write:30");
-        QCOMPARE(lines.mid(0, 5), (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
-                                               "Writing firmware (20480 bytes):", silence,
+        QCOMPARE(lines.mid(0, 6), (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
+                                               kReadingSettings, "Writing firmware (20480 bytes):", silence,
                                                QString::fromStdString(zemt::kCloseAgainLine)}));
-        QCOMPARE(lines.value(5), QStringLiteral("Firmware update: Faild!"));
+        QCOMPARE(lines.value(6), QStringLiteral("Firmware update: Faild!"));
         QVERIFY2(
-            lines.value(6).startsWith("avrdude printed nothing for ") && lines.value(6).endsWith(" s and was stopped."),
-            qPrintable(lines.value(6)));
-        QCOMPARE(lines.value(7), QString::fromStdString(zemt::kStoppedStep));
+            lines.value(7).startsWith("avrdude printed nothing for ") && lines.value(7).endsWith(" s and was stopped."),
+            qPrintable(lines.value(7)));
+        QCOMPARE(lines.value(8), QString::fromStdString(zemt::kStoppedStep));
         QVERIFY(BarIsRed(form));
         QVERIFY(form.isVisible());
     }

@@ -11,6 +11,11 @@
 //   STAND_IN_FIXTURE=x.txt  write x.txt and exit with the status in x.exit;
 //   STAND_IN_TIMING=file    ... paced by a timing file ("seconds bytes-so-far" per line),
 //   STAND_IN_PACE=f         ... its pauses multiplied by f (default 1)
+//
+// A read of the device's settings (an argument "eeprom:r:FILE:r") is answered
+// apart, as a device answers it, whatever the variables above say: each
+// "MEMORY:r:FILE:r" gets its file (the high fuse D8, the lock byte FF, the
+// EEPROM blank), a progress line is printed, and the exit status is 0.
 #include <signal.h>
 #include <unistd.h>
 #ifdef _WIN32
@@ -157,11 +162,31 @@ int ReplayFixture(const std::string& fixture, const char* timingPath, double pac
 
 }  // namespace
 
+// "MEMORY:r:FILE:r" arguments: the files a device's answers would fill.
+bool AnswerSettingsRead(int argc, char* argv[]) {
+    bool reads = false;
+    for (int k = 1; k < argc; ++k) {
+        const std::string argument = argv[k];
+        const size_t at = argument.find(":r:");
+        if (at == std::string::npos || argument.size() < at + 5 || argument.compare(argument.size() - 2, 2, ":r") != 0)
+            continue;
+        const std::string memory = argument.substr(0, at), file = argument.substr(at + 3, argument.size() - at - 5);
+        std::ofstream out(file, std::ios::binary);
+        out << (memory == "hfuse" ? std::string("\xD8") : memory == "eeprom" ? std::string(4096, '\xFF') : "\xFF");
+        reads = reads || memory == "eeprom";
+    }
+    if (reads)
+        WriteAll(1, "avrdude: reading eeprom memory:\n\nReading | " + std::string(50, '#') +
+                        " | 100% 0.00s\n\navrdude done.  Thank you.\n");
+    return reads;
+}
+
 int main(int argc, char* argv[]) {
 #ifdef _WIN32
     _setmode(1, _O_BINARY);  // the bytes as scripted, line breaks untranslated
     _setmode(2, _O_BINARY);
 #endif
+    if (AnswerSettingsRead(argc, argv)) return 0;
     if (const char* argsPath = std::getenv("STAND_IN_ARGS")) {
         std::ofstream out(argsPath, std::ios::binary);
         for (int k = 0; k < argc; ++k) out << argv[k] << '\0';

@@ -52,6 +52,7 @@ private:
     // What the window says at start of the emulated USBasp, which its
     // programmer watch asks in every test of this suite.
     inline static const QString kConnected = QStringLiteral("The USBasp programmer is connected.");
+    inline static const QString kReadingSettings = QStringLiteral("Reading the device's settings (4096 bytes):");
     static QStringList StatusLines(Form1& form) {
         return Find<QPlainTextEdit>(form, "Memo1")->toPlainText().split('\n', Qt::SkipEmptyParts);
     }
@@ -241,7 +242,7 @@ private slots:
         // Connected again before the click; gone mid-run; back once the run has ended.
         QCOMPARE(StatusLines(form),
                  (QStringList{kConnected, notConnected, kConnected, "Plese do NOT disconnect ZEMT Riro!",
-                              "Start updating...", notConnected, "Done!", kConnected}));
+                              "Start updating...", kReadingSettings, notConnected, "Done!", kConnected}));
     }
 
     // Read before the click and after the run, and never opened while the
@@ -263,8 +264,8 @@ private slots:
         qunsetenv("ZEMT_USBASP_OPEN_LOG");
         QCOMPARE(duringRun, 2);    // the look before the click
         QCOMPARE(openCount(), 3);  // and the one after the run
-        QCOMPARE(StatusLines(form),
-                 (QStringList{kConnected, "Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Done!"}));
+        QCOMPARE(StatusLines(form), (QStringList{kConnected, "Plese do NOT disconnect ZEMT Riro!", "Start updating...",
+                                                 kReadingSettings, "Done!"}));
     }
 
     void anEmptyFolderShowsNoSelectionAndAClickExplains() {
@@ -325,18 +326,21 @@ private slots:
         });
         Click(form);
         QCOMPARE(enabledDuringRun, QList<bool>{false});
-        QCOMPARE(linesDuringRun, (QStringList{kConnected, "Plese do NOT disconnect ZEMT Riro!", "Start updating..."}));
+        QCOMPARE(linesDuringRun, (QStringList{kConnected, "Plese do NOT disconnect ZEMT Riro!", "Start updating...",
+                                              kReadingSettings}));
         QVERIFY(button->isEnabled());
-        QCOMPARE(StatusLines(form),
-                 (QStringList{kConnected, "Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Done!"}));
+        QCOMPARE(StatusLines(form), (QStringList{kConnected, "Plese do NOT disconnect ZEMT Riro!", "Start updating...",
+                                                 kReadingSettings, "Done!"}));
 
         std::ifstream in(argsPath.toStdString(), std::ios::binary);
         QStringList arguments;
         for (std::string a; std::getline(in, a, '\0');) arguments << QString::fromStdString(a);
         QCOMPARE(arguments.mid(1),
                  (QStringList{"-v", "-p", "m2560", "-c", "usbasp", "-P", "usb", "-U", "flash:w:it's a b.zemt"}));
+        // The raw log holds both runs' output: the settings' read, then the flash.
         QCOMPARE(Find<RawLogLines>(form, "RichEdit1")->PlainText(),
-                 QStringLiteral("writing\n9 bytes of flash verified\n"));
+                 "avrdude: reading eeprom memory:\n\nReading | " + QString(50, '#') +
+                     " | 100% 0.00s\n\navrdude done.  Thank you.\nwriting\n9 bytes of flash verified\n");
     }
 
     // Space on the button runs the update; the keys typed during it reach no
@@ -372,8 +376,8 @@ private slots:
         });
         QTest::keyClick(button, Qt::Key_Space);
         QCOMPARE(focusDuringRun, &form);
-        QCOMPARE(StatusLines(form),
-                 (QStringList{kConnected, "Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Done!"}));
+        QCOMPARE(StatusLines(form), (QStringList{kConnected, "Plese do NOT disconnect ZEMT Riro!", "Start updating...",
+                                                 kReadingSettings, "Done!"}));
         QCOMPARE(QApplication::focusWidget(), userMovesTheFocus ? static_cast<QWidget*>(combo) : button);
     }
 
@@ -501,21 +505,24 @@ private slots:
         QList<int> positions;
         connect(bar, &QProgressBar::valueChanged, this, [&](int value) { positions << value; });
         Click(form);
-        QCOMPARE(StatusLines(form), (QStringList{kConnected, "Plese do NOT disconnect ZEMT Riro!", "Start updating...",
-                                                 "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
-        // Both stages climb mark by mark; the write ends at 0 and "Done!" fills the bar.
-        QCOMPARE(positions.mid(0, 3), (QList<int>{2, 4, 6}));
-        QVERIFY(positions.contains(50));
+        QCOMPARE(StatusLines(form),
+                 (QStringList{kConnected, "Plese do NOT disconnect ZEMT Riro!", "Start updating...", kReadingSettings,
+                              "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
+        // The settings' read fills its share (to 5), then both stages climb
+        // mark by mark through theirs; the bar never goes back, and "Done!" fills it.
+        QCOMPARE(positions.mid(0, 3), (QList<int>{5, 6, 7}));
+        QVERIFY(positions.contains(30));  // half the write
         QVERIFY(positions.contains(98));
-        QCOMPARE(positions.count(0), 1);
+        QVERIFY(std::is_sorted(positions.begin(), positions.end()));
         QCOMPARE(bar->value(), 100);
         QCOMPARE(Find<QLineEdit>(form, "Edit2")->text(), QStringLiteral("72"));
 
-        // The run's log for support ends with avrdude's output, byte for byte.
+        // The flash run's log for support, after the settings' read's, ends
+        // with avrdude's output, byte for byte.
         const QDir logs(state.path() + "/zemt-riro-firmware-updater");
-        const QStringList files = logs.entryList(QDir::Files);
-        QCOMPARE(files.size(), 1);
-        QFile log(logs.filePath(files.front())), fixture(ZEMT_FIXTURE_DIR "/6.3-slow.txt");
+        const QStringList files = logs.entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 2);
+        QFile log(logs.filePath(files.back())), fixture(ZEMT_FIXTURE_DIR "/6.3-slow.txt");
         QVERIFY(log.open(QIODevice::ReadOnly) && fixture.open(QIODevice::ReadOnly));
         QVERIFY(log.readAll().endsWith("exactly as printed):\n\n" + fixture.readAll()));
     }
@@ -530,14 +537,14 @@ private slots:
         qputenv("STAND_IN_FIXTURE", ZEMT_FIXTURE_DIR "/8.2-unplug-verify.txt");
         Click(form);
         QCOMPARE(
-            StatusLines(form).mid(3),
+            StatusLines(form).mid(4),
             (QStringList{"Writing firmware (20480 bytes):", "Verifying ...",
                          "The connection to the programmer was lost. avrdude is ending its run; wait for its verdict.",
                          "Firmware update: Faild!", "OS error: No such device or address",
                          "The connection to the programmer was lost: plug the programmer "
                          "in again and run the update again. The device will not start "
                          "until an update says \"Done!\"."}));
-        QCOMPARE(bar->value(), 6);
+        QCOMPARE(bar->value(), 57);  // 6 % into the verification's share, 55 to 100
         QCOMPARE(bar->palette().color(QPalette::Highlight), QColor(204, 0, 0));
         QVERIFY(normal != QColor(204, 0, 0));
 
