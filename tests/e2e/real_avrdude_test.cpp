@@ -44,6 +44,24 @@ private:
         return image;
     }
     QString FlashPath() const { return folder_.filePath("flash.bin"); }
+    QString EepromPath() const { return folder_.filePath("eeprom.bin"); }
+    Bytes Eeprom() const {
+        std::ifstream in(EepromPath().toLocal8Bit().toStdString(), std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    // Settings as a device keeps them: 256 bytes at the start and a serial
+    // number at the end; the rest erased.
+    static Bytes Settings(uint8_t seed) {
+        Bytes eeprom(4096, 0xFF);
+        for (size_t k = 0; k < 256; ++k) eeprom[k] = uint8_t((k * 37 + seed) & 0x7F);
+        const std::string serial = "ZR-0004" + std::to_string(seed % 10);
+        std::copy(serial.begin(), serial.end(), eeprom.begin() + 0xFF0);
+        return eeprom;
+    }
+    void PutEeprom(const Bytes& eeprom) const {
+        std::ofstream(EepromPath().toLocal8Bit().toStdString(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(eeprom.data()), std::streamsize(eeprom.size()));
+    }
     Bytes Flash() const {
         std::ifstream in(FlashPath().toLocal8Bit().toStdString(), std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -87,6 +105,7 @@ private slots:
         QDir::setCurrent(folder_.path());
         qputenv("PATH", QByteArray(ZEMT_USBASP_BIN_DIR) + ":" + previousPath_);
         qputenv("ZEMT_USBASP_FLASH", FlashPath().toLocal8Bit());
+        qputenv("ZEMT_USBASP_EEPROM", EepromPath().toLocal8Bit());
         qputenv("ZEMT_USBASP_PAGE_DELAY_MS", "8");  // progress arrives mark by mark, as from real hardware
     }
     void cleanupTestCase() {
@@ -94,7 +113,12 @@ private slots:
         qputenv("PATH", previousPath_);
         qunsetenv("TMPDIR");
     }
-    void init() { QFile::remove(FlashPath()); }
+    void init() {
+        QFile::remove(FlashPath());
+        QFile::remove(EepromPath());
+        qunsetenv("ZEMT_USBASP_HIGH_FUSE");
+        qunsetenv("ZEMT_USBASP_LOCK");
+    }
     void cleanup() {
         for (const auto& name : QDir(folder_.path()).entryList({"*.zemt"}, QDir::Files))
             QFile::remove(folder_.filePath(name));
@@ -511,6 +535,134 @@ private slots:
         Pick(form, "Firmware v. " + name.left(name.size() - 5));
         QCOMPARE(Update(form).last(), QStringLiteral("Done!"));
         QCOMPARE(Flash(), Flashed(image));
+    }
+
+    // The device's settings survive an update byte for byte: written back
+    // after the flash where the chip erase takes them (EESAVE unprogrammed,
+    // as boards ship), left alone where the chip keeps them. An erased
+    // EEPROM gets no write, and a locked part has its reset said before the erase.
+    void theDevicesSettingsSurviveTheUpdate_data() {
+        QTest::addColumn<QByteArray>("highFuse");
+        QTest::addColumn<QByteArray>("lock");
+        QTest::addColumn<bool>("blank");
+        QTest::addColumn<QStringList>("settingsLines");  // between the read and the flash's write
+        QTest::addColumn<bool>("writtenBack");
+        QTest::newRow("EESAVE unprogrammed") << QByteArray("D8") << QByteArray("FF") << false
+                                             << QStringList{"The device's settings (264 bytes) are kept, and written "
+                                                            "back after the firmware."}
+                                             << true;
+        QTest::newRow("EESAVE programmed")
+            << QByteArray("D0") << QByteArray("FF") << false
+            << QStringList{"The device keeps its settings itself through the update (its EESAVE fuse is set)."}
+            << false;
+        QTest::newRow("an erased EEPROM") << QByteArray("D8") << QByteArray("FF") << true << QStringList{} << false;
+        QTest::newRow("a locked part") << QByteArray("D8") << QByteArray("FC") << false
+                                       << QStringList{"The device is locked, so its settings cannot be read: this "
+                                                      "update resets them to the firmware's defaults."}
+                                       << false;
+    }
+    void theDevicesSettingsSurviveTheUpdate() {
+        QFETCH(QByteArray, highFuse);
+        QFETCH(QByteArray, lock);
+        QFETCH(bool, blank);
+        QFETCH(QStringList, settingsLines);
+        QFETCH(bool, writtenBack);
+        const Bytes image = MakeFirmware("abcde.zemt", 13);
+        const Bytes settings = blank ? Bytes(4096, 0xFF) : Settings(3);
+        PutEeprom(settings);
+        qputenv("ZEMT_USBASP_HIGH_FUSE", highFuse);
+        qputenv("ZEMT_USBASP_LOCK", lock);
+        Form1 form;
+        QStringList lines = Update(form);
+        lines.removeIf([](const QString& line) { return line.startsWith("A copy of them is kept in "); });
+        QStringList expected =
+            QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", kReadingSettings} + settingsLines +
+            QStringList{"Writing firmware (20480 bytes):", "Verifying ..."};
+        if (writtenBack)
+            expected += {"Writing the device's settings back (264 bytes):", "Verifying the device's settings ..."};
+        QCOMPARE(lines, expected + QStringList{"Done!"});
+        QCOMPARE(Flash(), Flashed(image));
+        // A locked part's chip erase takes its settings; every other keeps them.
+        QCOMPARE(Eeprom(), lock == "FC" ? Bytes(4096, 0xFF) : settings);
+    }
+
+    // A pull-out at each stage of an update that keeps the settings gives
+    // that stage's verdict. Where it came after the erase, the next update
+    // in the same window writes back the settings the failed one kept, and
+    // the device holds them again, byte for byte.
+    void aPullOutAtEveryStageLosesNoSettings_data() {
+        QTest::addColumn<QByteArray>("fault");
+        QTest::addColumn<QString>("lastStage");
+        QTest::addColumn<QString>("nextStep");
+        QTest::addColumn<bool>("settingsLost");  // by the erase, and not all written back
+        const QString lost =
+            "The connection to the programmer was lost: plug the programmer in again and run the "
+            "update again. The device will not start until an update says \"Done!\".";
+        const QString settingsOut =
+            "Plug the programmer in again if it is out, and run the update again in this "
+            "window: the updater writes the settings it kept back into the device.";
+        QTest::newRow("reading the settings")
+            << QByteArray("unplug-eeprom-read:1024") << kReadingSettings
+            << "The connection to the programmer was lost: plug the programmer in again and run the update again."
+            << false;
+        QTest::newRow("writing the flash")
+            << QByteArray("unplug-write:30") << "Writing firmware (20480 bytes):" << lost << true;
+        QTest::newRow("verifying the flash") << QByteArray("unplug-read:10") << "Verifying ..." << lost << true;
+        QTest::newRow("writing the settings")
+            << QByteArray("unplug-eeprom-write:100") << "Writing the device's settings back (264 bytes):" << settingsOut
+            << true;
+        // Written in full, then cut off while avrdude read them back.
+        QTest::newRow("verifying the settings")
+            << QByteArray("unplug-eeprom-verify:100") << "Verifying the device's settings ..." << settingsOut << false;
+    }
+    void aPullOutAtEveryStageLosesNoSettings() {
+        QFETCH(QByteArray, fault);
+        QFETCH(QString, lastStage);
+        QFETCH(QString, nextStep);
+        QFETCH(bool, settingsLost);
+        qputenv("ZEMT_USBASP_PAGE_DELAY_MS", "0");  // 7.1 prints 41,000 lines after a pull-out mid-write
+        const Bytes old = FlashAWorkingFirmware();
+        const Bytes settings = Settings(4);
+        PutEeprom(settings);
+        const Bytes image = MakeFirmware("abcde.zemt", 14);
+        Form1 form;
+        const QStringList failed = Update(form, fault.constData());
+        const int verdict = int(failed.indexOf("Firmware update: Faild!"));
+        QVERIFY2(verdict > 0, qPrintable(failed.join(" | ")));
+        QCOMPARE(failed.count(lastStage), 1);
+        QVERIFY2(failed.indexOf(lastStage) < verdict, qPrintable(failed.join(" | ")));
+        QCOMPARE(failed.value(verdict + 2), nextStep);
+        if (lastStage == kReadingSettings) {
+            QCOMPARE(failed.last(), kNothingWritten);
+            QCOMPARE(Flash(), Flashed(old));
+        }
+        QCOMPARE(Eeprom() == settings, !settingsLost);
+
+        const QStringList again = Update(form);
+        qputenv("ZEMT_USBASP_PAGE_DELAY_MS", "8");
+        QCOMPARE(again.last(), QStringLiteral("Done!"));
+        QCOMPARE(again.contains("The device's settings were lost by the update that failed: the updater writes back "
+                                "the 264 bytes it kept of them."),
+                 settingsLost);
+        QCOMPARE(Flash(), Flashed(image));
+        QCOMPARE(Eeprom(), settings);
+    }
+
+    // A failed update leaves its settings with the window, never with another
+    // device: one that holds settings of its own keeps them.
+    void anotherDeviceAfterAFailedUpdateKeepsItsOwnSettings() {
+        qputenv("ZEMT_USBASP_PAGE_DELAY_MS", "0");
+        MakeFirmware("abcde.zemt", 15);
+        PutEeprom(Settings(5));
+        Form1 form;
+        QVERIFY(Update(form, "unplug-write:30").contains("Firmware update: Faild!"));
+        const Bytes other = Settings(6);
+        PutEeprom(other);  // another device on the programmer
+        const QStringList lines = Update(form);
+        qputenv("ZEMT_USBASP_PAGE_DELAY_MS", "8");
+        QCOMPARE(lines.last(), QStringLiteral("Done!"));
+        QVERIFY(!lines.join('\n').contains("lost by the update that failed"));
+        QCOMPARE(Eeprom(), other);
     }
 };
 

@@ -82,7 +82,7 @@ static long fault_count(const char* name) {
 static int gone;
 static uint32_t flash_bytes_written;
 static long flash_reads;
-static long eeprom_bytes_read, eeprom_bytes_written;
+static long eeprom_bytes_read, eeprom_bytes_written, eeprom_bytes_verified;
 
 int usbasp_present(void) { return strcmp(fault(), "none") == 0 ? 0 : strcmp(fault(), "two") == 0 ? 2 : 1; }
 int usbasp_openable(void) { return strcmp(fault(), "noaccess") != 0; }
@@ -198,6 +198,7 @@ static void program_eeprom_byte(uint32_t address, uint8_t value) {
 
 static uint8_t eeprom_byte(uint32_t address) {
     ++eeprom_bytes_read;
+    if (eeprom_bytes_written > 0) ++eeprom_bytes_verified;
     return read_locked() ? 0x00 : eeprom[address % EEPROM_SIZE];
 }
 
@@ -267,11 +268,13 @@ int usbasp_request(int request, int value, int index, uint8_t* data, int size) {
     const int count = request_answered(request, value, index, data, size);
     const long pages = fault_count("unplug-write"), reads = fault_count("unplug-read");
     const long eeprom_reads = fault_count("unplug-eeprom-read"), eeprom_writes = fault_count("unplug-eeprom-write");
+    const long eeprom_verified = fault_count("unplug-eeprom-verify");
     if (request == FUNC_WRITEFLASH && count > 0) flash_bytes_written += (uint32_t)count;
     if (request == FUNC_READFLASH) ++flash_reads;
     if ((pages >= 0 && flash_bytes_written >= (uint32_t)pages * PAGE_SIZE) || (reads >= 0 && flash_reads >= reads) ||
         (eeprom_reads >= 0 && eeprom_bytes_read >= eeprom_reads) ||
-        (eeprom_writes >= 0 && eeprom_bytes_written >= eeprom_writes))
+        (eeprom_writes >= 0 && eeprom_bytes_written >= eeprom_writes) ||
+        (eeprom_verified >= 0 && eeprom_bytes_verified >= eeprom_verified))
         gone = 1;
     return count;
 }

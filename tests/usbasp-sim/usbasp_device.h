@@ -23,6 +23,8 @@
  *                    =unplug-read:N   pulled out after N flash reads
  *                    =unplug-eeprom-read:N   pulled out once N EEPROM bytes have been read
  *                    =unplug-eeprom-write:N  pulled out once N EEPROM bytes have been written
+ *                    =unplug-eeprom-verify:N pulled out once N EEPROM bytes have been read after
+ *                                            one was written (avrdude's verification)
  *                    =hang-eeprom-read:N     once N EEPROM bytes have been read, no transfer returns
  *                                 (from then on every request fails as for a removed device)
  *   ZEMT_USBASP_FAULT_FILE=file   the fault read from this file instead, when the variable is not
