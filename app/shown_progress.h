@@ -6,12 +6,14 @@
 namespace zemt {
 
 // The window's bar; each move is shown by the indicator too, once per value.
+// Between two clicks it only ever moves on: an update fills it once.
 class ShownProgress : public ProgressBar {
 public:
     ShownProgress(ProgressBar& bar, RunIndicator& indicator) : bar_(bar), indicator_(indicator) {}
 
     int Position() const override { return bar_.Position(); }
     void SetPosition(int position) override {
+        if (position < bar_.Position()) return;
         bar_.SetPosition(position);
         if (position == shown_) return;
         shown_ = position;

@@ -705,6 +705,25 @@ TEST(ErrorBoxText, AddsAFullStopOnlyAfterCharactersThatSortAfterIt) {
     EXPECT_EQ(ErrorBoxText("Size 0"), "Size 0.");
 }
 
+// Between two clicks the bar only moves on, also over a bar of avrdude's
+// that starts again shorter; the next click starts it at 0.
+TEST(TForm1, TheBarNeverGoesBackDuringAnUpdate) {
+    FormFixture f({"abc.zemt"});
+    f.form.OnCreate();
+    testing::ScriptReads(f.launcher, {"Writing | " + Text(20, '#') + "\n", "Writing | ##\n",
+                                      "avrdude: 20480 bytes of flash verified\n"});
+    std::vector<int> positions;
+    f.pump.onPump = [&] { positions.push_back(f.bar.position); };
+    f.form.OnButton1Click();
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << ::testing::PrintToString(positions);
+    EXPECT_NE(std::find(positions.begin(), positions.end(), 25), positions.end());  // 40 % of the write's share
+    EXPECT_EQ(f.bar.position, 100);
+    positions.clear();
+    f.form.OnButton1Click();
+    ASSERT_FALSE(positions.empty());
+    EXPECT_LE(positions.front(), 5);  // the next click starts again
+}
+
 // ---- The device's settings
 
 // Settings as a device keeps them: bytes at the start and a serial number at the end.

@@ -20,17 +20,18 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-Outcome Run(std::deque<std::string> reads, zemt::ExitStatus end, zemt::HostSystem host) {
+Outcome Run(std::deque<std::string> reads, zemt::ExitStatus end, zemt::HostSystem host, zemt::RunPurpose purpose) {
     zemt::testing::RunWindow window;
     zemt::testing::FakeLauncher launcher;
     zemt::testing::ScriptReads(launcher, std::move(reads), end);
-    window.Capture(launcher, {"avrdude"}, {}, zemt::NoSupportLog(), host);
+    window.Capture(launcher, {"avrdude"}, {}, zemt::NoSupportLog(), host, {}, purpose);
     return {window.status.lines, window.bar.position, window.bar.failed, window.lineIndex.text};
 }
 
 // The same output in a window whose last run was stopped mid-line, in its
 // progress line: what this run adds is what it adds on its own.
-Outcome RunAfterAStoppedRun(std::deque<std::string> reads, zemt::ExitStatus end, zemt::HostSystem host) {
+Outcome RunAfterAStoppedRun(std::deque<std::string> reads, zemt::ExitStatus end, zemt::HostSystem host,
+                            zemt::RunPurpose purpose) {
     zemt::testing::RunWindow window;
     zemt::testing::FakeLauncher stopped;
     zemt::testing::ScriptReads(stopped, {"\navrdude: writing flash (20480 bytes):\n\nWriting | "},
@@ -39,7 +40,8 @@ Outcome RunAfterAStoppedRun(std::deque<std::string> reads, zemt::ExitStatus end,
     const size_t before = window.status.lines.size();
     zemt::testing::FakeLauncher launcher;
     zemt::testing::ScriptReads(launcher, std::move(reads), end);
-    window.Capture(launcher, {"avrdude"}, {}, zemt::NoSupportLog(), host);
+    window.bar.position = 0;  // a click starts the bar again
+    window.Capture(launcher, {"avrdude"}, {}, zemt::NoSupportLog(), host, {}, purpose);
     return {{window.status.lines.begin() + static_cast<long>(before), window.status.lines.end()},
             window.bar.position,
             window.bar.failed,
@@ -48,14 +50,17 @@ Outcome RunAfterAStoppedRun(std::deque<std::string> reads, zemt::ExitStatus end,
 
 }  // namespace
 
-// The first byte picks the exit and the system, the second the seed of the
-// cut; the rest is the output.
+// The first byte picks the exit, the system and what the run is for, the
+// second the seed of the cut; the rest is the output.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zemt;
     if (size < 2) return 0;
     const ExitStatus end{(data[0] & 3) == 3 ? ExitStatus::Kind::Signalled : ExitStatus::Kind::Exited,
                          (data[0] & 3) == 0 ? 0 : 1};
     const HostSystem host = data[0] & 4 ? HostSystem::Windows : HostSystem::Posix;
+    const RunPurpose purpose = (data[0] >> 3) % 3 == 0   ? RunPurpose::Update
+                               : (data[0] >> 3) % 3 == 1 ? RunPurpose::UpdateWithSettings
+                                                         : RunPurpose::ReadSettings;
     const std::string output(reinterpret_cast<const char*>(data + 2), size - 2);
 
     std::deque<std::string> pieces;
@@ -66,24 +71,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pieces.push_back(output.substr(at, length));
         at += length;
     }
-    const Outcome whole = Run({output}, end, host);
-    const Outcome cut = Run(pieces, end, host);
+    const Outcome whole = Run({output}, end, host, purpose);
+    const Outcome cut = Run(pieces, end, host, purpose);
     if (!(whole == cut)) std::abort();
-    if (!(RunAfterAStoppedRun(std::move(pieces), end, host) == whole)) std::abort();
+    if (!(RunAfterAStoppedRun(std::move(pieces), end, host, purpose) == whole)) std::abort();
     // Stage lines, a lost connection said once at the most, then one verdict:
     // "Done!" alone, and only for a clean exit (a verified flash is proof,
     // whatever was said before it), or "Faild!" with its reason and next
     // step. The reason is avrdude's own words, which may be anything,
-    // "Done!" included.
+    // "Done!" included. A read of the settings has no "Done!": it says
+    // nothing after a clean exit, and a failure adds that nothing was written.
     const auto& lines = whole.status;
+    const auto isStage = [&](const Text& line) {
+        if (purpose == RunPurpose::ReadSettings) return line == kReadingSettingsLine;
+        const bool flash = line.starts_with("Writing firmware ") || line == kVerifyingLine;
+        const bool settings = line.starts_with("Writing the device's settings back") || line == kVerifyingSettingsLine;
+        return flash || (settings && purpose == RunPurpose::UpdateWithSettings);
+    };
     size_t stages = 0;
-    while (stages < lines.size() &&
-           (lines[stages].starts_with("Writing firmware ") || lines[stages] == "Verifying ..."))
-        ++stages;
+    while (stages < lines.size() && isStage(lines[stages])) ++stages;
     const bool lost = stages < lines.size() && lines[stages] == kConnectionLostLine;
     const size_t verdict = stages + (lost ? 1 : 0);
-    const bool done = verdict + 1 == lines.size() && lines[verdict] == "Done!";
-    const bool failed = verdict + 3 == lines.size() && lines[verdict] == "Firmware update: Faild!";
+    const bool reads = purpose == RunPurpose::ReadSettings;
+    const bool done = reads ? verdict == lines.size() : verdict + 1 == lines.size() && lines[verdict] == "Done!";
+    const bool failed = verdict + (reads ? 4 : 3) == lines.size() && lines[verdict] == "Firmware update: Faild!" &&
+                        (!reads || lines.back() == kNothingWrittenLine);
     if (done == failed) std::abort();
     if (done && !end.Succeeded()) std::abort();
     if (whole.bar < 0 || whole.bar > 100) std::abort();
