@@ -36,6 +36,8 @@ const Text kNoDriver =
     "The USBasp programmer is connected, but it has no driver that avrdude can use: give it the WinUSB driver "
     "(README-windows.txt tells how).";
 const Text kFailed = "Firmware update: Faild!";
+const Text kReadingSettings = "Reading the device's settings (4096 bytes):";
+const Text kNothingWritten = "Nothing was written: the device still holds its old firmware.";
 
 // Names reach the system here in UTF-16, made from UTF-8 as such, so that a
 // name outside every 8-bit code page stays that name whatever the test's own
@@ -140,6 +142,7 @@ public:
         std::filesystem::create_directory(WidePath(folder.Firmware("temp")));
         {
             const ScopedVariable flash(L"ZEMT_USBASP_FLASH", folder.Path("flash.bin"));
+            const ScopedVariable eeprom(L"ZEMT_USBASP_EEPROM", folder.Path("eeprom.bin"));
             const ScopedVariable fault(L"ZEMT_USBASP_FAULT_FILE", folder.Path("fault.txt"));
             const ScopedVariable pace(L"ZEMT_USBASP_PAGE_DELAY_MS", "2");  // progress arrives in many chunks
             // The support logs and the handover folders in the firmware's
@@ -248,7 +251,7 @@ TEST(Win32RealAvrdude, EachOutcomeReachesTheWindowAsAvrdudeReportsIt) {
         FirmwareFolder folder;
         Updater updater(folder);
         ASSERT_TRUE(updater.Shown());
-        EXPECT_EQ(updater.Update(0), (Lines{kDoNotDisconnect, kStartUpdating,
+        EXPECT_EQ(updater.Update(0), (Lines{kDoNotDisconnect, kStartUpdating, kReadingSettings,
                                             "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
         EXPECT_EQ(updater.BarPosition(), 100);
         EXPECT_TRUE(folder.FlashHolds(1));
@@ -262,10 +265,14 @@ TEST(Win32RealAvrdude, EachOutcomeReachesTheWindowAsAvrdudeReportsIt) {
         folder.SetFault(fault);
         Updater updater(folder);
         ASSERT_TRUE(updater.Shown()) << fault;
-        const Lines lines = updater.Update(0);
+        Lines lines = updater.Update(0);
         ASSERT_GE(lines.size(), 5u) << fault;
         EXPECT_EQ(Lines(lines.begin(), lines.begin() + 2), (Lines{kDoNotDisconnect, kStartUpdating})) << fault;
         EXPECT_EQ(std::count(lines.begin(), lines.end(), kFailed), 1) << fault;
+        // Where the settings' read failed, nothing was written, and the verdict says so last.
+        const bool beforeAnyWrite = Text(fault) == "none" || Text(fault) == "nodriver" || Text(fault) == "notarget";
+        EXPECT_EQ(lines.back() == kNothingWritten, beforeAnyWrite) << fault;
+        if (beforeAnyWrite) lines.pop_back();
         EXPECT_EQ(lines[lines.size() - 3], kFailed) << fault;
         EXPECT_PRED2(StartsWith, lines[lines.size() - 2], reason) << fault;
         EXPECT_EQ(lines.back(), nextStep) << fault;
@@ -346,13 +353,13 @@ TEST(Win32RealAvrdude, AnyFolderNameWorks) {
         // In name order the file of its own name comes last.
         if (!c.byArgument) SendMessageA(list, CB_SETCURSEL, 2, 0);
         EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), 2) << c.how;
-        EXPECT_EQ(
-            updater.Update(c.byArgument ? -1 : 2),
-            (Lines{kDoNotDisconnect, kStartUpdating, "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}))
+        EXPECT_EQ(updater.Update(c.byArgument ? -1 : 2),
+                  (Lines{kDoNotDisconnect, kStartUpdating, kReadingSettings,
+                         "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}))
             << c.how;
         EXPECT_EQ(WideWindowText(updater.Control(kEdit5)), ownName) << c.how;
         EXPECT_TRUE(folder.FlashHolds(4)) << c.how;
-        EXPECT_EQ(KeptLogs(folder), 1) << c.how;
+        EXPECT_EQ(KeptLogs(folder), 2) << c.how;  // the settings' read and the flash
     }
 }
 
@@ -408,8 +415,8 @@ TEST(Win32RealAvrdude, APlantedDllIsNeverLoaded) {
     Updater updater(folder, {}, {}, program + "\\zemt3Project1.exe");
     ASSERT_TRUE(updater.Shown());
     EXPECT_EQ(testing::Lines(WindowText(updater.Control(kMemo1))), Lines{kConnected});
-    EXPECT_EQ(updater.Update(0),
-              (Lines{kDoNotDisconnect, kStartUpdating, "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
+    EXPECT_EQ(updater.Update(0), (Lines{kDoNotDisconnect, kStartUpdating, kReadingSettings,
+                                        "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
     EXPECT_TRUE(folder.FlashHolds(1));
     std::ifstream loaded(WidePath(marker));
     const std::string names{std::istreambuf_iterator<char>(loaded), {}};
@@ -424,8 +431,8 @@ TEST(Win32RealAvrdude, ANumberInTheFilesNameIsNoReport) {
                          testing::IntelHex(testing::FirmwareImage(kImageBytes, 3)));
     Updater updater(folder);
     ASSERT_TRUE(updater.Shown());
-    EXPECT_EQ(updater.Update(1),
-              (Lines{kDoNotDisconnect, kStartUpdating, "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
+    EXPECT_EQ(updater.Update(1), (Lines{kDoNotDisconnect, kStartUpdating, kReadingSettings,
+                                        "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
     EXPECT_TRUE(folder.FlashHolds(3));
 }
 
@@ -475,13 +482,13 @@ TEST(Win32RealAvrdude, ThreeRunsInOneWindowEachGetTheirOwnVerdict) {
 
     folder.SetFault("none");
     const Lines first = updater.Update(0);
-    ASSERT_FALSE(first.empty());
-    ASSERT_GE(first.size(), 2u);
-    EXPECT_PRED2(StartsWith, first[first.size() - 2], "avrdude usbasp_open() error: cannot find USB device");
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_PRED2(StartsWith, first[first.size() - 3], "avrdude usbasp_open() error: cannot find USB device");
+    EXPECT_EQ(first.back(), kNothingWritten);
 
     folder.SetFault("");
     // Plugged in again: the watch says so before the click's own lines.
-    EXPECT_EQ(updater.Update(1), (Lines{kConnected, kDoNotDisconnect, kStartUpdating,
+    EXPECT_EQ(updater.Update(1), (Lines{kConnected, kDoNotDisconnect, kStartUpdating, kReadingSettings,
                                         "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
     EXPECT_EQ(WindowText(updater.Control(kEdit5)), "zz top");
     EXPECT_EQ(updater.BarPosition(), 100);
@@ -494,8 +501,42 @@ TEST(Win32RealAvrdude, ThreeRunsInOneWindowEachGetTheirOwnVerdict) {
     ASSERT_GE(third.size(), 2u);
     EXPECT_PRED2(StartsWith, third[third.size() - 2], "avrdude do_op() error: verification mismatch");
 
-    // One log for support per run, under the user's local application data.
-    EXPECT_EQ(KeptLogs(folder), 3);
+    // One log for support per run of avrdude, under the user's local
+    // application data: the first update ended with its settings' read.
+    EXPECT_EQ(KeptLogs(folder), 5);
+}
+
+}  // namespace
+}  // namespace zemt
+
+namespace zemt {
+namespace {
+
+// The device's settings through the zip's avrdude.exe: read before the
+// erase, written back after the flash and verified, byte for byte, with a
+// copy for support under the user's local application data.
+TEST(Win32RealAvrdude, TheDevicesSettingsSurviveTheUpdate) {
+    FirmwareFolder folder;
+    std::string settings(4096, '\xFF');
+    for (size_t k = 0; k < 256; ++k) settings[k] = static_cast<char>((k * 37 + 11) & 0x7F);
+    settings.replace(0xFF0, 8, "ZR-00042");
+    std::ofstream(folder.Path("eeprom.bin"), std::ios::binary) << settings;
+    Updater updater(folder);
+    ASSERT_TRUE(updater.Shown());
+    const Lines lines = updater.Update(0);
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + 4),
+              (Lines{kDoNotDisconnect, kStartUpdating, kReadingSettings,
+                     "The device's settings (264 bytes) are kept, and written back after the firmware."}));
+    EXPECT_PRED2(StartsWith, lines[4], "A copy of them is kept in ");
+    EXPECT_NE(lines[4].find("\\ZEMT Riro Firmware Updater\\settings-"), Text::npos) << lines[4];
+    EXPECT_EQ(
+        Lines(lines.begin() + 5, lines.end()),
+        (Lines{"Writing firmware (20480 bytes):", "Verifying ...",
+               "Writing the device's settings back (264 bytes):", "Verifying the device's settings ...", "Done!"}));
+    EXPECT_TRUE(folder.FlashHolds(1));
+    std::ifstream in(folder.Path("eeprom.bin"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), settings);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "expected_window.h"
 #include "process_gone.h"
+#include "run/interpret_raw_log.h"
 #include "run/run_and_capture.h"
 #include "test_support.h"
 #include "win32ui/firmware_list_view.h"
@@ -195,7 +196,7 @@ TEST(Win32Form1, AClickRunsTheUpdateAndTheControlsShowTheOutcome) {
 
     // The whole output arrives in one read, and every stage line is there.
     EXPECT_EQ(testing::Lines(WindowText(form.Control(Form1::kMemo1))),
-              (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
+              (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", kReadingSettingsLine,
                                  "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
     EXPECT_EQ(WindowText(form.Control(Form1::kEdit2)), "63");
     EXPECT_EQ(SendMessageA(form.Control(Form1::kProgressBar1), PBM_GETPOS, 0, 0), 100);
@@ -225,11 +226,11 @@ TEST(Win32Form1, AFailureTurnsTheBarRedUntilTheNextRun) {
         SendMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);
         SetEnvironmentVariableA("STAND_IN_FIXTURE", nullptr);
         const bool failed = Text(fixture) != "7.1-windows-ok";
-        EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), failed ? 6 : 100) << fixture;
+        EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), failed ? 57 : 100) << fixture;  // 6 % into the verification
         EXPECT_EQ(testing::BarShowsFailure(bar), failed) << fixture;
     }
     const std::vector<Text> lines = testing::Lines(WindowText(form.Control(Form1::kMemo1)));
-    ASSERT_GE(lines.size(), 8u);
+    ASSERT_GE(lines.size(), 9u);
     // A refusal fails the click before any progress: the bar at 0 keeps its frame.
     std::ofstream("abcde.zemt", std::ios::binary) << Text(64, '\xFF');
     SendMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);
@@ -237,8 +238,8 @@ TEST(Win32Form1, AFailureTurnsTheBarRedUntilTheNextRun) {
     EXPECT_TRUE(testing::BarShowsFailure(bar));
     EXPECT_TRUE(testing::BarHasAFrame(bar));
     // The pull-out said as soon as avrdude names it; behind the reason, the next step.
-    EXPECT_EQ(lines[4], "The connection to the programmer was lost. avrdude is ending its run; wait for its verdict.");
-    EXPECT_EQ(lines[7],
+    EXPECT_EQ(lines[5], "The connection to the programmer was lost. avrdude is ending its run; wait for its verdict.");
+    EXPECT_EQ(lines[8],
               "The connection to the programmer was lost: plug the programmer in again and run the update "
               "again. The device will not start until an update says \"Done!\".");
 }
@@ -258,7 +259,7 @@ TEST(Win32Form1, EveryVersionAtItsOwnPaceShowsTheFiveLinesAndAFullBar) {
         for (const char* name : {"STAND_IN_FIXTURE", "STAND_IN_TIMING", "STAND_IN_PACE"})
             SetEnvironmentVariableA(name, nullptr);
         EXPECT_EQ(testing::Lines(WindowText(form.Control(Form1::kMemo1))),
-                  (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
+                  (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", kReadingSettingsLine,
                                      "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}))
             << version;
         EXPECT_EQ(SendMessageA(form.Control(Form1::kProgressBar1), PBM_GETPOS, 0, 0), 100) << version;
@@ -433,7 +434,8 @@ TEST(Win32Form1, TheKeyboardStaysWithTheButtonThroughARun) {
         SetEnvironmentVariableA("STAND_IN_SCRIPT", nullptr);
         EXPECT_EQ(FocusMidRun::seen, form.Handle()) << userMovesTheFocus;
         EXPECT_EQ(testing::Lines(WindowText(form.Control(Form1::kMemo1))),
-                  (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Done!"}));
+                  (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", kReadingSettingsLine,
+                                     "Done!"}));
         EXPECT_EQ(GetFocus(), userMovesTheFocus ? combo : button);
     }
 }
