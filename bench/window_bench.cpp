@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "intel_hex.h"
 #include "run_reader.h"
 #include "test_support.h"
 #include "qt/form1.h"
@@ -541,6 +542,44 @@ void Runaway() {
     qunsetenv("STAND_IN_FIXTURE");
 }
 
+// Whole updates through the window with Debian's avrdude and the emulated
+// USBasp at a real one's pace (8 KB/s, 9 ms an EEPROM byte), for a 64 KiB
+// firmware: on a device with 256 bytes of settings, which are read, kept
+// and written back, against the same update on a device whose EEPROM is
+// erased. Taken in turn, three of each.
+void Settings() {
+    QTemporaryDir folder;
+    const std::string path = folder.path().toStdString();
+    std::ofstream(path + "/abcde.zemt") << testing::IntelHex(testing::FirmwareImage(64 * 1024, 1));
+    QDir::setCurrent(folder.path());
+    qputenv("PATH", QByteArray(ZEMT_USBASP_BIN_DIR) + ":" + qgetenv("PATH"));
+    qputenv("ZEMT_USBASP_FLASH", QByteArray::fromStdString(path + "/flash.bin"));
+    qputenv("ZEMT_USBASP_EEPROM", QByteArray::fromStdString(path + "/eeprom.bin"));
+    qputenv("ZEMT_USBASP_PAGE_DELAY_MS", "32");
+    qputenv("ZEMT_USBASP_EEPROM_BYTE_MS", "9");
+    Form1 form;
+    form.show();
+    const auto update = [&](bool settings) {
+        std::string eeprom(4096, '\xFF');
+        if (settings)
+            for (size_t k = 0; k < 256; ++k) eeprom[k] = static_cast<char>((k * 37 + 11) & 0x7F);
+        std::ofstream(path + "/eeprom.bin", std::ios::binary) << eeprom;
+        const auto start = Clock::now();
+        form.Behaviour().OnButton1Click();
+        return SecondsSince(start);
+    };
+    std::vector<double> kept, erased;
+    for (int round = 0; round < 3; ++round) {
+        kept.push_back(update(true));
+        erased.push_back(update(false));
+    }
+    Row("9 settings kept",
+        "64 KiB firmware, 256 bytes of settings read, kept and written back / an erased EEPROM "
+        "(medians of 3, at a real USBasp's pace)",
+        Median(kept) / Median(erased), "x", "<= 1.15x");
+    std::printf("| 9 settings kept | kept, erased (medians of 3) | %.2f s, %.2f s | |\n", Median(kept), Median(erased));
+}
+
 }  // namespace
 }  // namespace zemt
 
@@ -563,9 +602,12 @@ int main(int argc, char* argv[]) {
         zemt::Runaway();
     else if (what == "a11y")
         zemt::Accessibility();
+    else if (what == "settings")
+        zemt::Settings();
     else {
         std::fprintf(stderr,
-                     "usage: window_bench production [N] | throughput | capture | idle | overhead | runaway | a11y\n");
+                     "usage: window_bench production [N] | throughput | capture | idle | overhead | runaway | a11y | "
+                     "settings\n");
         return 2;
     }
     return 0;

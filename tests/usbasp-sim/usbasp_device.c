@@ -318,7 +318,10 @@ static int request_answered(int request, int value, int index, uint8_t* data, in
             return size;
         }
         case FUNC_READEEPROM:
-            for (int k = 0; k < size; ++k, ++long_address) data[k] = eeprom_byte(long_address);
+            for (int k = 0; k < size; ++k, ++long_address) {
+                data[k] = eeprom_byte(long_address);
+                page_done(long_address);
+            }
             return size;
         case FUNC_WRITEEEPROM:
             for (int k = 0; k < size; ++k, ++long_address) program_eeprom_byte(long_address, data[k]);

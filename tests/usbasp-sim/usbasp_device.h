@@ -29,7 +29,8 @@
  *                                 (from then on every request fails as for a removed device)
  *   ZEMT_USBASP_FAULT_FILE=file   the fault read from this file instead, when the variable is not
  *                                 set, so that one updater can meet a new fault at every run
- *   ZEMT_USBASP_PAGE_DELAY_MS=n   time taken to program, or read back, each 256-byte page
+ *   ZEMT_USBASP_PAGE_DELAY_MS=n   time taken to program, or read back, each 256-byte page of the
+ *                                 flash, and to read each 256 bytes of the EEPROM
  *   ZEMT_USBASP_OPEN_LOG=file     each opening appends "opened by PID" to this file
  *
  * A process that lists the bus again reads the fault again (the updater's
