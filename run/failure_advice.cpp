@@ -97,6 +97,8 @@ Text NextStep(FailureCause cause, HostSystem host, const ProgrammerReading& prog
     return kRetryStep;
 }
 
+bool SaysNothingWasWritten(std::string_view step) { return step.starts_with("Nothing was written"); }
+
 Text HandoverFailedStep(HandoverFailure::Kind kind, HostSystem host) {
     switch (kind) {
         case HandoverFailure::Kind::DiskFull:

@@ -37,6 +37,9 @@ Text NextStep(FailureCause cause, HostSystem host, const ProgrammerReading& prog
 extern const Text kNothingWrittenLine;  // "Nothing was written: the device still holds its old firmware."
 extern const Text kAskForTheFileStep;   // the same, then "Ask for the file again."
 extern const Text kToolNotStartedStep;  // avrdude missing or not startable
+// Whether a next step already says that nothing was written: every step
+// given before avrdude started does.
+bool SaysNothingWasWritten(std::string_view step);
 
 // The image for avrdude could not be written: make room, get the right to
 // write, or try again, as the system's error tells.

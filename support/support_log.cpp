@@ -21,12 +21,12 @@ Text Formatted(std::chrono::system_clock::time_point when, const char* format) {
 }
 
 // Names sort as the runs happened: the start time in UTC, to the millisecond.
-Text FileNameFor(std::chrono::system_clock::time_point when) {
+Text StartStamp(std::chrono::system_clock::time_point when) {
     const auto milliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;
     char fraction[8];
     std::snprintf(fraction, sizeof fraction, "-%03dZ", static_cast<int>(milliseconds));
-    return kFilePrefix + Formatted(when, "%Y%m%d-%H%M%S") + fraction;
+    return Formatted(when, "%Y%m%d-%H%M%S") + fraction;
 }
 
 Text Duration(std::chrono::steady_clock::duration length) {
@@ -167,7 +167,8 @@ void FolderSupportLog::Keep(const RunRecord& record) noexcept {
         std::filesystem::create_directories(folder_, error);
         if (error) return;
         {
-            std::ofstream out(NewFileFor(folder_, FileNameFor(record.started), kFileSuffix), std::ios::binary);
+            std::ofstream out(NewFileFor(folder_, kFilePrefix + StartStamp(record.started), kFileSuffix),
+                              std::ios::binary);
             out << Header(record, about_);
             WriteOutput(out, record.output);
             if (!out) return;
@@ -184,8 +185,8 @@ std::optional<Text> FolderSupportLog::KeepSettings(std::chrono::system_clock::ti
         std::error_code error;
         std::filesystem::create_directories(folder_, error);
         if (error) return std::nullopt;
-        const Text stem = Text(kSettingsPrefix) + FileNameFor(started).substr(Text(kFilePrefix).size());
-        const std::filesystem::path path = NewFileFor(folder_, stem, kSettingsSuffix);
+        const std::filesystem::path path =
+            NewFileFor(folder_, Text(kSettingsPrefix) + StartStamp(started), kSettingsSuffix);
         {
             std::ofstream out(path, std::ios::binary);
             out << hex;

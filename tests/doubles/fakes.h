@@ -324,9 +324,7 @@ public:
             failureReason = startFailure;
             return nullptr;
         }
-        const bool readsSettings = std::any_of(arguments.begin(), arguments.end(),
-                                               [](const Text& argument) { return argument.starts_with("eeprom:r:"); });
-        if (readsSettings)
+        if (ReadsSettings(arguments))
             return std::make_unique<FakeChild>(static_cast<int>(settingsReads.size()) + 1, settingsReads,
                                                settingsReadStatus, trace, -1, waitable, false);
         return std::make_unique<FakeChild>(waitsUntilEnd, reads, status, trace, throwOnRead, waitable, ignoresAskedEnd);
@@ -335,10 +333,12 @@ public:
     std::vector<std::vector<Text>> FlashRuns() const {
         std::vector<std::vector<Text>> runs;
         for (const auto& arguments : started)
-            if (std::none_of(arguments.begin(), arguments.end(),
-                             [](const Text& argument) { return argument.starts_with("eeprom:r:"); }))
-                runs.push_back(arguments);
+            if (!ReadsSettings(arguments)) runs.push_back(arguments);
         return runs;
+    }
+    static bool ReadsSettings(const std::vector<Text>& arguments) {
+        return std::any_of(arguments.begin(), arguments.end(),
+                           [](const Text& argument) { return argument.starts_with("eeprom:r:"); });
     }
     std::vector<std::vector<Text>> started;
     std::vector<Text> startedIn;  // each start's working folder

@@ -102,8 +102,8 @@ static void eeprom_changed(uint32_t from, uint32_t count) {
 
 static int read_locked(void) { return (lock_bits & READ_LOCKED) == 0; }
 
-/* Opening alone reads nothing: the flash is loaded from its file at the
- * first request, as a program that only reads the names never touches it. */
+/* Opening alone reads nothing: the memories are loaded from their files at
+ * the first request, as a program that only reads the names never touches it. */
 void usbasp_open(void) {
     const char* log = getenv("ZEMT_USBASP_OPEN_LOG");
     FILE* opens = log ? fopen(log, "a") : NULL;
@@ -136,7 +136,7 @@ static uint8_t byte_setting(const char* variable, uint8_t fallback) {
     return value && *value ? (uint8_t)strtoul(value, NULL, 16) : fallback;
 }
 
-static void load_flash(void) {
+static void load_memories(void) {
     if (opened) return;
     opened = 1;
     eeprom_file = load_memory("ZEMT_USBASP_EEPROM", eeprom, sizeof eeprom);
@@ -258,7 +258,7 @@ static void isp_instruction(const uint8_t in[4], uint8_t out[4]) {
 static int request_answered(int request, int value, int index, uint8_t* data, int size);
 
 int usbasp_request(int request, int value, int index, uint8_t* data, int size) {
-    load_flash();
+    load_memories();
     if (gone) return USBASP_GONE;
     /* A transfer that never returns, as a programmer that stopped answering gives. */
     const long hang = fault_count("hang-write"), hang_eeprom = fault_count("hang-eeprom-read");
