@@ -170,7 +170,7 @@ void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& r
         const bool failureSeen = reading.report.cause != FailureCause::Unknown || verdict.FailureShown();
         if (finished) {
             reading.nextLine = k + 1;
-            reading.report.Read(line);
+            reading.report.Read(line, reading.purpose == RunPurpose::UpdateWithSettings);
             // avrdude 6.3 on Windows puts its "no USB device" error on this
             // line, before any line names a cause the report knows.
             if (k == kErrorLine && StartsWith(line, kErrorWords)) verdict.ToolReportedFailure(reading.report);
@@ -178,7 +178,8 @@ void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& r
                 Text withoutName;
                 const long announced = AnnouncedWriteBytes(WithoutName(line, reading.report.echoedName, withoutName));
                 if (announced >= 0) reading.announcedBytes = announced;
-            } else if (reading.stage == RunReading::Stage::Reading) {
+            } else if (reading.stage == RunReading::Stage::Reading &&
+                       reading.purpose == RunPurpose::UpdateWithSettings) {
                 const long announced = AnnouncedWriteBytes(line, "eeprom");
                 if (announced >= 0) reading.announcedSettingsBytes = announced;
             }
@@ -196,7 +197,9 @@ void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& r
 
 void FinishReading(const RunLines& lines, RunReading& reading) {
     Text scratch;
-    for (long k = reading.nextLine; k < lines.Count(); ++k) reading.report.Read(lines.LineView(k, scratch));
+    const bool settingsWrittenBack = reading.purpose == RunPurpose::UpdateWithSettings;
+    for (long k = reading.nextLine; k < lines.Count(); ++k)
+        reading.report.Read(lines.LineView(k, scratch), settingsWrittenBack);
     reading.nextLine = lines.Count();
     for (long k = lines.Count() - 1; k >= 0; --k) {
         std::string_view line = WithoutProgressMarks(lines.LineView(k, scratch));

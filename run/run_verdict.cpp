@@ -61,7 +61,7 @@ void RunVerdict::ShowFailure(const Text& reason, const Text& nextStep) {
     statusLog_.AppendLine(kFailedLine);
     statusLog_.AppendLine(reason);
     statusLog_.AppendLine(nextStep);
-    if (beforeAnyWrite_ && !nextStep.starts_with("Nothing was written")) statusLog_.AppendLine(kNothingWrittenLine);
+    if (beforeAnyWrite_ && !SaysNothingWasWritten(nextStep)) statusLog_.AppendLine(kNothingWrittenLine);
     bar_.SetFailed(true);
 }
 
@@ -102,36 +102,38 @@ bool MayHoldErrorOrCause(std::string_view line) {
     return sieve.MayHold(line);
 }
 
-// The counts of "N bytes of flash verified" and "N bytes of eeprom
-// verified" in a line: each left as it is where the line has none.
-// Horspool's search for their common end skips ahead by the byte under it:
-// avrdude's lines are mostly blanks and letters that it lies far from.
-void ReadVerifiedCounts(std::string_view line, long& flash, long& eeprom) {
-    static constexpr std::string_view tail = " verified";
-    static constexpr std::string_view flashWords = " bytes of flash", eepromWords = " bytes of eeprom";
-    static constexpr auto skip = [] {
-        std::array<unsigned char, 256> table{};
-        table.fill(static_cast<unsigned char>(tail.size()));
-        for (size_t k = 0; k + 1 < tail.size(); ++k)
-            table[static_cast<unsigned char>(tail[k])] = static_cast<unsigned char>(tail.size() - 1 - k);
-        return table;
-    }();
-    for (size_t end = tail.size() - 1; end < line.size(); end += skip[static_cast<unsigned char>(line[end])]) {
-        if (line[end] != tail.back() || line.substr(end + 1 - tail.size(), tail.size()) != tail) continue;
-        const std::string_view before = line.substr(0, end + 1 - tail.size());
-        if (before.ends_with(flashWords)) {
-            if (const long bytes = CountBefore(line, before.size() - flashWords.size()); bytes >= 0) flash = bytes;
-        } else if (before.ends_with(eepromWords)) {
-            if (const long bytes = CountBefore(line, before.size() - eepromWords.size()); bytes >= 0) eeprom = bytes;
-        }
-    }
+// The number right before a phrase that ends in " verified", or -1.
+// Horspool's search skips ahead by the byte under the phrase's end: avrdude's
+// lines are mostly blanks and letters that the phrase's end lies far from.
+// Each phrase is sought on its own: a long phrase skips far, and the
+// settings' is sought only where they are written back.
+using SkipTable = std::array<unsigned char, 256>;
+constexpr SkipTable SkipsOf(std::string_view words) {
+    SkipTable table{};
+    table.fill(static_cast<unsigned char>(words.size()));
+    for (size_t k = 0; k + 1 < words.size(); ++k)
+        table[static_cast<unsigned char>(words[k])] = static_cast<unsigned char>(words.size() - 1 - k);
+    return table;
+}
+constexpr std::string_view kFlashVerified = " bytes of flash verified", kEepromVerified = " bytes of eeprom verified";
+constexpr SkipTable kFlashSkips = SkipsOf(kFlashVerified), kEepromSkips = SkipsOf(kEepromVerified);
+
+long CountBeforePhrase(std::string_view line, std::string_view words, const SkipTable& skip) {
+    for (size_t end = words.size() - 1; end < line.size(); end += skip[static_cast<unsigned char>(line[end])])
+        if (line[end] == words.back() && line.substr(end + 1 - words.size(), words.size()) == words)
+            return CountBefore(line, end + 1 - words.size());
+    return -1;
 }
 
 }  // namespace
 
-void ToolReport::Read(std::string_view line) {
+void ToolReport::Read(std::string_view line, bool settingsWrittenBack) {
     Text withoutName;
-    ReadVerifiedCounts(WithoutName(line, echoedName, withoutName), verifiedBytes, eepromVerifiedBytes);
+    const std::string_view named = WithoutName(line, echoedName, withoutName);
+    if (const long bytes = CountBeforePhrase(named, kFlashVerified, kFlashSkips); bytes >= 0) verifiedBytes = bytes;
+    if (settingsWrittenBack)
+        if (const long bytes = CountBeforePhrase(named, kEepromVerified, kEepromSkips); bytes >= 0)
+            eepromVerifiedBytes = bytes;
     // avrdude's own messages begin at the line's start; the lines that begin
     // with a blank only go on with one or list the part's details.
     if (line.empty() || line[0] == ' ' || line[0] == '\t') return;

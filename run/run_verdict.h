@@ -40,7 +40,8 @@ struct ToolReport {
     // The size of the flash reported as verified ("N bytes of flash
     // verified", also behind a progress bar on the same line); -1 if none.
     long verifiedBytes = -1;
-    // The same for the EEPROM ("N bytes of eeprom verified").
+    // The same for the EEPROM ("N bytes of eeprom verified"), read only in a
+    // run that writes the settings back.
     long eepromVerifiedBytes = -1;
     // The name of the file avrdude was handed, which it echoes: a count in it
     // ("fw 20480 bytes of flash verified.zemt") is no report of avrdude's.
@@ -50,7 +51,7 @@ struct ToolReport {
     // output has ended. The reason of a failure that names no error.
     Text lastWords;
 
-    void Read(std::string_view line);
+    void Read(std::string_view line, bool settingsWrittenBack = false);
 };
 
 // A verdict is made once per run. Making it takes the bar out of the failure
