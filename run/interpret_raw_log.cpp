@@ -62,11 +62,19 @@ void FollowProgressLine(std::string_view line, const RunReading& reading, RunCon
     SetBarPosition(controls.bar, static_cast<int>(share.from + percent * (share.to - share.from) / 100));
 }
 
+// What the lines before the one being read said: a progress line then
+// gives the same stage whether it is read whole or as it arrives, head first.
+struct LinesBefore {
+    bool failureSeen;    // no stage begins after a failure
+    bool flashVerified;  // the settings' write-back follows a verified flash
+};
+
 // The stage a progress line begins, with its status line; none when it
 // goes on with the stage it is in. A reading line before the write (6.3
 // reads the signature so) is no verification; the settings are written
 // back only after the flash was reported verified.
-std::optional<RunReading::Stage> StageBegun(bool isWriting, bool isReading, const RunReading& reading) {
+std::optional<RunReading::Stage> StageBegun(bool isWriting, bool isReading, bool flashVerified,
+                                            const RunReading& reading) {
     using Stage = RunReading::Stage;
     if (reading.purpose == RunPurpose::ReadSettings)
         return isReading && reading.stage == Stage::BeforeWriting ? std::optional(Stage::ReadingSettings)
@@ -75,7 +83,7 @@ std::optional<RunReading::Stage> StageBegun(bool isWriting, bool isReading, cons
         case Stage::BeforeWriting: return isWriting ? std::optional(Stage::Writing) : std::nullopt;
         case Stage::Writing: return isReading ? std::optional(Stage::Reading) : std::nullopt;
         case Stage::Reading:
-            if (isWriting && reading.purpose == RunPurpose::UpdateWithSettings && reading.report.verifiedBytes > 0)
+            if (isWriting && reading.purpose == RunPurpose::UpdateWithSettings && flashVerified)
                 return Stage::WritingSettings;
             return std::nullopt;
         case Stage::WritingSettings: return isReading ? std::optional(Stage::VerifyingSettings) : std::nullopt;
@@ -101,12 +109,12 @@ Text StageLine(RunReading::Stage stage, const RunReading& reading) {
 // A progress line moves its stage on; a stage's first line adds its status
 // line. Any other line changes nothing. Once a failure has been seen, no new
 // stage begins: avrdude 6.3 and 7.1 go on to verify a write that failed.
-void ReadProgress(std::string_view line, bool failureSeen, RunControls& controls, RunReading& reading) {
+void ReadProgress(std::string_view line, LinesBefore before, RunControls& controls, RunReading& reading) {
     using Stage = RunReading::Stage;
     const bool isWriting = StartsWith(line, kWritingHead), isReading = StartsWith(line, kReadingHead);
     if (!isWriting && !isReading) return;
-    if (const auto begun = StageBegun(isWriting, isReading, reading)) {
-        if (failureSeen) return;
+    if (const auto begun = StageBegun(isWriting, isReading, before.flashVerified, reading)) {
+        if (before.failureSeen) return;
         reading.stage = *begun;
         controls.statusLog.AppendLine(StageLine(*begun, reading));
     }
@@ -133,7 +141,9 @@ Text WritingSettingsLine(long announcedBytes) {
 }
 
 long AnnouncedWriteBytes(std::string_view line, std::string_view memory) {
-    if (StartsWith(line, kWritingHead)) return -1;
+    // A progress line announces nothing, whatever follows its head: so a
+    // line reads alike whether it arrives whole or the head comes first.
+    if (IsProgressLine(line)) return -1;
     static constexpr std::string_view word = "riting ";  // after a "w" or a "W"
     for (size_t at = line.find(word); at != std::string_view::npos; at = line.find(word, at + 1)) {
         // The whole word: a "w" or "W" that starts it, right before.
@@ -164,10 +174,11 @@ void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& r
         const bool finished = lines.IsFinished(k);
         Text scratch;
         const std::string_view line = lines.LineView(k, scratch);
-        // A failure counts from the lines before this one: a progress line
-        // that 6.3 ends with its error gives the same stage and bar whether
-        // it is read whole or mark by mark, as it arrives.
-        const bool failureSeen = reading.report.cause != FailureCause::Unknown || verdict.FailureShown();
+        // The report counts from the lines before this one: a progress line
+        // that 6.3 ends with its error, or one that says a count, gives the
+        // same stage and bar whether it is read whole or mark by mark.
+        const LinesBefore before{.failureSeen = reading.report.cause != FailureCause::Unknown || verdict.FailureShown(),
+                                 .flashVerified = reading.report.verifiedBytes > 0};
         if (finished) {
             reading.nextLine = k + 1;
             reading.report.Read(line, reading.purpose == RunPurpose::UpdateWithSettings);
@@ -184,7 +195,7 @@ void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& r
                 if (announced >= 0) reading.announcedSettingsBytes = announced;
             }
         }
-        ReadProgress(line, failureSeen, controls, reading);
+        ReadProgress(line, before, controls, reading);
         // After the stage a 6.3 progress line that ends in the error opens;
         // never behind a verdict already shown.
         if (reading.report.cause == FailureCause::ConnectionLost && !reading.connectionLostSaid &&

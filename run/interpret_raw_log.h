@@ -48,7 +48,7 @@ Text WritingLine(long announcedBytes);
 // The byte count of a tool line that announces the write of a memory
 // ("flash", "eeprom"), in any of its forms ("writing flash (N bytes):",
 // "writing N bytes flash ...", "Writing N bytes to flash"); -1 for any
-// other line.
+// other line, and for every progress line.
 long AnnouncedWriteBytes(std::string_view line, std::string_view memory = "flash");
 
 }  // namespace zemt

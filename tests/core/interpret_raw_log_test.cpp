@@ -282,6 +282,10 @@ TEST(InterpretRawLog, TheWriteIsAnnouncedInEachVersionsOwnWords) {
         {"avrdude: writing 20480 bytes flash ...", -1},
         {"avrdude: 264 bytes of eeprom written", -1},
         {"Reading 264 bytes for eeprom from input file settings.hex", -1},
+        // A progress line announces nothing: the fuzz target found one that
+        // read otherwise whole than cut after its head.
+        {"Reading | e: writing 264 bytes eeprom ...", -1},
+        {"Writing | writing 264 bytes eeprom ...", -1},
     };
     for (const auto& [line, bytes] : settings) EXPECT_EQ(AnnouncedWriteBytes(line, "eeprom"), bytes) << line;
     EXPECT_EQ(AnnouncedWriteBytes("avrdude: writing 264 bytes eeprom ..."), -1);
