@@ -3,7 +3,6 @@
 #include <string>
 
 #include "common/sha256.h"
-#include "run/avrdude_command.h"
 #include "run/failure_advice.h"
 
 namespace zemt {
@@ -11,6 +10,9 @@ namespace zemt {
 const Text kLockedSettingsLine =
     "The device is locked, so its settings cannot be read: this update resets them to the firmware's defaults.";
 const Text kChipKeepsSettingsLine = "The device keeps its settings itself through the update (its EESAVE fuse is set).";
+const Text kSettingEesaveLine = "Setting the device's EESAVE fuse, so that the erase keeps its settings ...";
+const Text kSettingsSafeLine =
+    "The device's settings are safe in it: its EESAVE fuse stays set until an update in this window says \"Done!\".";
 
 namespace {
 
@@ -30,61 +32,72 @@ SettingsReading ReadFrom(const HandoverFolder& folder) {
     return ReadSettings(*highFuse, *lock, *eeprom);
 }
 
+bool HoldsSettings(const SettingsReading& reading) {
+    return !reading.eeprom.empty() && KeptByteCount(reading.eeprom) > 0;
+}
+
+// The record of what the device held, beside the support logs; said where it is, or why there is none.
+Text KeepCopy(const Text& hex, std::chrono::system_clock::time_point started, SupportLog& supportLog, StatusLog& memo) {
+    const SupportLog::SettingsCopy copy = supportLog.KeepSettings(started, hex);
+    if (!copy.path.empty()) {
+        memo.AppendLine("A copy of them is kept in " + copy.path + ".");
+        return copy.path + " (Intel HEX, SHA-256 " + Sha256Hex(hex) + ")";
+    }
+    if (!copy.problem.empty())
+        memo.AppendLine("No copy of them could be kept for support: " + copy.problem +
+                        ". They stay in the device all the same.");
+    return {};
+}
+
 }  // namespace
 
-std::optional<EepromBytes> SettingsKeeper::ToWriteBack(const SettingsReading& reading, StatusLog& memo) {
+SettingsKeeper::Decision SettingsKeeper::Decide(HandoverFolder& folder, std::chrono::system_clock::time_point started,
+                                                SupportLog& supportLog, HostSystem host, StatusLog& memo) {
     using Kind = SettingsReading::Kind;
-    if (reading.kind == Kind::KeptByTheChip) {
-        memo.AppendLine(kChipKeepsSettingsLine);
-        return std::nullopt;
-    }
-    if (reading.kind == Kind::Locked) {
-        memo.AppendLine(kLockedSettingsLine);
-        return std::nullopt;
-    }
-    // Blank, or holding part of the copy only: what an update that failed
-    // after the erase left. Any other device keeps its own.
-    if (windowCopy_ && CopyFits(reading.eeprom, *windowCopy_) && reading.eeprom != *windowCopy_) {
-        memo.AppendLine("The device's settings were lost by the update that failed: the updater writes back the " +
-                        Bytes(KeptByteCount(*windowCopy_)) + " it kept of them.");
-        return windowCopy_;
-    }
-    if (reading.kind == Kind::Blank) return std::nullopt;
-    windowCopy_ = reading.eeprom;
-    memo.AppendLine("The device's settings (" + Bytes(KeptByteCount(reading.eeprom)) +
-                    ") are kept, and written back after the firmware.");
-    return reading.eeprom;
-}
-
-std::optional<SettingsKeeper::Plan> SettingsKeeper::Decide(HandoverFolder& folder,
-                                                           std::chrono::system_clock::time_point started,
-                                                           SupportLog& supportLog, HostSystem host, StatusLog& memo,
-                                                           Refusal& refusal) {
     const SettingsReading reading = ReadFrom(folder);
-    if (reading.kind == SettingsReading::Kind::Unreadable) {
-        refusal = {"The updater could not read what avrdude read of the device: " + reading.problem + ".",
-                   NextStep(FailureCause::Unknown, host)};
-        return std::nullopt;
+    if (reading.kind == Kind::Unreadable)
+        return Refusal{"The updater could not read what avrdude read of the device: " + reading.problem + ".",
+                       NextStep(FailureCause::Unknown, host)};
+    // Only a fuse that reads exactly as this window left it is put back:
+    // any other is another device's, or changed since, and stays as found.
+    const bool leftByThisWindow =
+        eesaveLeft_ && reading.kind == Kind::KeptByTheChip && reading.highFuse == eesaveLeft_->to;
+    if (!leftByThisWindow) eesaveLeft_.reset();
+    Plan plan;
+    switch (reading.kind) {
+        case Kind::KeptByTheChip:
+            if (!leftByThisWindow) {
+                memo.AppendLine(kChipKeepsSettingsLine);
+                return plan;
+            }
+            memo.AppendLine(
+                "The device keeps its settings through the update: its EESAVE fuse is still set by the update that "
+                "failed, and is put back as it was after the firmware.");
+            plan.after = {.verifySettings = HoldsSettings(reading),
+                          .fuseBack = FuseChange{eesaveLeft_->to, eesaveLeft_->from}};
+            break;
+        case Kind::Locked: memo.AppendLine(kLockedSettingsLine); return plan;
+        case Kind::Blank: return plan;
+        case Kind::ToKeep: {
+            const FuseChange eesave{reading.highFuse, WithEesaveProgrammed(reading.highFuse)};
+            memo.AppendLine("The device's settings (" + Bytes(KeptByteCount(reading.eeprom)) +
+                            ") stay in it: its EESAVE fuse is set before the erase, and put back as it was after the "
+                            "firmware.");
+            plan.eesaveFirst = eesave;
+            plan.after = {.verifySettings = true, .fuseBack = FuseChange{eesave.to, eesave.from}};
+            break;
+        }
+        case Kind::Unreadable: break;
     }
-    const auto settings = ToWriteBack(reading, memo);
-    if (!settings) return Plan{};
-    const Text hex = SettingsHexForm(*settings);
+    if (!plan.after.verifySettings) return plan;
+    // What avrdude checks the EEPROM against: the bytes read and checked here.
+    const Text hex = SettingsHexForm(reading.eeprom);
     HandoverFailure failure;
-    if (!folder.Put(kSettingsFile, hex, failure)) {
-        refusal = {"The updater could not prepare the device's settings for avrdude: " + failure.reason + ".",
-                   HandoverFailedStep(failure.kind, host)};
-        return std::nullopt;
-    }
-    Plan plan{.writeBack = true, .copy = {}};
-    if (const auto copy = supportLog.KeepSettings(started, hex)) {
-        plan.copy = *copy + " (Intel HEX, SHA-256 " + Sha256Hex(hex) + ")";
-        memo.AppendLine("A copy of them is kept in " + *copy + ".");
-    }
+    if (!folder.Put(kSettingsFile, hex, failure))
+        return Refusal{"The updater could not prepare the check of the device's settings: " + failure.reason + ".",
+                       HandoverFailedStep(failure.kind, host)};
+    plan.copy = KeepCopy(hex, started, supportLog, memo);
     return plan;
-}
-
-void SettingsKeeper::UpdateEnded(const Plan& plan, bool done) {
-    if (plan.writeBack && done) windowCopy_.reset();
 }
 
 }  // namespace zemt

@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include "app/application_title.h"
 #include "app/recorded_status_log.h"
@@ -215,7 +216,7 @@ void TForm1::Button1Click() {
     const auto handover = PrepareImage(fileName, handedName, firmware, refusal);
     if (!handover) {
         RunVerdict(memo, progress_, services_.host).ShowFailure(refusal.reason, refusal.nextStep);
-        KeepNotStarted(services_.supportLog, UpdateCommand(handedName), refusal.reason, firmware, memo.Lines(),
+        KeepNotStarted(services_.supportLog, UpdateCommand(handedName, {}), refusal.reason, firmware, memo.Lines(),
                        watch_.Last().line);
         ShowEnd(false);
         return;
@@ -257,30 +258,38 @@ bool TForm1::RunUpdate(HandoverFolder& handover, const Text& handedName, const F
     return done;
 }
 
-// avrdude reads the device's settings, which decide whether the flash run
-// writes them back; nothing is written before that read has succeeded.
+// avrdude reads the device's settings, which decide how the update keeps
+// them; nothing is written before that read has succeeded. Settings to keep
+// get EESAVE programmed in a run of its own, before the flash run's erase.
 bool TForm1::ReadThenFlash(HandoverFolder& handover, const Text& handedName, const FirmwareFacts& firmware,
                            RecordedStatusLog& memo) {
     const auto started = std::chrono::system_clock::now();
-    if (!RunAvrdude(SettingsReadCommand(), handover.Path(), {}, firmware, memo, RunPurpose::ReadSettings, {}))
+    if (!RunAvrdude(SettingsReadCommand(), handover.Path(), {}, firmware, memo, RunPurpose::SettingsRead(), {}))
         return false;  // its verdict says that nothing was written
-    SettingsKeeper::Refusal refusal;
-    const auto plan = settings_.Decide(handover, started, services_.supportLog, services_.host, memo, refusal);
-    if (!plan) {
+    const auto decision = settings_.Decide(handover, started, services_.supportLog, services_.host, memo);
+    if (const auto* refusal = std::get_if<SettingsKeeper::Refusal>(&decision)) {
         RunVerdict verdict(memo, progress_, services_.host);
         verdict.BeforeAnyWrite();
-        verdict.ShowFailure(refusal.reason, refusal.nextStep);
+        verdict.ShowFailure(refusal->reason, refusal->nextStep);
         return false;
     }
-    const bool done =
-        RunAvrdude(UpdateCommand(handedName, plan->writeBack), handover.Path(), handedName, firmware, memo,
-                   plan->writeBack ? RunPurpose::UpdateWithSettings : RunPurpose::Update, plan->copy);
-    settings_.UpdateEnded(*plan, done);
+    const auto& plan = std::get<SettingsKeeper::Plan>(decision);
+    if (plan.eesaveFirst) {
+        memo.AppendLine(kSettingEesaveLine);
+        settings_.FuseRunStarting(*plan.eesaveFirst);
+        if (!RunAvrdude(FuseCommand(*plan.eesaveFirst), handover.Path(), {}, firmware, memo, RunPurpose::FuseWrite(),
+                        plan.copy))
+            return false;  // its verdict says that nothing was written
+    }
+    const bool done = RunAvrdude(UpdateCommand(handedName, plan.after), handover.Path(), handedName, firmware, memo,
+                                 RunPurpose::Flash(plan.after), plan.copy);
+    settings_.FlashEnded(plan, done);
+    if (!done && settings_.HoldsEesave()) memo.AppendLine(kSettingsSafeLine);
     return done;
 }
 
 bool TForm1::RunAvrdude(const std::vector<Text>& command, const Text& folder, const Text& echoedName,
-                        const FirmwareFacts& firmware, RecordedStatusLog& memo, RunPurpose purpose,
+                        const FirmwareFacts& firmware, RecordedStatusLog& memo, const RunPurpose& purpose,
                         const Text& settingsCopy) {
     return RunAndCapture(command, {},
                          RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, progress_, memo}, Text(),

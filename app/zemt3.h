@@ -77,15 +77,15 @@ private:
                        RecordedStatusLog& memo);
     // One run of avrdude in the hand-over folder; false when it failed.
     bool RunAvrdude(const std::vector<Text>& command, const Text& folder, const Text& echoedName,
-                    const FirmwareFacts& firmware, RecordedStatusLog& memo, RunPurpose purpose,
+                    const FirmwareFacts& firmware, RecordedStatusLog& memo, const RunPurpose& purpose,
                     const Text& settingsCopy);
 
     FormControls controls_;
     FormServices services_;
     FormFrontEnd frontEnd_;
-    ShownProgress progress_;
-    ProgrammerWatch watch_;  // the bar, followed by the taskbar or dock
-    RunStop stop_;           // what a close during a run may do
+    ShownProgress progress_;  // the bar, followed by the taskbar or dock
+    ProgrammerWatch watch_;   // what the window knows of the USBasp, said when it changes
+    RunStop stop_;            // what a close during a run may do
     SettingsKeeper settings_;
     bool running_ = false;
     bool closeRequested_ = false;

@@ -1,6 +1,7 @@
 #include "run/avrdude_command.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 namespace zemt {
@@ -31,12 +32,31 @@ namespace {
 // "usbasp" in lower case: avrdude 7.3 refuses "USBasp" as ambiguous.
 std::vector<Text> ToThePart() { return {kAvrdudeProgram, "-v", "-p", "m2560", "-c", "usbasp", "-P", "usb"}; }
 
+// A byte as avrdude's immediate mode reads it in every version: "0xD8".
+Text Hex(uint8_t value) {
+    char digits[5];
+    std::snprintf(digits, sizeof digits, "0x%02X", value);
+    return digits;
+}
+
+void AddFuseChange(std::vector<Text>& command, const FuseChange& change) {
+    command.insert(command.end(),
+                   {"-U", "hfuse:v:" + Hex(change.from) + ":m", "-U", "hfuse:w:" + Hex(change.to) + ":m"});
+}
+
 }  // namespace
 
-std::vector<Text> UpdateCommand(const Text& firmwareFileName, bool writeSettingsBack) {
+std::vector<Text> UpdateCommand(const Text& firmwareFileName, const AfterTheFlash& after) {
     std::vector<Text> command = ToThePart();
     command.insert(command.end(), {"-U", "flash:w:" + firmwareFileName});
-    if (writeSettingsBack) command.insert(command.end(), {"-U", "eeprom:w:" + kSettingsFile + ":i"});
+    if (after.verifySettings) command.insert(command.end(), {"-U", "eeprom:v:" + kSettingsFile + ":i"});
+    if (after.fuseBack) AddFuseChange(command, *after.fuseBack);
+    return command;
+}
+
+std::vector<Text> FuseCommand(const FuseChange& change) {
+    std::vector<Text> command = ToThePart();
+    AddFuseChange(command, change);
     return command;
 }
 

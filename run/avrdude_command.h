@@ -1,8 +1,11 @@
 #pragma once
-// The two commands the updater runs, both through a USBasp on an ATmega2560:
-// avrdude reading what the part holds of its owner's before the update, and
-// avrdude writing a firmware file into its flash, and the kept settings
-// into its EEPROM after it.
+// The commands the updater runs, all through a USBasp on an ATmega2560:
+// avrdude reading what the part holds of its owner's before the update,
+// programming its EESAVE fuse so that the erase keeps the settings, and
+// writing a firmware file into its flash, then checking the settings and
+// putting the fuse back.
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "common/text.h"
@@ -11,15 +14,38 @@ namespace zemt {
 
 extern const Text kAvrdudeProgram;  // "avrdude", found by the program search
 
+// A write of the high fuse from a value read to another: avrdude first
+// verifies that the fuse still holds `from`, and stops there if not, so a
+// fuse that was misread or has changed is never written; it then writes
+// `to` and verifies it.
+struct FuseChange {
+    uint8_t from = 0, to = 0;
+    bool operator==(const FuseChange&) const = default;
+};
+
+// What the flash run does after the flash, where EESAVE kept the settings.
+struct AfterTheFlash {
+    bool verifySettings = false;         // the EEPROM compared with the settings this update read (kSettingsFile)
+    std::optional<FuseChange> fuseBack;  // then the high fuse put back as it was read
+    bool operator==(const AfterTheFlash&) const = default;
+};
+
 // The argument vector of
 //   avrdude -v -p m2560 -c usbasp -P usb -U flash:w:<file name>
-// and, with the settings written back,  -U eeprom:w:settings.hex:i
+// then, as asked,  -U eeprom:v:settings.hex:i
+// and  -U hfuse:v:0x<from>:m -U hfuse:w:0x<to>:m
 // The file name is one argument whatever it holds; no shell ever sees it.
-std::vector<Text> UpdateCommand(const Text& firmwareFileName, bool writeSettingsBack = false);
+std::vector<Text> UpdateCommand(const Text& firmwareFileName, const AfterTheFlash& after);
+
+// avrdude -v -p m2560 -c usbasp -P usb -U hfuse:v:0x<from>:m -U hfuse:w:0x<to>:m
+// Run before the flash run, whose chip erase comes before any of its own
+// operations: only a run of its own can set the fuse ahead of the erase.
+std::vector<Text> FuseCommand(const FuseChange& change);
 
 // The files of the settings' runs, in the hand-over folder: avrdude's raw
 // readings of the high fuse, the lock byte and the EEPROM, and the settings
-// handed back as Intel HEX. None ends in ".zemt", so none is ever the image's.
+// read, as Intel HEX of the bytes that are not 0xFF, for the check after the
+// flash. None ends in ".zemt", so none is ever the image's.
 extern const Text kHighFuseFile;  // "hfuse.bin"
 extern const Text kLockFile;      // "lock.bin"
 extern const Text kEepromFile;    // "eeprom.bin"

@@ -13,6 +13,7 @@ namespace zemt {
 const Text kVerifyingLine = "Verifying ...";
 const Text kReadingSettingsLine = "Reading the device's settings (4096 bytes):";
 const Text kVerifyingSettingsLine = "Verifying the device's settings ...";
+const Text kPuttingTheFuseBackLine = "Putting the device's EESAVE fuse back as it was ...";
 const Text kConnectionLostLine =
     "The connection to the programmer was lost. avrdude is ending its run; wait for its verdict.";
 
@@ -33,21 +34,22 @@ long MarksOf(std::string_view line) {
 
 // The share of the whole update's bar that each stage fills, in the order
 // the stages come: the settings' read, the flash's write and verification,
-// then the settings' write and verification where they are written back.
-// The bar so fills once, from 0 to 100, and never goes back.
+// then the settings' check where the run makes it. The fuse's runs take no
+// time worth a share. The bar so fills once, from 0 to 100, and never goes
+// back.
 struct BarShare {
     int from, to;
 };
-BarShare ShareOf(RunReading::Stage stage, RunPurpose purpose) {
+BarShare ShareOf(RunReading::Stage stage, const RunPurpose& purpose) {
     using Stage = RunReading::Stage;
-    const bool withSettings = purpose == RunPurpose::UpdateWithSettings;
+    const bool withSettings = purpose.VerifiesSettings();
     switch (stage) {
         case Stage::ReadingSettings: return {0, 5};
-        case Stage::Writing: return {5, withSettings ? 50 : 55};
-        case Stage::Reading: return {withSettings ? 50 : 55, withSettings ? 85 : 100};
-        case Stage::WritingSettings: return {85, 97};
-        case Stage::VerifyingSettings: return {97, 100};
-        case Stage::BeforeWriting: break;
+        case Stage::Writing: return {5, withSettings ? 52 : 55};
+        case Stage::Reading: return {withSettings ? 52 : 55, withSettings ? 94 : 100};
+        case Stage::VerifyingSettings: return {94, 100};
+        case Stage::BeforeWriting:
+        case Stage::PuttingTheFuseBack: break;
     }
     return {0, 0};
 }
@@ -66,31 +68,43 @@ void FollowProgressLine(std::string_view line, const RunReading& reading, RunCon
 // gives the same stage whether it is read whole or as it arrives, head first.
 struct LinesBefore {
     bool failureSeen;    // no stage begins after a failure
-    bool flashVerified;  // the settings' write-back follows a verified flash
+    bool flashVerified;  // the settings' check follows a verified flash
 };
 
 // The stage a progress line begins, with its status line; none when it
 // goes on with the stage it is in. A reading line before the write (6.3
-// reads the signature so) is no verification; the settings are written
-// back only after the flash was reported verified.
+// reads the signature so) is no verification; the settings are checked
+// only after the flash was reported verified. A fuse run has no stage.
 std::optional<RunReading::Stage> StageBegun(bool isWriting, bool isReading, bool flashVerified,
                                             const RunReading& reading) {
     using Stage = RunReading::Stage;
-    if (reading.purpose == RunPurpose::ReadSettings)
+    using Kind = RunPurpose::Kind;
+    if (reading.purpose.kind == Kind::FuseWrite) return std::nullopt;
+    if (reading.purpose.kind == Kind::SettingsRead)
         return isReading && reading.stage == Stage::BeforeWriting ? std::optional(Stage::ReadingSettings)
                                                                   : std::nullopt;
     switch (reading.stage) {
         case Stage::BeforeWriting: return isWriting ? std::optional(Stage::Writing) : std::nullopt;
         case Stage::Writing: return isReading ? std::optional(Stage::Reading) : std::nullopt;
         case Stage::Reading:
-            if (isWriting && reading.purpose == RunPurpose::UpdateWithSettings && flashVerified)
-                return Stage::WritingSettings;
+            if (isReading && reading.purpose.VerifiesSettings() && flashVerified) return Stage::VerifyingSettings;
             return std::nullopt;
-        case Stage::WritingSettings: return isReading ? std::optional(Stage::VerifyingSettings) : std::nullopt;
         case Stage::ReadingSettings:
-        case Stage::VerifyingSettings: return std::nullopt;
+        case Stage::VerifyingSettings:
+        case Stage::PuttingTheFuseBack: return std::nullopt;
     }
     return std::nullopt;
+}
+
+// The fuse is put back after the last report it waits for: the settings
+// checked where the run checks them, else the flash verified. Decided from
+// finished lines alone, so it comes alike however the output is cut.
+bool FuseGoesBackNow(const RunReading& reading, bool failureSeen) {
+    if (!reading.purpose.after.fuseBack || reading.purpose.kind != RunPurpose::Kind::Flash || failureSeen ||
+        reading.stage == RunReading::Stage::PuttingTheFuseBack)
+        return false;
+    return reading.report.verifiedBytes > 0 &&
+           (!reading.purpose.VerifiesSettings() || reading.report.eepromVerifiedBytes > 0);
 }
 
 Text StageLine(RunReading::Stage stage, const RunReading& reading) {
@@ -99,8 +113,8 @@ Text StageLine(RunReading::Stage stage, const RunReading& reading) {
         case Stage::Writing: return WritingLine(reading.announcedBytes);
         case Stage::Reading: return kVerifyingLine;
         case Stage::ReadingSettings: return kReadingSettingsLine;
-        case Stage::WritingSettings: return WritingSettingsLine(reading.announcedSettingsBytes);
         case Stage::VerifyingSettings: return kVerifyingSettingsLine;
+        case Stage::PuttingTheFuseBack: return kPuttingTheFuseBackLine;
         case Stage::BeforeWriting: break;
     }
     return {};
@@ -118,7 +132,7 @@ void ReadProgress(std::string_view line, LinesBefore before, RunControls& contro
         reading.stage = *begun;
         controls.statusLog.AppendLine(StageLine(*begun, reading));
     }
-    const bool inWrite = reading.stage == Stage::Writing || reading.stage == Stage::WritingSettings;
+    const bool inWrite = reading.stage == Stage::Writing;
     const bool inRead = reading.stage == Stage::Reading || reading.stage == Stage::ReadingSettings ||
                         reading.stage == Stage::VerifyingSettings;
     if ((isWriting && inWrite) || (isReading && inRead)) FollowProgressLine(line, reading, controls);
@@ -135,12 +149,8 @@ Text WritingLine(long announcedBytes) {
     return "Writing firmware (" + std::to_string(announcedBytes) + " bytes):";
 }
 
-Text WritingSettingsLine(long announcedBytes) {
-    if (announcedBytes < 0) return "Writing the device's settings back ...";
-    return "Writing the device's settings back (" + std::to_string(announcedBytes) + " bytes):";
-}
-
-long AnnouncedWriteBytes(std::string_view line, std::string_view memory) {
+long AnnouncedWriteBytes(std::string_view line) {
+    static constexpr std::string_view memory = "flash";
     // A progress line announces nothing, whatever follows its head: so a
     // line reads alike whether it arrives whole or the head comes first.
     if (IsProgressLine(line)) return -1;
@@ -181,7 +191,7 @@ void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& r
                                  .flashVerified = reading.report.verifiedBytes > 0};
         if (finished) {
             reading.nextLine = k + 1;
-            reading.report.Read(line, reading.purpose == RunPurpose::UpdateWithSettings);
+            reading.report.Read(line, reading.purpose);
             // avrdude 6.3 on Windows puts its "no USB device" error on this
             // line, before any line names a cause the report knows.
             if (k == kErrorLine && StartsWith(line, kErrorWords)) verdict.ToolReportedFailure(reading.report);
@@ -189,13 +199,13 @@ void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& r
                 Text withoutName;
                 const long announced = AnnouncedWriteBytes(WithoutName(line, reading.report.echoedName, withoutName));
                 if (announced >= 0) reading.announcedBytes = announced;
-            } else if (reading.stage == RunReading::Stage::Reading &&
-                       reading.purpose == RunPurpose::UpdateWithSettings) {
-                const long announced = AnnouncedWriteBytes(line, "eeprom");
-                if (announced >= 0) reading.announcedSettingsBytes = announced;
             }
         }
         ReadProgress(line, before, controls, reading);
+        if (finished && FuseGoesBackNow(reading, before.failureSeen || reading.report.cause != FailureCause::Unknown)) {
+            reading.stage = RunReading::Stage::PuttingTheFuseBack;
+            controls.statusLog.AppendLine(kPuttingTheFuseBackLine);
+        }
         // After the stage a 6.3 progress line that ends in the error opens;
         // never behind a verdict already shown.
         if (reading.report.cause == FailureCause::ConnectionLost && !reading.connectionLostSaid &&
@@ -208,9 +218,8 @@ void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& r
 
 void FinishReading(const RunLines& lines, RunReading& reading) {
     Text scratch;
-    const bool settingsWrittenBack = reading.purpose == RunPurpose::UpdateWithSettings;
     for (long k = reading.nextLine; k < lines.Count(); ++k)
-        reading.report.Read(lines.LineView(k, scratch), settingsWrittenBack);
+        reading.report.Read(lines.LineView(k, scratch), reading.purpose);
     reading.nextLine = lines.Count();
     for (long k = lines.Count() - 1; k >= 0; --k) {
         std::string_view line = WithoutProgressMarks(lines.LineView(k, scratch));

@@ -12,27 +12,28 @@
 namespace zemt {
 
 extern const Text kVerifyingLine;  // "Verifying ..."
-// The stage lines of the device's settings: read before the update, written
-// back and verified after the flash.
+// The stage lines of the device's settings: read before the update, checked
+// after the flash, and the fuse that kept them put back.
 extern const Text kReadingSettingsLine;    // "Reading the device's settings (4096 bytes):"
 extern const Text kVerifyingSettingsLine;  // "Verifying the device's settings ..."
-Text WritingSettingsLine(long announcedBytes);
+extern const Text kPuttingTheFuseBackLine;
 // Said at once when avrdude's output first names a lost connection: avrdude
 // may print for minutes before its verdict.
 extern const Text kConnectionLostLine;
 
 // What the passes of one run remember between chunks.
 struct RunReading {
-    // The settings' stages follow the flash's: a run that reads them has
-    // no other, a run that writes them back has them after the flash's.
-    enum class Stage { BeforeWriting, Writing, Reading, ReadingSettings, WritingSettings, VerifyingSettings };
-    RunPurpose purpose = RunPurpose::Update;
+    // The settings' stages: a run that reads them has no other; a flash
+    // run checks them and puts the fuse back after the flash's, as asked. A
+    // fuse run has no stage.
+    enum class Stage { BeforeWriting, Writing, Reading, ReadingSettings, VerifyingSettings, PuttingTheFuseBack };
+    explicit RunReading(const RunPurpose& runPurpose) : purpose(runPurpose) {}
+    RunPurpose purpose;
     long nextLine = 0;  // the first line not yet read to its line break
     Stage stage = Stage::BeforeWriting;
-    long announcedBytes = -1;          // the size the tool announced for the write; -1 if none yet
-    long announcedSettingsBytes = -1;  // the same for the settings' write
-    ToolReport report;                 // what the finished lines said, for the verdict
-    bool connectionLostSaid = false;   // kConnectionLostLine, once a run
+    long announcedBytes = -1;         // the size the tool announced for the write; -1 if none yet
+    ToolReport report;                // what the finished lines said, for the verdict
+    bool connectionLostSaid = false;  // kConnectionLostLine, once a run
 };
 
 // One pass: reads each line that arrived or grew since the last pass, in order.
@@ -45,10 +46,10 @@ void FinishReading(const RunLines& lines, RunReading& reading);
 // "Writing firmware ..." when the tool announced no size.
 Text WritingLine(long announcedBytes);
 
-// The byte count of a tool line that announces the write of a memory
-// ("flash", "eeprom"), in any of its forms ("writing flash (N bytes):",
-// "writing N bytes flash ...", "Writing N bytes to flash"); -1 for any
-// other line, and for every progress line.
-long AnnouncedWriteBytes(std::string_view line, std::string_view memory = "flash");
+// The byte count of a tool line that announces the write of the flash, in
+// any of its forms ("writing flash (N bytes):", "writing N bytes flash ...",
+// "Writing N bytes to flash"); -1 for any other line, and for every
+// progress line.
+long AnnouncedWriteBytes(std::string_view line);
 
 }  // namespace zemt

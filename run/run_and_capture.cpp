@@ -193,9 +193,9 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
     controls.rawLog.Append(openingText);
     const RunLines lines(controls.rawLog);
     RunVerdict verdict(controls.statusLog, controls.bar, services.host, services.programmer);
-    if (services.purpose == RunPurpose::ReadSettings) verdict.BeforeAnyWrite();
-    RunReading reading;
-    reading.purpose = services.purpose;
+    // Neither the read nor the fuse run comes near the flash.
+    if (services.purpose.kind != RunPurpose::Kind::Flash) verdict.BeforeAnyWrite();
+    RunReading reading(services.purpose);
     reading.report.echoedName = services.echoedName;
 
     std::vector<Text> arguments = command;
@@ -235,9 +235,9 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
                     " s without output, " + DescribeEnd(status));
         return false;
     }
-    verdict.RunEnded(reading.report, status, services.purpose);
+    const bool succeeded = verdict.RunEnded(reading.report, status, services.purpose);
     record.Keep(DescribeEnd(status));
-    return !verdict.FailureShown();
+    return succeeded;
 }
 
 }  // namespace zemt

@@ -56,15 +56,17 @@ struct RunServices {
     // The window's closes, which may stop avrdude once its silence has been
     // said; none: nothing stops the run.
     RunStop* stop = nullptr;
-    // What the run is for: its stage lines and its verdict follow it.
-    RunPurpose purpose = RunPurpose::Update;
+    // What the run is for: its stage lines and its verdict follow it. It has
+    // no default: a run left without one does not compile.
+    RunPurpose purpose;
     // For the record: where the settings read before the update are kept.
     Text settingsCopy = {};
 };
 
 // command[0] is the program; the parameters follow the command's own
 // arguments. The opening text goes into the raw log before the child starts.
-// True when the run ended with "Done!". A stop that a silence allowed asks
+// True when the run succeeded: a flash run with "Done!", a read or a fuse
+// run without a failure. A stop that a silence allowed asks
 // the child to end, forces it kStopGrace later, and ends the run as a
 // failure.
 bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& parameters, RunControls controls,

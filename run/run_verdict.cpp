@@ -13,13 +13,12 @@ namespace zemt {
 
 const Text kFailedLine = "Firmware update: Faild!";
 const Text kDoneLine = "Done!";
-const Text kSettingsNotWrittenStep =
-    "Plug the programmer in again if it is out, and run the update again in this window: the updater writes the "
-    "settings it kept back into the device.";
-
-Text SettingsNotWrittenReason(const Text& avrdudeSaid) {
-    return "The firmware is written and verified, but the device's settings were not written back: " + avrdudeSaid;
-}
+const Text kFuseNotAsReadStep =
+    "The device's fuse is no longer as this update read it: check that the ZEMT Riro is connected firmly, then run "
+    "the update again.";
+const Text kAfterTheFlashStep =
+    "Plug the programmer in again if it is out, and run the update again in this window: it checks the settings and "
+    "puts the fuse back.";
 
 RunVerdict::RunVerdict(StatusLog& statusLog, ProgressBar& bar, HostSystem host, const ProgrammerReading& programmer)
     : statusLog_(statusLog), bar_(bar), host_(host), programmer_(programmer) {
@@ -32,27 +31,48 @@ void RunVerdict::ToolReportedFailure(const ToolReport& report) {
                 NextStep(report.cause, host_, programmer_, beforeAnyWrite_));
 }
 
-void RunVerdict::RunEnded(const ToolReport& report, const ExitStatus& status, RunPurpose purpose) {
-    if (failureShown_) return;
-    if (purpose == RunPurpose::ReadSettings && status.Succeeded()) return;
+bool RunVerdict::RunEnded(const ToolReport& report, const ExitStatus& status, const RunPurpose& purpose) {
+    if (failureShown_) return false;
+    using Kind = RunPurpose::Kind;
+    Text reason = report.firstErrorLine;
+    if (reason.empty() && status.kind == ExitStatus::Kind::Exited && status.code != 0) reason = report.lastWords;
+    // Once for the check of the value read, once after the write.
+    const bool fuseWritten = !purpose.WritesTheFuse() || report.fuseVerifications >= 2;
+    if (purpose.kind == Kind::SettingsRead && status.Succeeded()) return true;
+    if (purpose.kind == Kind::FuseWrite) {
+        if (status.Succeeded() && fuseWritten) return true;
+        if (reason.empty())
+            reason = status.Succeeded() ? Text("avrdude ended without reporting the fuse verified.")
+                                        : PlainFailureReason(status, -1);
+        // A mismatch before any verification passed is the check of the value read.
+        const bool notAsRead = report.cause == FailureCause::VerificationMismatch && report.fuseVerifications == 0;
+        ShowFailure(reason, notAsRead ? kFuseNotAsReadStep
+                            : report.cause == FailureCause::VerificationMismatch
+                                ? NextStep(FailureCause::Unknown, host_)
+                                : NextStep(report.cause, host_, programmer_, beforeAnyWrite_));
+        return false;
+    }
     // avrdude exits with 0 also when it wrote nothing (an ELF file without
     // flash data): only its report of a verified flash proves the write.
     const bool flashVerified = report.verifiedBytes > 0;
-    const bool settingsVerified = purpose != RunPurpose::UpdateWithSettings || report.eepromVerifiedBytes > 0;
-    if (status.Succeeded() && flashVerified && settingsVerified) {
+    const bool settingsVerified = !purpose.VerifiesSettings() || report.eepromVerifiedBytes > 0;
+    if (status.Succeeded() && flashVerified && settingsVerified && fuseWritten) {
         statusLog_.AppendLine(kDoneLine);
         bar_.SetPosition(kBarMaximum);
-        return;
+        return true;
     }
-    Text reason = report.firstErrorLine;
-    if (reason.empty() && status.kind == ExitStatus::Kind::Exited && status.code != 0) reason = report.lastWords;
-    if (flashVerified && !settingsVerified) {
+    if (flashVerified && (purpose.VerifiesSettings() || purpose.after.fuseBack)) {
         if (reason.empty()) reason = "avrdude did not report them verified.";
-        ShowFailure(SettingsNotWrittenReason(reason), kSettingsNotWrittenStep);
-        return;
+        ShowFailure("The firmware is written and verified, but " +
+                        Text(settingsVerified ? "the device's fuse was not put back as it was: "
+                                              : "the device's settings could not be checked: ") +
+                        reason,
+                    kAfterTheFlashStep);
+        return false;
     }
     if (reason.empty()) reason = PlainFailureReason(status, report.verifiedBytes);
     ShowFailure(reason, NextStep(report.cause, host_, programmer_, beforeAnyWrite_));
+    return false;
 }
 
 void RunVerdict::ShowFailure(const Text& reason, const Text& nextStep) {
@@ -102,11 +122,12 @@ bool MayHoldErrorOrCause(std::string_view line) {
     return sieve.MayHold(line);
 }
 
-// The number right before a phrase that ends in " verified", or -1.
-// Horspool's search skips ahead by the byte under the phrase's end: avrdude's
-// lines are mostly blanks and letters that the phrase's end lies far from.
-// Each phrase is sought on its own: a long phrase skips far, and the
-// settings' is sought only where they are written back.
+// The count of a report "N bytes of <memory> verified" (or "1 byte of",
+// as 7.1 and later say of one byte), or -1. Horspool's search skips ahead by
+// the byte under the phrase's end: avrdude's lines are mostly blanks and
+// letters that the phrase's end lies far from. Each memory's phrase is
+// sought on its own, and the settings' and the fuse's only in the runs that
+// verify them.
 using SkipTable = std::array<unsigned char, 256>;
 constexpr SkipTable SkipsOf(std::string_view words) {
     SkipTable table{};
@@ -115,25 +136,37 @@ constexpr SkipTable SkipsOf(std::string_view words) {
         table[static_cast<unsigned char>(words[k])] = static_cast<unsigned char>(words.size() - 1 - k);
     return table;
 }
-constexpr std::string_view kFlashVerified = " bytes of flash verified", kEepromVerified = " bytes of eeprom verified";
-constexpr SkipTable kFlashSkips = SkipsOf(kFlashVerified), kEepromSkips = SkipsOf(kEepromVerified);
+constexpr std::string_view kFlashVerified = " of flash verified", kEepromVerified = " of eeprom verified",
+                           kFuseVerified = " of hfuse verified";
+constexpr SkipTable kFlashSkips = SkipsOf(kFlashVerified), kEepromSkips = SkipsOf(kEepromVerified),
+                    kFuseSkips = SkipsOf(kFuseVerified);
+
+// The count before " bytes" or " byte" (of 1 alone) that ends at `at`, or -1.
+long CountOfBytes(std::string_view line, size_t at) {
+    const std::string_view before = line.substr(0, at);
+    if (before.ends_with(" bytes")) return CountBefore(line, at - 6);
+    if (before.ends_with(" byte")) return CountBefore(line, at - 5) == 1 ? 1 : -1;
+    return -1;
+}
 
 long CountBeforePhrase(std::string_view line, std::string_view words, const SkipTable& skip) {
-    for (size_t end = words.size() - 1; end < line.size(); end += skip[static_cast<unsigned char>(line[end])])
-        if (line[end] == words.back() && line.substr(end + 1 - words.size(), words.size()) == words)
-            return CountBefore(line, end + 1 - words.size());
+    for (size_t end = words.size() - 1; end < line.size(); end += skip[static_cast<unsigned char>(line[end])]) {
+        if (line[end] != words.back() || line.substr(end + 1 - words.size(), words.size()) != words) continue;
+        if (const long count = CountOfBytes(line, end + 1 - words.size()); count >= 0) return count;
+    }
     return -1;
 }
 
 }  // namespace
 
-void ToolReport::Read(std::string_view line, bool settingsWrittenBack) {
+void ToolReport::Read(std::string_view line, const RunPurpose& purpose) {
     Text withoutName;
     const std::string_view named = WithoutName(line, echoedName, withoutName);
     if (const long bytes = CountBeforePhrase(named, kFlashVerified, kFlashSkips); bytes >= 0) verifiedBytes = bytes;
-    if (settingsWrittenBack)
+    if (purpose.VerifiesSettings())
         if (const long bytes = CountBeforePhrase(named, kEepromVerified, kEepromSkips); bytes >= 0)
             eepromVerifiedBytes = bytes;
+    if (purpose.WritesTheFuse() && CountBeforePhrase(named, kFuseVerified, kFuseSkips) >= 0) ++fuseVerifications;
     // avrdude's own messages begin at the line's start; the lines that begin
     // with a blank only go on with one or list the part's details.
     if (line.empty() || line[0] == ' ' || line[0] == '\t') return;

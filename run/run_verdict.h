@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "ports/platform_ports.h"
 #include "programmer/programmer_watch.h"
+#include "run/avrdude_command.h"
 #include "run/failure_advice.h"
 
 namespace zemt {
@@ -15,16 +16,37 @@ extern const Text kFailedLine;  // "Firmware update: Faild!"
 extern const Text kDoneLine;    // "Done!"
 
 // What a run of avrdude is for: its stage lines and its verdict follow it.
-enum class RunPurpose {
-    Update,              // the flash written and verified
-    UpdateWithSettings,  // that, then the device's kept settings written back and verified
-    ReadSettings,        // the high fuse, the lock byte and the EEPROM read; nothing written
+// There is no default: every run says what it is.
+class RunPurpose {
+public:
+    enum class Kind {
+        SettingsRead,  // the high fuse, the lock byte and the EEPROM read; nothing written
+        FuseWrite,     // the high fuse verified as read, then written and verified
+        Flash,         // the flash written and verified, then what follows it
+    };
+    static RunPurpose SettingsRead() { return RunPurpose(Kind::SettingsRead, {}); }
+    static RunPurpose FuseWrite() { return RunPurpose(Kind::FuseWrite, {}); }
+    static RunPurpose Flash(const AfterTheFlash& after) { return RunPurpose(Kind::Flash, after); }
+
+    Kind kind;
+    AfterTheFlash after;  // for Flash: the settings checked and the fuse put back, each as asked
+    bool operator==(const RunPurpose&) const = default;
+    // Whether avrdude's reports of the EEPROM's and the high fuse's
+    // verification count for this run's verdict.
+    bool VerifiesSettings() const { return kind == Kind::Flash && after.verifySettings; }
+    bool WritesTheFuse() const { return kind == Kind::FuseWrite || (kind == Kind::Flash && after.fuseBack); }
+
+private:
+    RunPurpose(Kind k, const AfterTheFlash& a) : kind(k), after(a) {}
 };
 
-// A write-back that failed after a verified flash: the firmware is in, the
-// settings are not.
-extern const Text kSettingsNotWrittenStep;
-Text SettingsNotWrittenReason(const Text& avrdudeSaid);
+// A fuse run whose first verification failed: the fuse is not what this
+// update read, so nothing was written. One whose write did not verify is
+// tried again.
+extern const Text kFuseNotAsReadStep;
+// A flash run that verified the flash, then failed to check the settings or
+// to put the fuse back: the firmware is in, the settings are kept by EESAVE.
+extern const Text kAfterTheFlashStep;
 
 // What the tool's output said that the verdict rests on, gathered line by
 // line as the output arrives.
@@ -38,11 +60,15 @@ struct ToolReport {
     // after it.
     FailureCause cause = FailureCause::Unknown;
     // The size of the flash reported as verified ("N bytes of flash
-    // verified", also behind a progress bar on the same line); -1 if none.
+    // verified", or "1 byte of ...", also behind a progress bar on the same
+    // line); -1 if none.
     long verifiedBytes = -1;
-    // The same for the EEPROM ("N bytes of eeprom verified"), read only in a
-    // run that writes the settings back.
+    // The same for the EEPROM, read only in a run that verifies the settings.
     long eepromVerifiedBytes = -1;
+    // How many times avrdude reported the high fuse verified, read only in a
+    // run that writes it: once for the check of the value read, once after
+    // the write.
+    int fuseVerifications = 0;
     // The name of the file avrdude was handed, which it echoes: a count in it
     // ("fw 20480 bytes of flash verified.zemt") is no report of avrdude's.
     Text echoedName;
@@ -51,7 +77,7 @@ struct ToolReport {
     // output has ended. The reason of a failure that names no error.
     Text lastWords;
 
-    void Read(std::string_view line, bool settingsWrittenBack = false);
+    void Read(std::string_view line, const RunPurpose& purpose);
 };
 
 // A verdict is made once per run. Making it takes the bar out of the failure
@@ -66,10 +92,11 @@ public:
     // The tool's output reported a failure while the run goes on.
     void ToolReportedFailure(const ToolReport& report);
     // The run is over. "Done!" needs both a clean exit and the tool's report
-    // of a verified flash of more than 0 bytes, and of verified settings
-    // where they were written back; it fills the bar. A run that only reads
-    // says nothing when it succeeded: what it read decides what follows.
-    void RunEnded(const ToolReport& report, const ExitStatus& status, RunPurpose purpose = RunPurpose::Update);
+    // of a verified flash of more than 0 bytes, of the verified settings and
+    // of the fuse put back and verified where the run does those; it fills
+    // the bar. A read or a fuse run says nothing when it succeeded: the
+    // update goes on. Whether it succeeded is returned.
+    bool RunEnded(const ToolReport& report, const ExitStatus& status, const RunPurpose& purpose);
     // The failure line, the reason and the next step, unless a failure was
     // shown already. The bar keeps its place, in the failure colour.
     void ShowFailure(const Text& reason, const Text& nextStep);

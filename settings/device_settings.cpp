@@ -32,17 +32,18 @@ SettingsReading ReadSettings(std::string_view highFuse, std::string_view lockByt
         return Unreadable("avrdude's reading of the EEPROM holds " + std::to_string(eeprom.size()) +
                           " bytes, more than the 4096 it has");
     SettingsReading reading;
-    if ((static_cast<uint8_t>(highFuse[0]) & kEesaveBit) == 0) {
-        reading.kind = SettingsReading::Kind::KeptByTheChip;
-        return reading;
+    reading.highFuse = static_cast<uint8_t>(highFuse[0]);
+    const bool keptByTheChip = (reading.highFuse & kEesaveBit) == 0;
+    const bool readLocked = (static_cast<uint8_t>(lockByte[0]) & kReadLockBits) == 0;
+    if (!readLocked) {
+        reading.eeprom.assign(kEepromBytes, kErased);
+        std::copy(eeprom.begin(), eeprom.end(), reading.eeprom.begin());
     }
-    if ((static_cast<uint8_t>(lockByte[0]) & kReadLockBits) == 0) {
-        reading.kind = SettingsReading::Kind::Locked;
-        return reading;
-    }
-    reading.eeprom.assign(kEepromBytes, kErased);
-    std::copy(eeprom.begin(), eeprom.end(), reading.eeprom.begin());
-    reading.kind = KeptByteCount(reading.eeprom) == 0 ? SettingsReading::Kind::Blank : SettingsReading::Kind::ToKeep;
+    using Kind = SettingsReading::Kind;
+    reading.kind = keptByTheChip                        ? Kind::KeptByTheChip
+                   : readLocked                         ? Kind::Locked
+                   : KeptByteCount(reading.eeprom) == 0 ? Kind::Blank
+                                                        : Kind::ToKeep;
     return reading;
 }
 
@@ -55,13 +56,6 @@ Text SettingsHexForm(const EepromBytes& eeprom) {
     for (size_t address = 0; address < eeprom.size() && address < kEepromBytes; ++address)
         if (eeprom[address] != kErased) kept.Put(address, &eeprom[address], 1);
     return IntelHexForm(kept);
-}
-
-bool CopyFits(const EepromBytes& device, const EepromBytes& copy) {
-    if (device.size() != kEepromBytes || copy.size() != kEepromBytes) return false;
-    for (size_t k = 0; k < kEepromBytes; ++k)
-        if (device[k] != kErased && device[k] != copy[k]) return false;
-    return true;
 }
 
 }  // namespace zemt

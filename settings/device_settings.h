@@ -3,7 +3,7 @@
 // what is its own (settings, calibration, counters, a serial number). A
 // chip erase, which avrdude does before every flash write, erases it too
 // unless the EESAVE fuse is programmed. What avrdude read of the part before
-// the update decides whether the settings are to be written back after it.
+// the update decides whether EESAVE is to be programmed for it.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -27,12 +27,15 @@ struct SettingsReading {
         KeptByTheChip,  // EESAVE programmed: the chip erase leaves the EEPROM alone
         Locked,         // the lock bits make every read invalid: nothing can be kept
         Blank,          // every byte is 0xFF: nothing to keep
-        ToKeep,         // settings to write back after the flash
+        ToKeep,         // settings that the erase would clear: EESAVE is to be programmed first
         Unreadable,     // avrdude's files are not what it writes for these memories
     };
     Kind kind = Kind::Unreadable;
-    EepromBytes eeprom;  // the EEPROM as read, for Blank and ToKeep
-    Text problem;        // for Unreadable: which file was wrong, in words
+    uint8_t highFuse = 0;  // as read, for every kind but Unreadable
+    // The EEPROM as read, kEepromBytes long, wherever the read is valid:
+    // for Blank and ToKeep, and for KeptByTheChip on a part that is not locked.
+    EepromBytes eeprom;
+    Text problem;  // for Unreadable: which file was wrong, in words
 };
 
 // From the files avrdude wrote in raw form: one byte of the high fuse, one
@@ -40,18 +43,15 @@ struct SettingsReading {
 // leaves out erased bytes at its end).
 SettingsReading ReadSettings(std::string_view highFuse, std::string_view lockByte, std::string_view eeprom);
 
-// How many bytes are not 0xFF: those that are written back.
+// The high fuse as read with EESAVE programmed, and every other bit as it was.
+constexpr uint8_t WithEesaveProgrammed(uint8_t highFuse) { return static_cast<uint8_t>(highFuse & ~kEesaveBit); }
+
+// How many bytes are not 0xFF: the settings the device holds.
 size_t KeptByteCount(const EepromBytes& eeprom);
 
-// The settings as avrdude is handed them: Intel HEX with only the bytes
-// that are not 0xFF, in records of their own, so that an erased byte costs
-// no write (milliseconds a byte on real hardware).
+// The settings as avrdude checks them after the flash, and as their copy
+// for support: Intel HEX with only the bytes that are not 0xFF, in records
+// of their own, so that the check reads only what the device holds.
 Text SettingsHexForm(const EepromBytes& eeprom);
-
-// Whether a copy kept by an earlier update may be written into a device
-// whose EEPROM reads so: it is blank, or holds only bytes that the copy
-// holds at the same addresses (a write-back cut short). Any other byte
-// says that it is another device, or settings changed since.
-bool CopyFits(const EepromBytes& device, const EepromBytes& copy);
 
 }  // namespace zemt

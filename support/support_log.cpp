@@ -159,19 +159,46 @@ void KeepNewest(const std::filesystem::path& folder, std::string_view prefix, st
 
 constexpr std::string_view kSettingsPrefix = "settings-", kSettingsSuffix = ".hex";
 
+// The folder made and made the user's alone: what it holds names the
+// user's firmware and device.
+bool MakePrivateFolder(const std::filesystem::path& folder, std::error_code& error) {
+    std::filesystem::create_directories(folder, error);
+    if (error) return false;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
+                                 error);
+    return !error;
+}
+
+// A new file, readable by the user alone before anything is written to it.
+std::ofstream OpenPrivate(const std::filesystem::path& path) {
+    std::ofstream out(path, std::ios::binary);
+    std::error_code error;
+    if (out)
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::replace, error);
+    if (error) out.setstate(std::ios::failbit);
+    return out;
+}
+
+Text Utf8(const std::filesystem::path& path) {
+    const std::u8string name = path.u8string();  // Text is UTF-8 on every system
+    return Text(name.begin(), name.end());
+}
+
 }  // namespace
 
 void FolderSupportLog::Keep(const RunRecord& record) noexcept {
     try {
         std::error_code error;
-        std::filesystem::create_directories(folder_, error);
-        if (error) return;
+        if (!MakePrivateFolder(folder_, error)) return;
+        const auto path = NewFileFor(folder_, kFilePrefix + StartStamp(record.started), kFileSuffix);
         {
-            std::ofstream out(NewFileFor(folder_, kFilePrefix + StartStamp(record.started), kFileSuffix),
-                              std::ios::binary);
+            std::ofstream out = OpenPrivate(path);
             out << Header(record, about_);
             WriteOutput(out, record.output);
-            if (!out) return;
+            out.close();
+            // A log cut short by a full disk would tell support less than it seems to.
+            if (!out) return void(std::filesystem::remove(path, error));
         }
         KeepNewest(folder_, kFilePrefix, kFileSuffix, kKeptRuns);
     } catch (...) {
@@ -179,25 +206,28 @@ void FolderSupportLog::Keep(const RunRecord& record) noexcept {
     }
 }
 
-std::optional<Text> FolderSupportLog::KeepSettings(std::chrono::system_clock::time_point started,
-                                                   std::string_view hex) noexcept {
+SupportLog::SettingsCopy FolderSupportLog::KeepSettings(std::chrono::system_clock::time_point started,
+                                                        std::string_view hex) noexcept {
     try {
         std::error_code error;
-        std::filesystem::create_directories(folder_, error);
-        if (error) return std::nullopt;
+        const Text folder = Utf8(folder_);
+        if (!MakePrivateFolder(folder_, error))
+            return {{}, "the folder " + folder + " cannot be made (" + error.message() + ")"};
         const std::filesystem::path path =
             NewFileFor(folder_, Text(kSettingsPrefix) + StartStamp(started), kSettingsSuffix);
         {
-            std::ofstream out(path, std::ios::binary);
+            std::ofstream out = OpenPrivate(path);
             out << hex;
             out.close();
-            if (!out) return std::nullopt;
+            if (!out) {
+                std::filesystem::remove(path, error);
+                return {{}, "it could not be written whole into " + folder + " (the disk may be full)"};
+            }
         }
         KeepNewest(folder_, kSettingsPrefix, kSettingsSuffix, kKeptRuns);
-        const std::u8string name = path.u8string();  // Text is UTF-8 on every system
-        return Text(name.begin(), name.end());
+        return {Utf8(path), {}};
     } catch (...) {
-        return std::nullopt;
+        return {{}, "the updater could not write it"};
     }
 }
 

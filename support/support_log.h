@@ -75,13 +75,19 @@ public:
     // Never throws, and never says a word: a log that cannot be written is
     // skipped, and the run and its verdict stay as they are.
     virtual void Keep(const RunRecord& record) noexcept = 0;
+    // Where a copy of the device's settings was kept: its full path, or why
+    // none was (a copy that could not be written whole is removed). Both
+    // empty where no log is kept at all.
+    struct SettingsCopy {
+        Text path;
+        Text problem;
+    };
     // Keeps a copy of the device's settings as read at an update's start, in
-    // Intel HEX; its full path, or none where no copy could be kept.
-    virtual std::optional<Text> KeepSettings(std::chrono::system_clock::time_point started,
-                                             std::string_view hex) noexcept {
+    // Intel HEX.
+    virtual SettingsCopy KeepSettings(std::chrono::system_clock::time_point started, std::string_view hex) noexcept {
         (void)started;
         (void)hex;
-        return std::nullopt;
+        return {};
     }
 };
 
@@ -93,7 +99,8 @@ void KeepNotStarted(SupportLog& log, const std::vector<Text>& arguments, const T
                     const FirmwareFacts& firmware = {}, const std::vector<Text>& statusLines = {},
                     const Text& programmer = {});
 
-// One file per run in a folder, made when first needed, named after the
+// One file per run in a folder, made when first needed and the user's alone
+// (on POSIX 0700, its files 0600, whatever the umask), named after the
 // run's start in UTC so that the names sort in run order in every time zone;
 // only the newest files are kept. So are the settings' copies, one a file
 // ("settings-<start>.hex"), the newest kKeptRuns of them. Each file holds a header, a blank line,
@@ -107,8 +114,7 @@ public:
     // about: the updater's version and the system it runs on, for every record.
     FolderSupportLog(std::filesystem::path folder, Text about) : folder_(std::move(folder)), about_(std::move(about)) {}
     void Keep(const RunRecord& record) noexcept override;
-    std::optional<Text> KeepSettings(std::chrono::system_clock::time_point started,
-                                     std::string_view hex) noexcept override;
+    SettingsCopy KeepSettings(std::chrono::system_clock::time_point started, std::string_view hex) noexcept override;
     const std::filesystem::path& Folder() const { return folder_; }
 
 private:

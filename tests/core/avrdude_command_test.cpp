@@ -42,8 +42,9 @@ TEST(HandedFileName, KeepsANameEveryAvrdudeReadsAndReplacesAnyOther) {
 namespace zemt {
 namespace {
 
-// Each argument whole, the file names relative to the hand-over folder.
-TEST(AvrdudeCommands, ReadTheSettingsThenWriteTheFlashAndTheSettingsBack) {
+// Each argument whole, the file names relative to the hand-over folder; a
+// fuse is verified as read before it is written, in both runs that write it.
+TEST(AvrdudeCommands, ReadTheSettingsSetTheFuseThenFlashCheckAndPutItBack) {
     const std::vector<Text> part = {"avrdude", "-v", "-p", "m2560", "-c", "usbasp", "-P", "usb"};
     const auto with = [&](std::vector<Text> operations) {
         std::vector<Text> command = part;
@@ -52,8 +53,14 @@ TEST(AvrdudeCommands, ReadTheSettingsThenWriteTheFlashAndTheSettingsBack) {
     };
     EXPECT_EQ(SettingsReadCommand(),
               with({"-U", "hfuse:r:hfuse.bin:r", "-U", "lock:r:lock.bin:r", "-U", "eeprom:r:eeprom.bin:r"}));
-    EXPECT_EQ(UpdateCommand("a b.zemt"), with({"-U", "flash:w:a b.zemt"}));
-    EXPECT_EQ(UpdateCommand("a b.zemt", true), with({"-U", "flash:w:a b.zemt", "-U", "eeprom:w:settings.hex:i"}));
+    EXPECT_EQ(FuseCommand({0xD8, 0xD0}), with({"-U", "hfuse:v:0xD8:m", "-U", "hfuse:w:0xD0:m"}));
+    EXPECT_EQ(FuseCommand({0x09, 0x01}), with({"-U", "hfuse:v:0x09:m", "-U", "hfuse:w:0x01:m"}));
+    EXPECT_EQ(UpdateCommand("a b.zemt", {}), with({"-U", "flash:w:a b.zemt"}));
+    EXPECT_EQ(UpdateCommand("a b.zemt", {.verifySettings = true, .fuseBack = FuseChange{0xD0, 0xD8}}),
+              with({"-U", "flash:w:a b.zemt", "-U", "eeprom:v:settings.hex:i", "-U", "hfuse:v:0xD0:m", "-U",
+                    "hfuse:w:0xD8:m"}));
+    EXPECT_EQ(UpdateCommand("a.zemt", {.verifySettings = false, .fuseBack = FuseChange{0x91, 0x99}}),
+              with({"-U", "flash:w:a.zemt", "-U", "hfuse:v:0x91:m", "-U", "hfuse:w:0x99:m"}));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The settings read before an update: what avrdude's files say, what is
-// handed back to it, and when a kept copy may go into a device.
+// The settings read before an update: what avrdude's files say, and the
+// bytes avrdude checks them against after the flash.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,7 +36,7 @@ TEST(ReadSettings, DecidesFromTheFuseTheLockAndTheBytes) {
         std::string eeprom;
         Kind kind;
     } cases[] = {
-        {"as boards ship (D8): kept and written back", 0xD8, 0xFF, settings, Kind::ToKeep},
+        {"as boards ship (D8): EESAVE to be set", 0xD8, 0xFF, settings, Kind::ToKeep},
         {"the part's default (99)", 0x99, 0xFF, settings, Kind::ToKeep},
         {"EESAVE programmed (D0): the chip keeps them", 0xD0, 0xFF, settings, Kind::KeptByTheChip},
         {"EESAVE programmed on a locked part", 0xD0, 0xFC, settings, Kind::KeptByTheChip},
@@ -50,12 +50,14 @@ TEST(ReadSettings, DecidesFromTheFuseTheLockAndTheBytes) {
     for (const Case& c : cases) {
         const SettingsReading reading = ReadSettings(Byte(c.highFuse), Byte(c.lock), c.eeprom);
         EXPECT_EQ(reading.kind, c.kind) << c.name;
-        if (c.kind == Kind::ToKeep) {
-            EXPECT_EQ(reading.eeprom, Settings()) << c.name;
-        } else if (c.kind == Kind::Blank) {
-            EXPECT_EQ(reading.eeprom, Erased()) << c.name;
-        }
+        EXPECT_EQ(reading.highFuse, c.highFuse) << c.name;
+        // Wherever the read is valid, the EEPROM as read; on a locked part, none.
+        const bool readLocked = (c.lock & kReadLockBits) == 0;
+        EXPECT_EQ(reading.eeprom, readLocked ? EepromBytes() : c.kind == Kind::Blank ? Erased() : Settings()) << c.name;
     }
+    EXPECT_EQ(WithEesaveProgrammed(0xD8), 0xD0);
+    EXPECT_EQ(WithEesaveProgrammed(0x99), 0x91);
+    EXPECT_EQ(WithEesaveProgrammed(0xD0), 0xD0);
 }
 
 TEST(ReadSettings, FilesThatAvrdudeDoesNotWriteSoAreUnreadable) {
@@ -77,8 +79,8 @@ TEST(ReadSettings, FilesThatAvrdudeDoesNotWriteSoAreUnreadable) {
     }
 }
 
-// The hex handed back means exactly the bytes that are not 0xFF: no erased
-// byte costs a write, and none of the settings is left out.
+// The hex handed for the check means exactly the bytes that are not 0xFF:
+// none of the settings is left out, and no erased byte is read for it.
 TEST(SettingsHexForm, HoldsExactlyTheBytesThatAreNotErased) {
     EepromBytes scattered = Erased();
     scattered[0] = 0x00;
@@ -97,22 +99,6 @@ TEST(SettingsHexForm, HoldsExactlyTheBytesThatAreNotErased) {
         EXPECT_LE(meaning->size(), kEepromBytes);
     }
     EXPECT_EQ(KeptByteCount(Settings()), 264u);
-}
-
-TEST(CopyFits, OnlyABlankDeviceOrOneHoldingPartOfTheCopy) {
-    const EepromBytes copy = Settings();
-    EepromBytes cutShort = Erased();
-    std::copy(copy.begin(), copy.begin() + 100, cutShort.begin());
-    EepromBytes another = Erased();
-    another[5] = static_cast<uint8_t>(copy[5] ^ 1);
-    EepromBytes extra = copy;
-    extra[0x800] = 0x01;  // a byte the copy does not hold
-    EXPECT_TRUE(CopyFits(Erased(), copy));
-    EXPECT_TRUE(CopyFits(cutShort, copy));
-    EXPECT_TRUE(CopyFits(copy, copy));
-    EXPECT_FALSE(CopyFits(another, copy));
-    EXPECT_FALSE(CopyFits(extra, copy));
-    EXPECT_FALSE(CopyFits(EepromBytes(), copy));
 }
 
 }  // namespace

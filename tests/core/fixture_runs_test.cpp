@@ -85,10 +85,14 @@ ExitStatus EndOf(const std::string& fixture) {
 }
 
 // What a recorded run was for, by its name.
+// The flash run of an update that keeps settings: EESAVE (D0) was set for it.
+const RunPurpose kKeepingFlash = RunPurpose::Flash({.verifySettings = true, .fuseBack = FuseChange{0xD0, 0xD8}});
+
 RunPurpose PurposeOf(const std::string& fixture) {
-    if (fixture.find("settings-read") != std::string::npos) return RunPurpose::ReadSettings;
-    if (fixture.find("settings-write") != std::string::npos) return RunPurpose::UpdateWithSettings;
-    return RunPurpose::Update;
+    if (fixture.find("settings-read") != std::string::npos) return RunPurpose::SettingsRead();
+    if (fixture.find("settings-fuse") != std::string::npos) return RunPurpose::FuseWrite();
+    if (fixture.find("settings-flash") != std::string::npos) return kKeepingFlash;
+    return RunPurpose::Flash({});
 }
 
 Outcome RunChunks(const std::string& fixture, Chunks chunks) {
@@ -127,9 +131,16 @@ const Text kReadBackWrong =
 const Text kConnectionLost =
     "The connection to the programmer was lost: plug the programmer in again and run the update again. The device "
     "will not start until an update says \"Done!\".";
-const Text kSettingsNotWritten =
-    "Plug the programmer in again if it is out, and run the update again in this window: the updater writes the "
-    "settings it kept back into the device.";
+const Text kVerifyingSettings = "Verifying the device's settings ...";
+const Text kPuttingTheFuseBack = "Putting the device's EESAVE fuse back as it was ...";
+const Text kNothingWritten = "Nothing was written: the device still holds its old firmware.";
+const Text kVerificationMismatch = "avrdude do_op() error: verification mismatch";
+const Text kFuseNotAsRead =
+    "The device's fuse is no longer as this update read it: check that the ZEMT Riro is connected firmly, then run "
+    "the update again.";
+const Text kAfterTheFlash =
+    "Plug the programmer in again if it is out, and run the update again in this window: it checks the settings and "
+    "puts the fuse back.";
 const Text kRetry =
     "Run the update again. If it fails again, send the newest support log to support (the README tells where it "
     "is).";
@@ -191,18 +202,32 @@ const Expected kFixtures[] = {
       "The connection to the programmer was lost: plug the programmer in again and run the update again.",
       "Nothing was written: the device still holds its old firmware."},
      1},
-    // Written back after the flash; a pull-out then leaves the firmware in and the settings out.
-    {"7.1-settings-write-ok",
+    // The fuse run: nothing said when it succeeds. A fuse that is not as
+    // the read found it is never written; one the part does not take
+    // stops the update too, before the erase.
+    {"7.1-settings-fuse-ok", "7.1-slow", {}, 0},
+    {"7.1-settings-fuse-changed",
      "7.1-slow",
-     {kWriting, kVerifying, "Writing the device's settings back (264 bytes):", "Verifying the device's settings ...",
-      "Done!"}},
-    {"7.1-settings-write-unplug",
+     {"Firmware update: Faild!", kVerificationMismatch, kFuseNotAsRead, kNothingWritten},
+     0},
+    {"7.1-settings-fuse-refused",
      "7.1-slow",
-     {kWriting, kVerifying, "Writing the device's settings back (264 bytes):", kLostAtOnce, "Firmware update: Faild!",
-      "The firmware is written and verified, but the device's settings were not written back: avrdude "
+     {"Firmware update: Faild!", kVerificationMismatch, kRetry, kNothingWritten},
+     0},
+    // The flash run after it: the settings checked, then the fuse put back.
+    // Settings of one byte say so in 7.1's singular. A pull-out during the
+    // check leaves the firmware in, the settings kept by the fuse.
+    {"7.1-settings-flash-ok", "7.1-slow", {kWriting, kVerifying, kVerifyingSettings, kPuttingTheFuseBack, "Done!"}},
+    {"7.1-settings-flash-one-byte",
+     "7.1-slow",
+     {kWriting, kVerifying, kVerifyingSettings, kPuttingTheFuseBack, "Done!"}},
+    {"7.1-settings-flash-unplug-check",
+     "7.1-slow",
+     {kWriting, kVerifying, kVerifyingSettings, kLostAtOnce, "Firmware update: Faild!",
+      "The firmware is written and verified, but the device's settings could not be checked: avrdude "
       "usbasp_transmit() error: No such device",
-      kSettingsNotWritten},
-     89},  // 38 % of the settings' write, whose share is 85 to 97
+      kAfterTheFlash},
+     96},  // 38 % of the check, whose share is 94 to 100
 };
 
 class FixtureRuns : public ::testing::TestWithParam<Expected> {};
@@ -214,7 +239,7 @@ TEST_P(FixtureRuns, EveryCutGivesTheSameStatusLinesAndBar) {
         const Outcome outcome = RunChunks(e.fixture, cut.apply(output, e.timing));
         EXPECT_EQ(outcome.status, e.status) << e.fixture << ", " << cut.name;
         EXPECT_EQ(outcome.bar, e.bar) << e.fixture << ", " << cut.name;
-        const bool failed = e.status.back() != "Done!" && e.status.back() != kReadingSettings;
+        const bool failed = std::find(e.status.begin(), e.status.end(), "Firmware update: Faild!") != e.status.end();
         EXPECT_EQ(outcome.barFailed, failed) << e.fixture << ", " << cut.name;
     }
 }
@@ -252,28 +277,28 @@ TEST(FixtureBar, FollowsEachStageMarkByMark) {
     }
 }
 
-// A whole update that keeps the settings, its two runs in one window: the
+// A whole update that keeps the settings, its three runs in one window: the
 // bar fills once, from 0 to 100, through the settings' read, the flash's
-// write and verification, and the settings' write and verification.
+// write and verification, and the settings' check.
 TEST(FixtureBar, AWholeUpdateWithItsSettingsFillsTheBarOnce) {
     testing::RunWindow window;
     std::vector<int> positions{0};
     window.pump.onPump = [&] {
         if (positions.back() != window.bar.position) positions.push_back(window.bar.position);
     };
-    for (const auto& [fixture, purpose] : {std::pair{"7.1-settings-read-ok", RunPurpose::ReadSettings},
-                                           std::pair{"7.1-settings-write-ok", RunPurpose::UpdateWithSettings}}) {
+    for (const auto& [fixture, purpose] : {std::pair{"7.1-settings-read-ok", RunPurpose::SettingsRead()},
+                                           std::pair{"7.1-settings-fuse-ok", RunPurpose::FuseWrite()},
+                                           std::pair{"7.1-settings-flash-ok", kKeepingFlash}}) {
         testing::FakeLauncher launcher;
         testing::ScriptReads(launcher, CutEvery(ReadFixture(std::string(fixture) + ".txt"), 1));
         window.Capture(launcher, {"avrdude"}, {}, NoSupportLog(), HostSystem::Posix, {}, purpose);
     }
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << ::testing::PrintToString(positions);
-    for (const int share : {5, 50, 85, 97, 100})  // each stage's end
+    for (const int share : {5, 52, 94, 100})  // each stage's end
         EXPECT_NE(std::find(positions.begin(), positions.end(), share), positions.end()) << share;
     EXPECT_GT(positions.size(), 80u);  // mark by mark, not stage by stage
     EXPECT_EQ(window.status.lines,
-              (Lines{kReadingSettings, kWriting, kVerifying, "Writing the device's settings back (264 bytes):",
-                     "Verifying the device's settings ...", "Done!"}));
+              (Lines{kReadingSettings, kWriting, kVerifying, kVerifyingSettings, kPuttingTheFuseBack, "Done!"}));
 }
 
 // Several runs in one window: each run reads its own output only.

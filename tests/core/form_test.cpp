@@ -60,9 +60,9 @@ struct Errors : ErrorBox {
 // Records what the window keeps for support.
 struct KeptRuns : SupportLog {
     void Keep(const RunRecord& record) noexcept override { records.push_back(record); }
-    std::optional<Text> KeepSettings(std::chrono::system_clock::time_point, std::string_view hex) noexcept override {
+    SettingsCopy KeepSettings(std::chrono::system_clock::time_point, std::string_view hex) noexcept override {
         settings.emplace_back(hex);
-        return "/home/riro/.local/state/settings-" + std::to_string(settings.size()) + ".hex";
+        return {"/home/riro/.local/state/settings-" + std::to_string(settings.size()) + ".hex", {}};
     }
     std::vector<RunRecord> records;
     std::vector<Text> settings;
@@ -302,7 +302,7 @@ TEST(TForm1, TheFileOpenedIsTheFileChosen) {
         EXPECT_EQ(f.memo.lines, c.said.empty() ? std::vector<Text>{} : std::vector<Text>{c.said}) << label;
         f.form.OnButton1Click();
         ASSERT_EQ(f.launcher.FlashRuns().size(), 1u) << label;
-        EXPECT_EQ(f.launcher.FlashRuns()[0], UpdateCommand(HandedFileName(c.chosen))) << label;
+        EXPECT_EQ(f.launcher.FlashRuns()[0], UpdateCommand(HandedFileName(c.chosen), {})) << label;
     }
 }
 
@@ -736,54 +736,68 @@ std::string SettingsOf(uint8_t seed, size_t count = 200) {
 EepromBytes BytesOf(const std::string& eeprom) { return EepromBytes(eeprom.begin(), eeprom.end()); }
 
 const Text kFlashVerified = "avrdude: 20480 bytes of flash verified\n";
-const Text kSettingsVerified = "avrdude: 204 bytes of eeprom verified\n";
-const std::vector<Text> kWriteBack = {"-U", "eeprom:w:settings.hex:i"};
+// The rest of a flash run that keeps settings: they are checked, the fuse
+// is checked as set, then put back and verified.
+const Text kSettingsKept =
+    "avrdude: 204 bytes of eeprom verified\navrdude: 1 byte of hfuse verified\navrdude: 1 byte of hfuse verified\n";
+const Text kSettingsStayLine =
+    "The device's settings (204 bytes) stay in it: its EESAVE fuse is set before the erase, and put back as it was "
+    "after the firmware.";
 
-bool WritesSettingsBack(const std::vector<Text>& command) {
-    return command.size() >= 2 && std::vector<Text>(command.end() - 2, command.end()) == kWriteBack;
-}
-
-// What the read finds decides the flash run: settings to keep go back after
-// the flash, in the form handed over, with a copy for support; a chip that
-// keeps them, a locked one and a blank one get no write-back, each said.
-TEST(TForm1, TheSettingsReadDecidesTheFlashRun) {
+// What the read finds decides the update: settings to keep get EESAVE set
+// in a run of its own (only bit 3 of the fuse as read changes), then the
+// flash run checks them against the bytes read and puts the fuse back, with
+// a copy kept for support. A chip that keeps them, a locked one and a blank
+// one get the flash run alone, each said.
+TEST(TForm1, TheSettingsReadDecidesTheUpdatesRuns) {
     const std::string settings = SettingsOf(3);
+    const Text copyLine = "A copy of them is kept in /home/riro/.local/state/settings-1.hex.";
     struct Case {
         const char* name;
         std::string highFuse, lock, eeprom;
         std::vector<Text> linesBeforeTheFlash;  // after the read's stage line
-        bool writeBack;
+        std::optional<FuseChange> eesave;       // the fuse run's change
     } cases[] = {
-        {"settings to keep",
+        {"settings to keep, as boards ship",
          "\xD8",
          "\xFF",
          settings,
-         {"The device's settings (204 bytes) are kept, and written back after the firmware.",
-          "A copy of them is kept in /home/riro/.local/state/settings-1.hex."},
-         true},
-        {"EESAVE programmed", "\xD0", "\xFF", settings, {kChipKeepsSettingsLine}, false},
-        {"locked", "\xD8", "\xFC", std::string(kEepromBytes, '\0'), {kLockedSettingsLine}, false},
-        {"blank", "\xD8", "\xFF", std::string(kEepromBytes, '\xFF'), {}, false},
+         {kSettingsStayLine, copyLine, kSettingEesaveLine},
+         FuseChange{0xD8, 0xD0}},
+        {"settings to keep, the part's default fuse",
+         "\x99",
+         "\xFE",
+         settings,
+         {kSettingsStayLine, copyLine, kSettingEesaveLine},
+         FuseChange{0x99, 0x91}},
+        {"EESAVE programmed", "\xD0", "\xFF", settings, {kChipKeepsSettingsLine}, std::nullopt},
+        {"locked", "\xD8", "\xFC", std::string(kEepromBytes, '\0'), {kLockedSettingsLine}, std::nullopt},
+        {"blank", "\xD8", "\xFF", std::string(kEepromBytes, '\xFF'), {}, std::nullopt},
     };
     for (const Case& c : cases) {
         KeptRuns kept;
         FormFixture f({"abc.zemt"}, kept);
         f.form.OnCreate();
         f.handover.readings = {{"hfuse.bin", c.highFuse}, {"lock.bin", c.lock}, {"eeprom.bin", c.eeprom}};
-        f.launcher.reads = {kFlashVerified + (c.writeBack ? kSettingsVerified : Text())};
+        f.launcher.reads = {kFlashVerified + (c.eesave ? kSettingsKept : Text())};
         f.form.OnButton1Click();
 
-        ASSERT_EQ(f.launcher.started.size(), 2u) << c.name;
-        EXPECT_EQ(f.launcher.started[0], SettingsReadCommand()) << c.name;
-        EXPECT_EQ(f.launcher.started[1], UpdateCommand("abc.zemt", c.writeBack)) << c.name;
-        EXPECT_EQ(f.launcher.startedIn[0], f.launcher.startedIn[1]) << c.name;  // one hand-over folder
+        std::vector<std::vector<Text>> runs = {SettingsReadCommand()};
+        if (c.eesave) runs.push_back(FuseCommand(*c.eesave));
+        runs.push_back(UpdateCommand(
+            "abc.zemt",
+            c.eesave ? AfterTheFlash{.verifySettings = true, .fuseBack = FuseChange{c.eesave->to, c.eesave->from}}
+                     : AfterTheFlash{}));
+        EXPECT_EQ(f.launcher.started, runs) << c.name;
+        for (const Text& folder : f.launcher.startedIn) EXPECT_EQ(folder, f.launcher.startedIn[0]) << c.name;
         std::vector<Text> expected = {kDoNotDisconnectLine, kStartUpdatingLine, kReadingSettingsLine};
         expected.insert(expected.end(), c.linesBeforeTheFlash.begin(), c.linesBeforeTheFlash.end());
+        if (c.eesave) expected.push_back(kPuttingTheFuseBackLine);
         expected.push_back("Done!");
         EXPECT_EQ(f.memo.lines, expected) << c.name;
         const auto& put = f.handover.made.at(0).put;
-        EXPECT_EQ(put.count("settings.hex"), c.writeBack ? 1u : 0u) << c.name;
-        if (c.writeBack) {
+        EXPECT_EQ(put.count("settings.hex"), c.eesave ? 1u : 0u) << c.name;
+        if (c.eesave) {
             EXPECT_EQ(put.at("settings.hex"), SettingsHexForm(BytesOf(c.eeprom))) << c.name;
             EXPECT_EQ(kept.settings, std::vector<Text>{put.at("settings.hex")}) << c.name;
             EXPECT_EQ(kept.records.back().settingsCopy, "/home/riro/.local/state/settings-1.hex (Intel HEX, SHA-256 " +
@@ -793,6 +807,78 @@ TEST(TForm1, TheSettingsReadDecidesTheFlashRun) {
             EXPECT_TRUE(kept.settings.empty()) << c.name;
         }
     }
+}
+
+// A fuse run that fails, at its check of the value read or at its write,
+// stops the update before the flash run's erase.
+TEST(TForm1, AFuseRunThatFailsStopsBeforeTheErase) {
+    const Text mismatch = "avrdude do_op() error: verification mismatch\n";
+    const struct {
+        const char* name;
+        std::string output;
+        Text nextStep;
+    } cases[] = {
+        {"the fuse not as read", mismatch, kFuseNotAsReadStep},
+        {"the write not taken", "avrdude: 1 byte of hfuse verified\n" + mismatch,
+         NextStep(FailureCause::Unknown, HostSystem::Posix)},
+    };
+    for (const auto& c : cases) {
+        FormFixture f({"abc.zemt"});
+        f.form.OnCreate();
+        f.handover.readings["eeprom.bin"] = SettingsOf(2);
+        f.launcher.fuseReads = {c.output};
+        f.launcher.fuseStatus = {ExitStatus::Kind::Exited, 1};
+        f.form.OnButton1Click();
+        EXPECT_TRUE(f.launcher.FlashRuns().empty()) << c.name;
+        const std::vector<Text> tail(f.memo.lines.end() - 5, f.memo.lines.end());
+        EXPECT_EQ(tail,
+                  (std::vector<Text>{kSettingEesaveLine, "Firmware update: Faild!",
+                                     "avrdude do_op() error: verification mismatch", c.nextStep, kNothingWrittenLine}))
+            << c.name;
+    }
+}
+
+// An update that fails after the fuse run leaves EESAVE programmed: the
+// failure says that the settings are safe, and the next update in the
+// window, finding the fuse as it left it, keeps them with no fuse run and
+// puts the fuse back. A fuse that reads otherwise is another's, left as
+// found; after "Done!" nothing is owed.
+TEST(TForm1, AFailedUpdateLeavesEesaveSetAndTheNextPutsItBack) {
+    FormFixture f({"abc.zemt"});
+    f.form.OnCreate();
+    const auto update = [&](const char* highFuse, const Text& flashOutput, int exit) {
+        f.handover.readings = {{"hfuse.bin", highFuse}, {"lock.bin", "\xFF"}, {"eeprom.bin", SettingsOf(3)}};
+        f.launcher.reads = {flashOutput};
+        f.launcher.status = {ExitStatus::Kind::Exited, exit};
+        f.launcher.started.clear();
+        f.memo.lines.clear();
+        f.form.OnButton1Click();
+        return f.memo.lines;
+    };
+    const Text lost = "avrdude usbasp_transmit() error: No such device\n";
+    EXPECT_EQ(update("\xD8", lost, 1).back(), kSettingsSafeLine);
+    ASSERT_EQ(f.launcher.started.size(), 3u);
+
+    const Text stillSet =
+        "The device keeps its settings through the update: its EESAVE fuse is still set by the update that failed, "
+        "and is put back as it was after the firmware.";
+    const AfterTheFlash putBack{.verifySettings = true, .fuseBack = FuseChange{0xD0, 0xD8}};
+    // Failed again: still owed, and said so.
+    EXPECT_EQ(update("\xD0", lost, 1).back(), kSettingsSafeLine);
+    EXPECT_EQ(update("\xD0", kFlashVerified + kSettingsKept, 0),
+              (std::vector<Text>{kDoNotDisconnectLine, kStartUpdatingLine, kReadingSettingsLine, stillSet,
+                                 kPuttingTheFuseBackLine, "Done!"}));
+    EXPECT_EQ(f.launcher.started,
+              (std::vector<std::vector<Text>>{SettingsReadCommand(), UpdateCommand("abc.zemt", putBack)}));
+    // Put back: a device that reads programmed now is the owner's choice.
+    EXPECT_EQ(update("\xD0", kFlashVerified, 0).at(3), kChipKeepsSettingsLine);
+    EXPECT_EQ(f.launcher.started.back(), UpdateCommand("abc.zemt", {}));
+
+    // A failure, then a fuse that reads otherwise than it was left: as found.
+    update("\xD8", lost, 1);
+    EXPECT_EQ(update("\xC0", kFlashVerified, 0).at(3), kChipKeepsSettingsLine);
+    EXPECT_EQ(f.launcher.started.back(), UpdateCommand("abc.zemt", {}));
+    EXPECT_EQ(update("\xD0", kFlashVerified, 0).at(3), kChipKeepsSettingsLine);
 }
 
 // Nothing is written unless the read succeeded and what it read makes
@@ -846,52 +932,6 @@ TEST(TForm1, AFailedOrUnreadableSettingsReadWritesNothing) {
     f.form.OnButton1Click();
     EXPECT_TRUE(f.launcher.FlashRuns().empty());
     EXPECT_EQ(f.memo.lines.back(), HandoverFailedStep(HandoverFailure::Kind::DiskFull, HostSystem::Posix));
-}
-
-// An update that failed after the erase left the EEPROM blank, or written
-// back in part: the next update in the same window writes back what the
-// failed one kept, and says so. A device that holds other settings keeps
-// its own; a copy that went back is let go.
-TEST(TForm1, TheNextUpdateInTheWindowRestoresWhatAFailedOneLost) {
-    KeptRuns kept;
-    FormFixture f({"abc.zemt"}, kept);
-    f.form.OnCreate();
-    const std::string first = SettingsOf(3);
-    const auto update = [&](const std::string& eeprom, bool settingsVerified) {
-        f.handover.readings["eeprom.bin"] = eeprom;
-        f.launcher.reads = {kFlashVerified + (settingsVerified ? kSettingsVerified : Text())};
-        f.launcher.status = {ExitStatus::Kind::Exited, settingsVerified ? 0 : 1};
-        f.memo.lines.clear();
-        f.form.OnButton1Click();
-        return f.memo.lines;
-    };
-    const Text restoring =
-        "The device's settings were lost by the update that failed: the updater writes back the "
-        "204 bytes it kept of them.";
-    // The write-back failed: the firmware is in, the settings are not.
-    EXPECT_EQ(update(first, false).at(5), "Firmware update: Faild!");
-    // The device now reads blank, then written back in part.
-    std::string part = std::string(kEepromBytes, '\xFF');
-    part.replace(0, 50, first.substr(0, 50));
-    for (const std::string& lost : {std::string(kEepromBytes, '\xFF'), part}) {
-        const auto lines = update(lost, false);
-        EXPECT_EQ(lines.at(3), restoring);
-        EXPECT_TRUE(WritesSettingsBack(f.launcher.started.back()));
-        EXPECT_EQ(f.handover.made.back().put.at("settings.hex"), SettingsHexForm(BytesOf(first)));
-    }
-    // Another device, with settings of its own: they are what is kept.
-    const std::string other = SettingsOf(5);
-    EXPECT_EQ(update(other, false).at(3),
-              "The device's settings (204 bytes) are kept, and written back after the "
-              "firmware.");
-    EXPECT_EQ(f.handover.made.back().put.at("settings.hex"), SettingsHexForm(BytesOf(other)));
-    // A blank device now gets the other device's settings, which the last
-    // update kept; once they are back and verified, the copy is let go.
-    EXPECT_EQ(update(std::string(kEepromBytes, '\xFF'), true).back(), "Done!");
-    EXPECT_EQ(f.handover.made.back().put.at("settings.hex"), SettingsHexForm(BytesOf(other)));
-    const auto afterDone = update(std::string(kEepromBytes, '\xFF'), true);
-    EXPECT_FALSE(WritesSettingsBack(f.launcher.started.back()));
-    EXPECT_EQ(afterDone, (std::vector<Text>{kDoNotDisconnectLine, kStartUpdatingLine, kReadingSettingsLine, "Done!"}));
 }
 
 }  // namespace

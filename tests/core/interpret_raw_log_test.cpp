@@ -12,6 +12,8 @@ namespace {
 
 using Lines = std::vector<Text>;
 
+const RunPurpose kFlash = RunPurpose::Flash({});
+
 // A raw log, the run's controls, and one run's memory, for passes by hand.
 struct Passes {
     Passes() : lines(log), verdict(status, bar, HostSystem::Posix) {}
@@ -27,7 +29,7 @@ struct Passes {
     testing::FakeBar bar;
     testing::FakeStatusLog status;
     RunVerdict verdict;
-    RunReading reading;
+    RunReading reading{kFlash};
     RunControls controls{log, lineIndex, barField, bar, status};
 };
 
@@ -274,23 +276,10 @@ TEST(InterpretRawLog, TheWriteIsAnnouncedInEachVersionsOwnWords) {
     for (const auto& [line, bytes] : cases) EXPECT_EQ(AnnouncedWriteBytes(line), bytes) << line;
     EXPECT_EQ(WritingLine(20480), "Writing firmware (20480 bytes):");
     EXPECT_EQ(WritingLine(-1), "Writing firmware ...");
-    // The settings' write back, in the same forms; never a flash line for it.
-    const std::pair<Text, long> settings[] = {
-        {"avrdude: writing eeprom (264 bytes):", 264},   // 6.3
-        {"avrdude: writing 264 bytes eeprom ...", 264},  // 7.x
-        {"Writing 264 bytes to eeprom", 264},            // 8.x
-        {"avrdude: writing 20480 bytes flash ...", -1},
-        {"avrdude: 264 bytes of eeprom written", -1},
-        {"Reading 264 bytes for eeprom from input file settings.hex", -1},
-        // A progress line announces nothing: the fuzz target found one that
-        // read otherwise whole than cut after its head.
-        {"Reading | e: writing 264 bytes eeprom ...", -1},
-        {"Writing | writing 264 bytes eeprom ...", -1},
-    };
-    for (const auto& [line, bytes] : settings) EXPECT_EQ(AnnouncedWriteBytes(line, "eeprom"), bytes) << line;
-    EXPECT_EQ(AnnouncedWriteBytes("avrdude: writing 264 bytes eeprom ..."), -1);
-    EXPECT_EQ(WritingSettingsLine(264), "Writing the device's settings back (264 bytes):");
-    EXPECT_EQ(WritingSettingsLine(-1), "Writing the device's settings back ...");
+    // A progress line announces nothing: the fuzz target found one that
+    // read otherwise whole than cut after its head.
+    for (const char* line : {"Reading | e: writing 20480 bytes flash ...", "Writing | writing 20480 bytes flash ..."})
+        EXPECT_EQ(AnnouncedWriteBytes(line), -1) << line;
 }
 
 TEST(RunVerdict, DoneNeedsACleanExitAndAVerifiedFlash) {
@@ -383,23 +372,26 @@ TEST(RunVerdict, DoneNeedsACleanExitAndAVerifiedFlash) {
         p.bar.position = 40;
         p.Pass();
         FinishReading(p.lines, p.reading);
-        p.verdict.RunEnded(p.reading.report, c.status);
+        p.verdict.RunEnded(p.reading.report, c.status, kFlash);
         EXPECT_EQ(p.status.lines, c.expected) << c.name;
         EXPECT_EQ(p.bar.position, c.bar) << c.name;
         EXPECT_EQ(p.bar.failed, std::find(c.expected.begin(), c.expected.end(), failed) != c.expected.end()) << c.name;
     }
 }
 
-// With the settings written back, "Done!" needs them verified too; a
-// failure after a verified flash says the firmware is in and they are not.
-// A read of the settings says nothing when it succeeds.
+// Where the settings are checked and the fuse put back, "Done!" needs each
+// reported; a failure after a verified flash says the firmware is in. A
+// read or a fuse run says nothing when it succeeds; a fuse run that fails
+// says that nothing was written, and that the fuse was not as read where
+// its first check failed.
 TEST(RunVerdict, TheSettingsRunsVerdicts) {
-    const Text flash = "avrdude: 20480 bytes of flash verified", eeprom = "avrdude: 264 bytes of eeprom verified";
+    const Text flash = "avrdude: 20480 bytes of flash verified", eeprom = "avrdude: 4096 bytes of eeprom verified",
+               fuse = "avrdude: 1 byte of hfuse verified";
     const Text failed = "Firmware update: Faild!";
-    const Text settingsStep =
-        "Plug the programmer in again if it is out, and run the update again in this window: "
-        "the updater writes the settings it kept back into the device.";
     const ExitStatus ok{ExitStatus::Kind::Exited, 0}, one{ExitStatus::Kind::Exited, 1};
+    const RunPurpose keeping = RunPurpose::Flash({.verifySettings = true, .fuseBack = FuseChange{0xD0, 0xD8}});
+    const RunPurpose fuseBackOnly = RunPurpose::Flash({.verifySettings = false, .fuseBack = FuseChange{0xD0, 0xD8}});
+    const Text mismatch = "avrdude do_op() error: verification mismatch";
     struct Case {
         const char* name;
         RunPurpose purpose;
@@ -407,56 +399,78 @@ TEST(RunVerdict, TheSettingsRunsVerdicts) {
         ExitStatus status;
         Lines expected;
     } cases[] = {
-        {"both verified", RunPurpose::UpdateWithSettings, {flash, eeprom}, ok, {"Done!"}},
-        {"8.x's words",
-         RunPurpose::UpdateWithSettings,
-         {"20480 bytes of flash verified", "264 bytes of eeprom verified"},
+        {"all verified", keeping, {flash, eeprom, fuse, fuse}, ok, {kPuttingTheFuseBackLine, "Done!"}},
+        {"6.3's and 8.x's words",
+         keeping,
+         {"20480 bytes of flash verified", "4096 bytes of eeprom verified", "avrdude: 1 bytes of hfuse verified",
+          "1 byte of hfuse verified"},
          ok,
-         {"Done!"}},
-        {"the settings unverified",
-         RunPurpose::UpdateWithSettings,
-         {flash, "avrdude do_op() error: unable to write eeprom"},
+         {kPuttingTheFuseBackLine, "Done!"}},
+        {"one byte of settings, as 7.1 says it",
+         keeping,
+         {flash, "avrdude: 1 byte of eeprom verified", fuse, fuse},
+         ok,
+         {kPuttingTheFuseBackLine, "Done!"}},
+        {"the fuse alone put back", fuseBackOnly, {flash, fuse, fuse}, ok, {kPuttingTheFuseBackLine, "Done!"}},
+        {"the settings unchecked",
+         keeping,
+         {flash, "avrdude usbasp_transmit() error: No such device"},
          one,
-         {failed,
-          "The firmware is written and verified, but the device's settings were not written back: avrdude do_op() "
-          "error: unable to write eeprom",
-          settingsStep}},
-        {"exit 0 without the settings' proof",
-         RunPurpose::UpdateWithSettings,
-         {flash},
+         {kConnectionLostLine, failed,
+          "The firmware is written and verified, but the device's settings could not be checked: avrdude "
+          "usbasp_transmit() error: No such device",
+          kAfterTheFlashStep}},
+        {"the fuse's write unreported",
+         keeping,
+         {flash, eeprom, fuse},
          ok,
-         {failed,
-          "The firmware is written and verified, but the device's settings were not written back: avrdude did not "
+         {kPuttingTheFuseBackLine, failed,
+          "The firmware is written and verified, but the device's fuse was not put back as it was: avrdude did not "
           "report them verified.",
-          settingsStep}},
+          kAfterTheFlashStep}},
         {"the flash unverified",
-         RunPurpose::UpdateWithSettings,
+         keeping,
          {eeprom},
          one,
-         {failed, "avrdude: 264 bytes of eeprom verified", NextStep(FailureCause::Unknown, HostSystem::Posix)}},
+         {failed, "avrdude: 4096 bytes of eeprom verified", NextStep(FailureCause::Unknown, HostSystem::Posix)}},
         {"the settings' proof is no flash's",
-         RunPurpose::Update,
+         kFlash,
          {eeprom},
          ok,
          {failed, "avrdude ended without reporting a verified flash; the device may not hold the firmware.",
           NextStep(FailureCause::Unknown, HostSystem::Posix)}},
-        {"a read that succeeded", RunPurpose::ReadSettings, {"avrdude done.  Thank you."}, ok, {}},
+        {"a read that succeeded", RunPurpose::SettingsRead(), {"avrdude done.  Thank you."}, ok, {}},
         {"a read that failed",
-         RunPurpose::ReadSettings,
+         RunPurpose::SettingsRead(),
          {"avrdude do_op() error: unable to read all of eeprom memory"},
          one,
          {failed, "avrdude do_op() error: unable to read all of eeprom memory",
-          NextStep(FailureCause::Unknown, HostSystem::Posix)}},
+          NextStep(FailureCause::Unknown, HostSystem::Posix, kNoProgrammerReading, true), kNothingWrittenLine}},
+        {"a fuse run that succeeded", RunPurpose::FuseWrite(), {fuse, fuse}, ok, {}},
+        {"a fuse not as read",
+         RunPurpose::FuseWrite(),
+         {mismatch},
+         one,
+         {failed, mismatch, kFuseNotAsReadStep, kNothingWrittenLine}},
+        {"a fuse run without its second check",
+         RunPurpose::FuseWrite(),
+         {fuse},
+         ok,
+         {failed, "avrdude ended without reporting the fuse verified.",
+          NextStep(FailureCause::Unknown, HostSystem::Posix), kNothingWrittenLine}},
     };
     for (const auto& c : cases) {
         Passes p;
         p.reading.purpose = c.purpose;
+        if (c.purpose.kind != RunPurpose::Kind::Flash) p.verdict.BeforeAnyWrite();
         p.Fill(c.output);
         p.Pass();
         FinishReading(p.lines, p.reading);
-        p.verdict.RunEnded(p.reading.report, c.status, c.purpose);
+        const bool succeeded = p.verdict.RunEnded(p.reading.report, c.status, c.purpose);
         EXPECT_EQ(p.status.lines, c.expected) << c.name;
-        EXPECT_EQ(p.bar.failed, !c.expected.empty() && c.expected.front() == failed) << c.name;
+        const bool failure = std::find(c.expected.begin(), c.expected.end(), failed) != c.expected.end();
+        EXPECT_EQ(succeeded, !failure) << c.name;
+        EXPECT_EQ(p.bar.failed, failure) << c.name;
     }
 }
 
@@ -491,14 +505,14 @@ TEST(FailureAdvice, EachCauseInEachVersionsWords) {
     for (const auto& [line, cause] : lines) {
         EXPECT_EQ(FailureCauseOf(line), cause) << line;
         ToolReport alone;  // the report's quick test before the searches lets each through
-        alone.Read(line);
+        alone.Read(line, kFlash);
         EXPECT_EQ(alone.cause, cause) << line;
     }
 
     ToolReport report;
     for (const char* line : {"avrdude usbOpenDevice() warning: cannot open USB device: Permission denied",
                              "avrdude usbasp_open() error: cannot find USB device with vid=0x16c0"})
-        report.Read(line);
+        report.Read(line, kFlash);
     EXPECT_EQ(report.cause, FailureCause::NoPermission);
     EXPECT_EQ(report.firstErrorLine, "avrdude usbasp_open() error: cannot find USB device with vid=0x16c0");
 }
@@ -507,12 +521,12 @@ TEST(FailureAdvice, EachCauseInEachVersionsWords) {
 TEST(ToolReport, TakesTheFirstLineWithTheWordError) {
     for (const char* line : {"ERROR: x", "avrdude: Error", "error", "x eRRoR, y"}) {
         ToolReport report;
-        report.Read(line);
+        report.Read(line, kFlash);
         EXPECT_EQ(report.firstErrorLine, line);
     }
     for (const char* line : {"terrors", "err or", "avrdude: erasing chip", "errorless"}) {
         ToolReport report;
-        report.Read(line);
+        report.Read(line, kFlash);
         EXPECT_EQ(report.firstErrorLine, "") << line;
     }
 }
@@ -525,6 +539,12 @@ TEST(ToolReport, ReadsTheVerifiedSize) {
         {"   512 bytes of flash verified", 512},
         {"Reading | ## | 100% 0.00savrdude: 0 bytes of flash verified", 0},
         {"avrdude: 2048 bytes of flash verified, then more", 2048},
+        // One byte, as 7.1 and later say it, and as 6.3 does.
+        {"avrdude: 1 byte of flash verified", 1},
+        {"avrdude: 1 bytes of flash verified", 1},
+        {"avrdude: 2 byte of flash verified", -1},
+        {"avrdude: byte of flash verified", -1},
+        {"avrdude: 1 byte of flash verified, 20 bytes of flash verified", 1},
         {" bytes of flash verified", -1},
         {"512bytes of flash verified", -1},
         {"512 bytes of flash verifie", -1},
@@ -540,7 +560,7 @@ TEST(ToolReport, ReadsTheVerifiedSize) {
     for (const auto& [line, bytes] : lines) {
         ToolReport report;
         report.echoedName = "fw 20480 bytes of flash verified.zemt";
-        report.Read(line);
+        report.Read(line, kFlash);
         EXPECT_EQ(report.verifiedBytes, bytes) << line;
     }
 }

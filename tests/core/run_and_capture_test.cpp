@@ -81,9 +81,11 @@ TEST_F(RunFixture, ASilenceIsSaidOnceAtTheLimit) {
     pump.onPump = [&] { now += std::chrono::seconds(10); };
     testing::ScriptReads(launcher, {"a\n", "", "", "", "", "b\n", "", "", "", "Done\n"});
     RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
-                  RunServices{.launcher = launcher, .pump = pump, .silenceLimit = std::chrono::seconds(30), .now = [&] {
-                                  return now;
-                              }});
+                  RunServices{.launcher = launcher,
+                              .pump = pump,
+                              .silenceLimit = std::chrono::seconds(30),
+                              .now = [&] { return now; },
+                              .purpose = RunPurpose::Flash({})});
     const Text silence = SilenceLine(std::chrono::seconds(30));
     EXPECT_EQ(silence,
               "avrdude has printed nothing for 30 s. If the programmer's light is off or the cable is loose, unplug "
@@ -96,8 +98,9 @@ TEST_F(RunFixture, ASilenceIsSaidOnceAtTheLimit) {
     status.lines.clear();
     pump.onPump = [&] { now += std::chrono::milliseconds(110); };
     testing::ScriptReads(launcher, {"a\n", "", "b\n", "", "c\n"});
-    RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
-                  RunServices{.launcher = launcher, .pump = pump, .now = [&] { return now; }});
+    RunAndCapture(
+        {"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
+        RunServices{.launcher = launcher, .pump = pump, .now = [&] { return now; }, .purpose = RunPurpose::Flash({})});
     EXPECT_EQ(std::count(status.lines.begin(), status.lines.end(), SilenceLine(kSilenceLimit)), 0);
 }
 
@@ -168,7 +171,8 @@ TEST_F(RunFixture, AStopAsksTheChildToEndAndForcesItAfterTheGrace) {
                                   .pump = pump,
                                   .silenceLimit = std::chrono::seconds(30),
                                   .now = [&] { return now; },
-                                  .stop = &stop});
+                                  .stop = &stop,
+                                  .purpose = RunPurpose::Flash({})});
         Trace ends;
         std::copy_if(trace.begin(), trace.end(), std::back_inserter(ends),
                      [](const std::string& entry) { return entry.starts_with("end "); });
@@ -222,7 +226,8 @@ TEST_F(RunFixture, TheForceComesTwoSecondsAfterTheAsk) {
                               .pump = pump,
                               .silenceLimit = std::chrono::seconds(3),
                               .now = [&] { return now; },
-                              .stop = &stop});
+                              .stop = &stop,
+                              .purpose = RunPurpose::Flash({})});
     ASSERT_TRUE(endedAt.count("end asked") && endedAt.count("end forced"));
     EXPECT_EQ(endedAt["end forced"] - endedAt["end asked"], std::chrono::seconds(2));
 }
@@ -234,9 +239,12 @@ TEST_F(RunFixture, AStopBehindAReportedErrorIsSaidToo) {
     pump.onPump = [&] { stop.Close(); };
     launcher.waitsUntilEnd = 1000;
     launcher.reads = {"avrdude: error: program enable: target doesn't answer. 1\n"};
-    RunAndCapture(
-        {"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
-        RunServices{.launcher = launcher, .pump = pump, .silenceLimit = std::chrono::milliseconds(0), .stop = &stop});
+    RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
+                  RunServices{.launcher = launcher,
+                              .pump = pump,
+                              .silenceLimit = std::chrono::milliseconds(0),
+                              .stop = &stop,
+                              .purpose = RunPurpose::Flash({})});
     ASSERT_GE(status.lines.size(), 3u);
     EXPECT_EQ(status.lines[status.lines.size() - 2], "avrdude printed nothing for 0 s and was stopped.");
     EXPECT_EQ(status.lines.back(), kStoppedStep);
@@ -295,7 +303,7 @@ TEST_F(RunFixture, TheWindowsWaitSleepsOnceACycleOnWhatTheChildGivesIt) {
         launcher.reads = {"one\r\n", "two\r\n", "three\r\n"};
         launcher.waitable = c.waitable ? WaitPoints{7, 9} : WaitPoints{};
         RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
-                      RunServices{.launcher = launcher, .pump = pump, .wait = wait});
+                      RunServices{.launcher = launcher, .pump = pump, .wait = wait, .purpose = RunPurpose::Flash({})});
         EXPECT_EQ(trace, c.expected) << c.name;
     }
 }

@@ -181,11 +181,11 @@ TEST(SupportLog, KeepsTheNewestTwentySettingsCopiesBesideTheRuns) {
     FolderSupportLog supportLog(folder.Path(), kAbout);
     const auto start = std::chrono::system_clock::from_time_t(1798761600);  // 2027-01-01T00:00:00Z
     supportLog.Keep(Record(start, "exit status 0"));
-    std::optional<Text> last;
+    Text last;
     for (int k = 0; k < 23; ++k)
-        last = supportLog.KeepSettings(start + std::chrono::seconds(k), ":00000001FF\n" + std::to_string(k));
-    ASSERT_TRUE(last);
-    EXPECT_EQ(fs::path(*last).filename(), "settings-20270101-000022-000Z-00.hex");
+        last = supportLog.KeepSettings(start + std::chrono::seconds(k), ":00000001FF\n" + std::to_string(k)).path;
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(fs::path(last).filename(), "settings-20270101-000022-000Z-00.hex");
     const auto files = RunFiles(folder.Path());
     ASSERT_EQ(files.size(), FolderSupportLog::kKeptRuns + 1);
     EXPECT_EQ(files.front().filename().string().substr(0, 4), "run-");
@@ -193,16 +193,17 @@ TEST(SupportLog, KeepsTheNewestTwentySettingsCopiesBesideTheRuns) {
     EXPECT_EQ(ReadAll(files.back()), ":00000001FF\n22");
 
     RunRecord record = Record(start, "exit status 0");
-    record.settingsCopy = *last + " (SHA-256 ab12)";
+    record.settingsCopy = last + " (SHA-256 ab12)";
     supportLog.Keep(record);
     bool named = false;
     for (const auto& file : RunFiles(folder.Path()))
-        named =
-            named || ReadAll(file).find("\nDevice's settings kept in: " + *last + " (SHA-256 ab12)\n") != Text::npos;
+        named = named || ReadAll(file).find("\nDevice's settings kept in: " + last + " (SHA-256 ab12)\n") != Text::npos;
     EXPECT_TRUE(named);
 
-    FolderSupportLog unwritable(fs::path(*last) / "below", kAbout);  // under a file
-    EXPECT_EQ(unwritable.KeepSettings(start, ":00000001FF\n"), std::nullopt);
+    FolderSupportLog unwritable(fs::path(last) / "below", kAbout);  // under a file
+    const auto refused = unwritable.KeepSettings(start, ":00000001FF\n");
+    EXPECT_TRUE(refused.path.empty());
+    EXPECT_TRUE(refused.problem.starts_with("the folder " + last + "/below cannot be made (")) << refused.problem;
 }
 
 // Output of any size costs a log file of 8 MiB at the most: the first and

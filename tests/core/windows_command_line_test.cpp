@@ -7,9 +7,9 @@ namespace zemt {
 namespace {
 
 TEST(WindowsCommandLine, IsTheUpdateLineWithOneBlankAndQuotesOnlyWhereNeeded) {
-    EXPECT_EQ(WindowsCommandLine(UpdateCommand("abcde.zemt")),
+    EXPECT_EQ(WindowsCommandLine(UpdateCommand("abcde.zemt", {})),
               "avrdude -v -p m2560 -c usbasp -P usb -U flash:w:abcde.zemt ");
-    EXPECT_EQ(WindowsCommandLine(UpdateCommand("a b.zemt")),
+    EXPECT_EQ(WindowsCommandLine(UpdateCommand("a b.zemt", {})),
               "avrdude -v -p m2560 -c usbasp -P usb -U \"flash:w:a b.zemt\" ");
     struct Case {
         Text argument, quoted;

@@ -327,18 +327,28 @@ public:
         if (ReadsSettings(arguments))
             return std::make_unique<FakeChild>(static_cast<int>(settingsReads.size()) + 1, settingsReads,
                                                settingsReadStatus, trace, -1, waitable, false);
+        if (IsFuseRun(arguments))
+            return std::make_unique<FakeChild>(static_cast<int>(fuseReads.size()) + 1, fuseReads, fuseStatus, trace, -1,
+                                               waitable, false);
         return std::make_unique<FakeChild>(waitsUntilEnd, reads, status, trace, throwOnRead, waitable, ignoresAskedEnd);
     }
-    // The flash runs' starts alone, without the settings' reads before them.
+    // The flash runs' starts alone, without the settings' reads and the fuse runs before them.
     std::vector<std::vector<Text>> FlashRuns() const {
         std::vector<std::vector<Text>> runs;
         for (const auto& arguments : started)
-            if (!ReadsSettings(arguments)) runs.push_back(arguments);
+            if (!ReadsSettings(arguments) && !IsFuseRun(arguments)) runs.push_back(arguments);
         return runs;
     }
     static bool ReadsSettings(const std::vector<Text>& arguments) {
         return std::any_of(arguments.begin(), arguments.end(),
                            [](const Text& argument) { return argument.starts_with("eeprom:r:"); });
+    }
+    static bool IsFuseRun(const std::vector<Text>& arguments) {
+        const auto holds = [&](const char* operation) {
+            return std::any_of(arguments.begin(), arguments.end(),
+                               [&](const Text& argument) { return argument.starts_with(operation); });
+        };
+        return holds("hfuse:w:") && !holds("flash:w:");
     }
     std::vector<std::vector<Text>> started;
     std::vector<Text> startedIn;  // each start's working folder
@@ -351,6 +361,12 @@ public:
         "avrdude: reading eeprom memory:\n\nReading | ################################################## | 100% "
         "0.00s\n\navrdude done.  Thank you.\n"};
     ExitStatus settingsReadStatus{ExitStatus::Kind::Exited, 0};
+    // The fuse run that sets EESAVE before a flash that keeps settings: the
+    // fuse checked as read, then written and verified, by default.
+    std::deque<std::string> fuseReads{
+        "avrdude: 1 byte of hfuse verified\navrdude: 1 byte of hfuse written\n"
+        "avrdude: 1 byte of hfuse verified\n"};
+    ExitStatus fuseStatus{ExitStatus::Kind::Exited, 0};
     ExitStatus status{ExitStatus::Kind::Exited, 0};
     Trace* trace = nullptr;
     int throwOnRead = -1;          // the read that raises an error, counted from 0

@@ -20,7 +20,8 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-Outcome Run(std::deque<std::string> reads, zemt::ExitStatus end, zemt::HostSystem host, zemt::RunPurpose purpose) {
+Outcome Run(std::deque<std::string> reads, zemt::ExitStatus end, zemt::HostSystem host,
+            const zemt::RunPurpose& purpose) {
     zemt::testing::RunWindow window;
     zemt::testing::FakeLauncher launcher;
     zemt::testing::ScriptReads(launcher, std::move(reads), end);
@@ -31,7 +32,7 @@ Outcome Run(std::deque<std::string> reads, zemt::ExitStatus end, zemt::HostSyste
 // The same output in a window whose last run was stopped mid-line, in its
 // progress line: what this run adds is what it adds on its own.
 Outcome RunAfterAStoppedRun(std::deque<std::string> reads, zemt::ExitStatus end, zemt::HostSystem host,
-                            zemt::RunPurpose purpose) {
+                            const zemt::RunPurpose& purpose) {
     zemt::testing::RunWindow window;
     zemt::testing::FakeLauncher stopped;
     zemt::testing::ScriptReads(stopped, {"\navrdude: writing flash (20480 bytes):\n\nWriting | "},
@@ -58,9 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ExitStatus end{(data[0] & 3) == 3 ? ExitStatus::Kind::Signalled : ExitStatus::Kind::Exited,
                          (data[0] & 3) == 0 ? 0 : 1};
     const HostSystem host = data[0] & 4 ? HostSystem::Windows : HostSystem::Posix;
-    const RunPurpose purpose = (data[0] >> 3) % 3 == 0   ? RunPurpose::Update
-                               : (data[0] >> 3) % 3 == 1 ? RunPurpose::UpdateWithSettings
-                                                         : RunPurpose::ReadSettings;
+    const RunPurpose purposes[] = {RunPurpose::Flash({}),
+                                   RunPurpose::Flash({.verifySettings = true, .fuseBack = FuseChange{0xD0, 0xD8}}),
+                                   RunPurpose::Flash({.verifySettings = false, .fuseBack = FuseChange{0xD0, 0xD8}}),
+                                   RunPurpose::SettingsRead(), RunPurpose::FuseWrite()};
+    const RunPurpose& purpose = purposes[(data[0] >> 3) % 5];
     const std::string output(reinterpret_cast<const char*>(data + 2), size - 2);
 
     std::deque<std::string> pieces;
@@ -80,19 +83,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // whatever was said before it), or "Faild!" with its reason and next
     // step. The reason is avrdude's own words, which may be anything,
     // "Done!" included. A read of the settings has no "Done!": it says
-    // nothing after a clean exit, and a failure adds that nothing was written.
+    // nothing after a clean exit, and a failure adds that nothing was
+    // written; nor has a fuse run, which has no stage line either.
     const auto& lines = whole.status;
+    using Kind = RunPurpose::Kind;
     const auto isStage = [&](const Text& line) {
-        if (purpose == RunPurpose::ReadSettings) return line == kReadingSettingsLine;
+        if (purpose.kind == Kind::SettingsRead) return line == kReadingSettingsLine;
+        if (purpose.kind == Kind::FuseWrite) return false;
         const bool flash = line.starts_with("Writing firmware ") || line == kVerifyingLine;
-        const bool settings = line.starts_with("Writing the device's settings back") || line == kVerifyingSettingsLine;
-        return flash || (settings && purpose == RunPurpose::UpdateWithSettings);
+        return flash || (line == kVerifyingSettingsLine && purpose.VerifiesSettings()) ||
+               (line == kPuttingTheFuseBackLine && purpose.after.fuseBack);
     };
     size_t stages = 0;
     while (stages < lines.size() && isStage(lines[stages])) ++stages;
     const bool lost = stages < lines.size() && lines[stages] == kConnectionLostLine;
     const size_t verdict = stages + (lost ? 1 : 0);
-    const bool reads = purpose == RunPurpose::ReadSettings;
+    const bool reads = purpose.kind != Kind::Flash;
     const bool done = reads ? verdict == lines.size() : verdict + 1 == lines.size() && lines[verdict] == "Done!";
     const bool failed = verdict + (reads ? 4 : 3) == lines.size() && lines[verdict] == "Firmware update: Faild!" &&
                         (!reads || lines.back() == kNothingWrittenLine);

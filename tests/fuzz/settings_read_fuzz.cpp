@@ -1,8 +1,9 @@
 // Any bytes as avrdude's readings of the high fuse, the lock byte and the
 // EEPROM (the first two bytes give the first two files' lengths, the rest is
 // cut after them): the decision follows the fuse and lock bits alone, the
-// EEPROM kept is the file padded with erased bytes, and the hex handed back
-// means exactly its bytes that are not 0xFF.
+// EEPROM read is the file padded with erased bytes wherever the read is
+// valid, and the hex handed for the check means exactly its bytes that are
+// not 0xFF.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -39,15 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t highFuse = static_cast<uint8_t>(fuse[0]), lockByte = static_cast<uint8_t>(lock[0]);
     Check((reading.kind == Kind::KeptByTheChip) == ((highFuse & kEesaveBit) == 0));
     Check((reading.kind == Kind::Locked) == ((highFuse & kEesaveBit) != 0 && (lockByte & kReadLockBits) == 0));
-    if (reading.kind != Kind::Blank && reading.kind != Kind::ToKeep) {
+    Check(reading.highFuse == highFuse);
+    Check(WithEesaveProgrammed(highFuse) == (highFuse & ~kEesaveBit));
+    if ((lockByte & kReadLockBits) == 0) {
         Check(reading.eeprom.empty());
         return 0;
     }
     Check(reading.eeprom.size() == kEepromBytes);
     for (size_t k = 0; k < kEepromBytes; ++k)
         Check(reading.eeprom[k] == (k < rest.size() ? static_cast<uint8_t>(rest[k]) : 0xFF));
-    Check((reading.kind == Kind::Blank) == (KeptByteCount(reading.eeprom) == 0));
-    Check(CopyFits(reading.eeprom, reading.eeprom));
+    if (reading.kind != Kind::KeptByTheChip)
+        Check((reading.kind == Kind::Blank) == (KeptByteCount(reading.eeprom) == 0));
     const auto meaning = reference::IntelHex(SettingsHexForm(reading.eeprom));
     Check(meaning.has_value() && meaning->size() <= kEepromBytes);
     for (size_t k = 0; k < kEepromBytes; ++k) {

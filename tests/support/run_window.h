@@ -15,7 +15,7 @@ struct RunWindow {
     // One run of the command; the parameters follow its own arguments.
     void Capture(ChildLauncher& launcher, const std::vector<Text>& command, const std::vector<Text>& parameters = {},
                  SupportLog& supportLog = NoSupportLog(), HostSystem host = HostSystem::Posix, const Text& opening = {},
-                 RunPurpose purpose = RunPurpose::Update) {
+                 const RunPurpose& purpose = RunPurpose::Flash({})) {
         RunAndCapture(
             command, parameters, RunControls{log, lineIndex, barField, bar, status}, opening,
             RunServices{

@@ -41,6 +41,7 @@ static uint8_t eeprom[EEPROM_SIZE];
 static FILE* eeprom_file;
 static uint8_t fuses[3] = {0xFF, 0xD8, 0xFD}; /* low, high, extended: as ATmega2560 boards ship */
 static uint8_t lock_bits = 0xFF;
+static FILE* fuses_file; /* low, high, extended fuse and lock byte, kept across runs as the part keeps them */
 static uint32_t long_address;
 static uint8_t extended_address;
 static int programming;
@@ -83,6 +84,7 @@ static int gone;
 static uint32_t flash_bytes_written;
 static long flash_reads;
 static long eeprom_bytes_read, eeprom_bytes_written, eeprom_bytes_verified;
+static int chip_erased;
 
 int usbasp_present(void) { return strcmp(fault(), "none") == 0 ? 0 : strcmp(fault(), "two") == 0 ? 2 : 1; }
 int usbasp_openable(void) { return strcmp(fault(), "noaccess") != 0; }
@@ -98,6 +100,12 @@ static void flash_changed(uint32_t from, uint32_t count) {
 static void eeprom_changed(uint32_t from, uint32_t count) {
     if (!eeprom_file || fseek(eeprom_file, (long)from, SEEK_SET) != 0) return;
     if (fwrite(eeprom + from, 1, count, eeprom_file) != count || fflush(eeprom_file) != 0) perror("usbasp-sim");
+}
+
+static void fuses_changed(void) {
+    const uint8_t bytes[4] = {fuses[0], fuses[1], fuses[2], lock_bits};
+    if (!fuses_file || fseek(fuses_file, 0, SEEK_SET) != 0) return;
+    if (fwrite(bytes, 1, sizeof bytes, fuses_file) != sizeof bytes || fflush(fuses_file) != 0) perror("usbasp-sim");
 }
 
 static int read_locked(void) { return (lock_bits & READ_LOCKED) == 0; }
@@ -142,6 +150,21 @@ static void load_memories(void) {
     eeprom_file = load_memory("ZEMT_USBASP_EEPROM", eeprom, sizeof eeprom);
     fuses[1] = byte_setting("ZEMT_USBASP_HIGH_FUSE", 0xD8);
     lock_bits = byte_setting("ZEMT_USBASP_LOCK", 0xFF);
+    /* With a file for them, the fuses and the lock byte outlive the run: the
+     * settings above only make the file the first time. */
+    const char* fuses_path = getenv("ZEMT_USBASP_FUSES");
+    if (fuses_path) {
+        uint8_t bytes[4];
+        fuses_file = fopen(fuses_path, "r+b");
+        if (fuses_file && fread(bytes, 1, sizeof bytes, fuses_file) == sizeof bytes) {
+            memcpy(fuses, bytes, 3);
+            lock_bits = bytes[3];
+        } else {
+            if (fuses_file) fclose(fuses_file);
+            fuses_file = fopen(fuses_path, "w+b");
+            fuses_changed();
+        }
+    }
     memset(flash, 0xFF, sizeof flash);
     const char* path = getenv("ZEMT_USBASP_FLASH");
     if (!path) return; /* no file named: a flash that lives as long as the process */
@@ -157,7 +180,8 @@ static void load_memories(void) {
 void usbasp_close(void) {
     if (flash_file) fclose(flash_file);
     if (eeprom_file) fclose(eeprom_file);
-    flash_file = eeprom_file = NULL;
+    if (fuses_file) fclose(fuses_file);
+    flash_file = eeprom_file = fuses_file = NULL;
     opened = 0;
 }
 
@@ -198,7 +222,7 @@ static void program_eeprom_byte(uint32_t address, uint8_t value) {
 
 static uint8_t eeprom_byte(uint32_t address) {
     ++eeprom_bytes_read;
-    if (eeprom_bytes_written > 0) ++eeprom_bytes_verified;
+    if (eeprom_bytes_written > 0 || chip_erased) ++eeprom_bytes_verified;
     return read_locked() ? 0x00 : eeprom[address % EEPROM_SIZE];
 }
 
@@ -226,6 +250,7 @@ static void isp_instruction(const uint8_t in[4], uint8_t out[4]) {
             if (in[1] == 0x53)
                 programming = 1;
             else if (in[1] == 0x80) { /* chip erase */
+                chip_erased = 1;
                 memset(flash, 0xFF, FLASH_SIZE);
                 flash_changed(0, FLASH_SIZE);
                 if (fuses[1] & EESAVE) {
@@ -233,14 +258,16 @@ static void isp_instruction(const uint8_t in[4], uint8_t out[4]) {
                     eeprom_changed(0, EEPROM_SIZE);
                 }
                 lock_bits = 0xFF;
-            } else if (in[1] == 0xA0)
-                fuses[0] = in[3];
-            else if (in[1] == 0xA8)
-                fuses[1] = in[3];
-            else if (in[1] == 0xA4)
-                fuses[2] = in[3];
-            else if (in[1] == 0xE0)
-                lock_bits &= in[3];
+                fuses_changed();
+            } else if (strcmp(fault(), "refuse-fuse-write") == 0) {
+                break; /* a part that takes no fuse write: its verification fails */
+            } else if (in[1] == 0xA0 || in[1] == 0xA8 || in[1] == 0xA4 || in[1] == 0xE0) {
+                if (in[1] == 0xA0) fuses[0] = in[3];
+                if (in[1] == 0xA8) fuses[1] = in[3];
+                if (in[1] == 0xA4) fuses[2] = in[3];
+                if (in[1] == 0xE0) lock_bits &= in[3];
+                fuses_changed();
+            }
             break;
         case 0x30: out[3] = signature[in[2] % 3]; break;
         case 0x50: out[3] = in[1] == 0x08 ? fuses[2] : fuses[0]; break;

@@ -10,6 +10,9 @@
  *   ZEMT_USBASP_LOCK=hex          the lock byte at each opening (default FF). With LB1 and LB2
  *                                 programmed (bits 0 and 1 clear) every flash and EEPROM read
  *                                 gives 0x00 and nothing is programmed, until a chip erase
+ *   ZEMT_USBASP_FUSES=file        the low, high and extended fuse and the lock byte, kept in this
+ *                                 file across runs as the part keeps them; made from the two
+ *                                 settings above when missing
  *   ZEMT_USBASP_EEPROM_BYTE_MS=n  time taken to program each EEPROM byte (9 on the real part)
  *   ZEMT_USBASP_FAULT=none        no USBasp on the bus
  *                    =noaccess    listed, but cannot be opened (no USB permission)
@@ -24,7 +27,9 @@
  *                    =unplug-eeprom-read:N   pulled out once N EEPROM bytes have been read
  *                    =unplug-eeprom-write:N  pulled out once N EEPROM bytes have been written
  *                    =unplug-eeprom-verify:N pulled out once N EEPROM bytes have been read after
- *                                            one was written (avrdude's verification)
+ *                                            the chip erase or an EEPROM write (avrdude's check)
+ *                    =refuse-fuse-write      every fuse and lock write is ignored, so its
+ *                                            verification fails
  *                    =hang-eeprom-read:N     once N EEPROM bytes have been read, no transfer returns
  *                                 (from then on every request fails as for a removed device)
  *   ZEMT_USBASP_FAULT_FILE=file   the fault read from this file instead, when the variable is not
