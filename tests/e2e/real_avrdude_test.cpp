@@ -45,6 +45,13 @@ private:
     }
     QString FlashPath() const { return folder_.filePath("flash.bin"); }
     QString EepromPath() const { return folder_.filePath("eeprom.bin"); }
+    QString FusesPath() const { return folder_.filePath("fuses.bin"); }
+    // The high fuse as the part keeps it across runs.
+    uint8_t HighFuse() const {
+        std::ifstream in(FusesPath().toLocal8Bit().toStdString(), std::ios::binary);
+        const Bytes fuses(std::istreambuf_iterator<char>(in), {});
+        return fuses.size() == 4 ? fuses[1] : 0;
+    }
     Bytes Eeprom() const {
         std::ifstream in(EepromPath().toLocal8Bit().toStdString(), std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -94,6 +101,28 @@ private:
         form.Behaviour().OnComboBox1Change();
     }
 
+    inline static const QString kSettingsStay = QStringLiteral(
+        "The device's settings (%1) stay in it: its EESAVE fuse is set before the erase, and put back as it was "
+        "after the firmware.");
+    inline static const QString kSettingEesave =
+        QStringLiteral("Setting the device's EESAVE fuse, so that the erase keeps its settings ...");
+    inline static const QString kChecked = QStringLiteral("Verifying the device's settings ...");
+    inline static const QString kPutBack = QStringLiteral("Putting the device's EESAVE fuse back as it was ...");
+    inline static const QString kChipKeeps =
+        QStringLiteral("The device keeps its settings itself through the update (its EESAVE fuse is set).");
+    inline static const QString kSafe = QStringLiteral(
+        "The device's settings are safe in it: its EESAVE fuse stays set until an update in this window says "
+        "\"Done!\".");
+    static QStringList WithoutCopyLine(QStringList lines) {
+        lines.removeIf([](const QString& line) { return line.startsWith("A copy of them is kept in "); });
+        return lines;
+    }
+    Bytes OneByteSettings() const {
+        Bytes eeprom(4096, 0xFF);
+        eeprom[0x10] = 0x2A;
+        return eeprom;
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(folder_.isValid());
@@ -106,6 +135,7 @@ private slots:
         qputenv("PATH", QByteArray(ZEMT_USBASP_BIN_DIR) + ":" + previousPath_);
         qputenv("ZEMT_USBASP_FLASH", FlashPath().toLocal8Bit());
         qputenv("ZEMT_USBASP_EEPROM", EepromPath().toLocal8Bit());
+        qputenv("ZEMT_USBASP_FUSES", FusesPath().toLocal8Bit());
         qputenv("ZEMT_USBASP_PAGE_DELAY_MS", "8");  // progress arrives mark by mark, as from real hardware
     }
     void cleanupTestCase() {
@@ -116,6 +146,7 @@ private slots:
     void init() {
         QFile::remove(FlashPath());
         QFile::remove(EepromPath());
+        QFile::remove(FusesPath());
         qunsetenv("ZEMT_USBASP_HIGH_FUSE");
         qunsetenv("ZEMT_USBASP_LOCK");
     }
@@ -537,26 +568,27 @@ private slots:
         QCOMPARE(Flash(), Flashed(image));
     }
 
-    // The device's settings survive an update byte for byte: written back
-    // after the flash where the chip erase takes them (EESAVE unprogrammed,
-    // as boards ship), left alone where the chip keeps them. An erased
-    // EEPROM gets no write, and a locked part has its reset said before the erase.
+    // The device's settings survive an update byte for byte, and the high
+    // fuse ends as it was: where the erase would take them (EESAVE
+    // unprogrammed, as boards ship) EESAVE is set first, the settings are
+    // checked after the flash and the fuse put back; a chip that keeps them
+    // and an erased EEPROM get the flash alone, and a locked part has its
+    // reset said before the erase.
     void theDevicesSettingsSurviveTheUpdate_data() {
         QTest::addColumn<QByteArray>("highFuse");
         QTest::addColumn<QByteArray>("lock");
-        QTest::addColumn<bool>("blank");
+        QTest::addColumn<QByteArray>("eeprom");          // "settings", "one byte" or "blank"
         QTest::addColumn<QStringList>("settingsLines");  // between the read and the flash's write
-        QTest::addColumn<bool>("writtenBack");
-        QTest::newRow("EESAVE unprogrammed") << QByteArray("D8") << QByteArray("FF") << false
-                                             << QStringList{"The device's settings (264 bytes) are kept, and written "
-                                                            "back after the firmware."}
-                                             << true;
+        QTest::addColumn<bool>("eesaveSet");
+        QTest::newRow("EESAVE unprogrammed") << QByteArray("D8") << QByteArray("FF") << QByteArray("settings")
+                                             << QStringList{kSettingsStay.arg("264 bytes"), kSettingEesave} << true;
+        QTest::newRow("settings of one byte") << QByteArray("D8") << QByteArray("FF") << QByteArray("one byte")
+                                              << QStringList{kSettingsStay.arg("1 byte"), kSettingEesave} << true;
         QTest::newRow("EESAVE programmed")
-            << QByteArray("D0") << QByteArray("FF") << false
-            << QStringList{"The device keeps its settings itself through the update (its EESAVE fuse is set)."}
-            << false;
-        QTest::newRow("an erased EEPROM") << QByteArray("D8") << QByteArray("FF") << true << QStringList{} << false;
-        QTest::newRow("a locked part") << QByteArray("D8") << QByteArray("FC") << false
+            << QByteArray("D0") << QByteArray("FF") << QByteArray("settings") << QStringList{kChipKeeps} << false;
+        QTest::newRow("an erased EEPROM")
+            << QByteArray("D8") << QByteArray("FF") << QByteArray("blank") << QStringList{} << false;
+        QTest::newRow("a locked part") << QByteArray("D8") << QByteArray("FC") << QByteArray("settings")
                                        << QStringList{"The device is locked, so its settings cannot be read: this "
                                                       "update resets them to the firmware's defaults."}
                                        << false;
@@ -564,105 +596,113 @@ private slots:
     void theDevicesSettingsSurviveTheUpdate() {
         QFETCH(QByteArray, highFuse);
         QFETCH(QByteArray, lock);
-        QFETCH(bool, blank);
+        QFETCH(QByteArray, eeprom);
         QFETCH(QStringList, settingsLines);
-        QFETCH(bool, writtenBack);
+        QFETCH(bool, eesaveSet);
         const Bytes image = MakeFirmware("abcde.zemt", 13);
-        const Bytes settings = blank ? Bytes(4096, 0xFF) : Settings(3);
+        const Bytes settings = eeprom == "blank"      ? Bytes(4096, 0xFF)
+                               : eeprom == "one byte" ? OneByteSettings()
+                                                      : Settings(3);
         PutEeprom(settings);
         qputenv("ZEMT_USBASP_HIGH_FUSE", highFuse);
         qputenv("ZEMT_USBASP_LOCK", lock);
         Form1 form;
-        QStringList lines = Update(form);
-        lines.removeIf([](const QString& line) { return line.startsWith("A copy of them is kept in "); });
         QStringList expected =
             QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", kReadingSettings} + settingsLines +
             QStringList{"Writing firmware (20480 bytes):", "Verifying ..."};
-        if (writtenBack)
-            expected += {"Writing the device's settings back (264 bytes):", "Verifying the device's settings ..."};
-        QCOMPARE(lines, expected + QStringList{"Done!"});
+        if (eesaveSet) expected += {kChecked, kPutBack};
+        QCOMPARE(WithoutCopyLine(Update(form)), expected + QStringList{"Done!"});
         QCOMPARE(Flash(), Flashed(image));
         // A locked part's chip erase takes its settings; every other keeps them.
         QCOMPARE(Eeprom(), lock == "FC" ? Bytes(4096, 0xFF) : settings);
+        QCOMPARE(HighFuse(), uint8_t(highFuse.toUInt(nullptr, 16)));
+    }
+
+    // A fuse write that the part refuses stops the update before the erase.
+    void aRefusedFuseWriteWritesNothing() {
+        const Bytes old = FlashAWorkingFirmware();
+        MakeFirmware("abcde.zemt", 16);
+        PutEeprom(Settings(2));
+        Form1 form;
+        const QStringList lines = Update(form, "refuse-fuse-write");
+        QCOMPARE(lines.mid(lines.size() - 5),
+                 (QStringList{kSettingEesave, "Firmware update: Faild!", "avrdude do_op() error: verification mismatch",
+                              "Run the update again. If it fails again, send the newest support log to support (the "
+                              "README tells where it is).",
+                              kNothingWritten}));
+        QCOMPARE(Flash(), Flashed(old));
+        QCOMPARE(Eeprom(), Settings(2));
+        QCOMPARE(HighFuse(), uint8_t(0xD8));
     }
 
     // A pull-out at each stage of an update that keeps the settings gives
-    // that stage's verdict. Where it came after the erase, the next update
-    // in the same window writes back the settings the failed one kept, and
-    // the device holds them again, byte for byte.
+    // that stage's verdict, and the settings never leave the device. After
+    // one that came after the fuse run, the failure says they are safe; the
+    // next update in the same window puts the fuse back, and one in a new
+    // window (another computer, with nothing of this one's) leaves it as found.
     void aPullOutAtEveryStageLosesNoSettings_data() {
         QTest::addColumn<QByteArray>("fault");
         QTest::addColumn<QString>("lastStage");
         QTest::addColumn<QString>("nextStep");
-        QTest::addColumn<bool>("settingsLost");  // by the erase, and not all written back
+        QTest::addColumn<bool>("sameWindow");
         const QString lost =
             "The connection to the programmer was lost: plug the programmer in again and run the "
             "update again. The device will not start until an update says \"Done!\".";
-        const QString settingsOut =
-            "Plug the programmer in again if it is out, and run the update again in this "
-            "window: the updater writes the settings it kept back into the device.";
+        const QString afterTheFlash =
+            "Plug the programmer in again if it is out, and run the update again in this window: it checks the "
+            "settings and puts the fuse back.";
         QTest::newRow("reading the settings")
             << QByteArray("unplug-eeprom-read:1024") << kReadingSettings
             << "The connection to the programmer was lost: plug the programmer in again and run the update again."
-            << false;
-        QTest::newRow("writing the flash")
-            << QByteArray("unplug-write:30") << "Writing firmware (20480 bytes):" << lost << true;
-        QTest::newRow("verifying the flash") << QByteArray("unplug-read:10") << "Verifying ..." << lost << true;
-        QTest::newRow("writing the settings")
-            << QByteArray("unplug-eeprom-write:100") << "Writing the device's settings back (264 bytes):" << settingsOut
             << true;
-        // Written in full, then cut off while avrdude read them back.
-        QTest::newRow("verifying the settings")
-            << QByteArray("unplug-eeprom-verify:100") << "Verifying the device's settings ..." << settingsOut << false;
+        for (const bool same : {true, false}) {
+            const QByteArray window = same ? " in the same window" : ", then a new window";
+            QTest::newRow("writing the flash" + window)
+                << QByteArray("unplug-write:30") << "Writing firmware (20480 bytes):" << lost << same;
+            QTest::newRow("checking the settings" + window)
+                << QByteArray("unplug-eeprom-verify:100") << kChecked << afterTheFlash << same;
+        }
+        QTest::newRow("verifying the flash") << QByteArray("unplug-read:10") << "Verifying ..." << lost << true;
     }
     void aPullOutAtEveryStageLosesNoSettings() {
         QFETCH(QByteArray, fault);
         QFETCH(QString, lastStage);
         QFETCH(QString, nextStep);
-        QFETCH(bool, settingsLost);
+        QFETCH(bool, sameWindow);
         qputenv("ZEMT_USBASP_PAGE_DELAY_MS", "0");  // 7.1 prints 41,000 lines after a pull-out mid-write
         const Bytes old = FlashAWorkingFirmware();
         const Bytes settings = Settings(4);
         PutEeprom(settings);
         const Bytes image = MakeFirmware("abcde.zemt", 14);
-        Form1 form;
-        const QStringList failed = Update(form, fault.constData());
+        auto form = std::make_unique<Form1>();
+        const QStringList failed = Update(*form, fault.constData());
         const int verdict = int(failed.indexOf("Firmware update: Faild!"));
         QVERIFY2(verdict > 0, qPrintable(failed.join(" | ")));
         QCOMPARE(failed.count(lastStage), 1);
         QVERIFY2(failed.indexOf(lastStage) < verdict, qPrintable(failed.join(" | ")));
         QCOMPARE(failed.value(verdict + 2), nextStep);
-        if (lastStage == kReadingSettings) {
+        const bool beforeTheFuse = lastStage == kReadingSettings;
+        if (beforeTheFuse) {
             QCOMPARE(failed.last(), kNothingWritten);
             QCOMPARE(Flash(), Flashed(old));
+        } else {
+            QCOMPARE(failed.last(), kSafe);
         }
-        QCOMPARE(Eeprom() == settings, !settingsLost);
+        QCOMPARE(Eeprom(), settings);
+        QCOMPARE(HighFuse(), uint8_t(beforeTheFuse ? 0xD8 : 0xD0));
 
-        const QStringList again = Update(form);
+        if (!sameWindow) {
+            form.reset();
+            form = std::make_unique<Form1>();
+        }
+        const QStringList again = Update(*form);
         qputenv("ZEMT_USBASP_PAGE_DELAY_MS", "8");
         QCOMPARE(again.last(), QStringLiteral("Done!"));
-        QCOMPARE(again.contains("The device's settings were lost by the update that failed: the updater writes back "
-                                "the 264 bytes it kept of them."),
-                 settingsLost);
+        QCOMPARE(again.contains(kChipKeeps), !beforeTheFuse && !sameWindow);
         QCOMPARE(Flash(), Flashed(image));
         QCOMPARE(Eeprom(), settings);
-    }
-
-    // A failed update leaves its settings with the window, never with another
-    // device: one that holds settings of its own keeps them.
-    void anotherDeviceAfterAFailedUpdateKeepsItsOwnSettings() {
-        qputenv("ZEMT_USBASP_PAGE_DELAY_MS", "0");
-        MakeFirmware("abcde.zemt", 15);
-        PutEeprom(Settings(5));
-        Form1 form;
-        QVERIFY(Update(form, "unplug-write:30").contains("Firmware update: Faild!"));
-        const Bytes other = Settings(6);
-        PutEeprom(other);  // another device on the programmer
-        const QStringList lines = Update(form);
-        qputenv("ZEMT_USBASP_PAGE_DELAY_MS", "8");
-        QCOMPARE(lines.last(), QStringLiteral("Done!"));
-        QVERIFY(!lines.join('\n').contains("lost by the update that failed"));
-        QCOMPARE(Eeprom(), other);
+        // Put back by the window that set it; else left as found.
+        QCOMPARE(HighFuse(), uint8_t(sameWindow || beforeTheFuse ? 0xD8 : 0xD0));
     }
 };
 
