@@ -543,10 +543,11 @@ void Runaway() {
 }
 
 // Whole updates through the window with Debian's avrdude and the emulated
-// USBasp at a real one's pace (8 KB/s, 9 ms an EEPROM byte), for a 64 KiB
-// firmware: on a device with 256 bytes of settings, which are read, kept
-// and written back, against the same update on a device whose EEPROM is
-// erased. Taken in turn, three of each.
+// USBasp at a real one's pace (8 KB/s, 9.6 ms an EEPROM byte), for a 64 KiB
+// firmware: on a device with 256 bytes of settings and a serial number at
+// 0xFF0, which EESAVE keeps through the erase (a fuse run before the flash,
+// the settings checked and the fuse put back after it), against the same
+// update on a device whose EEPROM is erased. Taken in turn, three of each.
 void Settings() {
     QTemporaryDir folder;
     const std::string path = folder.path().toStdString();
@@ -556,13 +557,16 @@ void Settings() {
     qputenv("ZEMT_USBASP_FLASH", QByteArray::fromStdString(path + "/flash.bin"));
     qputenv("ZEMT_USBASP_EEPROM", QByteArray::fromStdString(path + "/eeprom.bin"));
     qputenv("ZEMT_USBASP_PAGE_DELAY_MS", "32");
-    qputenv("ZEMT_USBASP_EEPROM_BYTE_MS", "9");
+    qputenv("ZEMT_USBASP_EEPROM_BYTE_MS", "9.6");
+    qputenv("ZEMT_USBASP_FUSES", QByteArray::fromStdString(path + "/fuses.bin"));
     Form1 form;
     form.show();
     const auto update = [&](bool settings) {
         std::string eeprom(4096, '\xFF');
-        if (settings)
+        if (settings) {
             for (size_t k = 0; k < 256; ++k) eeprom[k] = static_cast<char>((k * 37 + 11) & 0x7F);
+            eeprom.replace(0xFF0, 8, "ZR-00042");
+        }
         std::ofstream(path + "/eeprom.bin", std::ios::binary) << eeprom;
         const auto start = Clock::now();
         form.Behaviour().OnButton1Click();
@@ -574,9 +578,9 @@ void Settings() {
         erased.push_back(update(false));
     }
     Row("9 settings kept",
-        "64 KiB firmware, 256 bytes of settings read, kept and written back / an erased EEPROM "
+        "64 KiB firmware, 256 bytes of settings and a serial number kept by EESAVE / an erased EEPROM "
         "(medians of 3, at a real USBasp's pace)",
-        Median(kept) / Median(erased), "x", "<= 1.15x");
+        Median(kept) / Median(erased), "x", "<= 1.08x");
     std::printf("| 9 settings kept | kept, erased (medians of 3) | %.2f s, %.2f s | |\n", Median(kept), Median(erased));
 }
 

@@ -206,9 +206,19 @@ static void page_done(uint32_t address) {
     if (delay && (address + 1) % PAGE_SIZE == 0) sleep_ms(atol(delay));
 }
 
+/* In microseconds, so that a real part's 9.6 ms a byte can be given. */
+static void sleep_us(long us) {
+#ifdef _WIN32
+    Sleep((DWORD)((us + 999) / 1000));
+#else
+    struct timespec pause = {us / 1000000, (us % 1000000) * 1000L};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {}
+#endif
+}
+
 static void eeprom_byte_done(void) {
     const char* delay = getenv("ZEMT_USBASP_EEPROM_BYTE_MS");
-    if (delay) sleep_ms(atol(delay));
+    if (delay) sleep_us((long)(strtod(delay, NULL) * 1000.0));
 }
 
 /* An EEPROM byte is erased and written in one go, as the real part does. */

@@ -13,7 +13,8 @@
  *   ZEMT_USBASP_FUSES=file        the low, high and extended fuse and the lock byte, kept in this
  *                                 file across runs as the part keeps them; made from the two
  *                                 settings above when missing
- *   ZEMT_USBASP_EEPROM_BYTE_MS=n  time taken to program each EEPROM byte (9 on the real part)
+ *   ZEMT_USBASP_EEPROM_BYTE_MS=n  time taken to program each EEPROM byte, fractions allowed (about
+ *                                 9.6 through a real USBasp)
  *   ZEMT_USBASP_FAULT=none        no USBasp on the bus
  *                    =noaccess    listed, but cannot be opened (no USB permission)
  *                    =nodriver    listed, but libusb-1.0 cannot open it: no driver it can use

@@ -143,6 +143,7 @@ public:
         {
             const ScopedVariable flash(L"ZEMT_USBASP_FLASH", folder.Path("flash.bin"));
             const ScopedVariable eeprom(L"ZEMT_USBASP_EEPROM", folder.Path("eeprom.bin"));
+            const ScopedVariable fuses(L"ZEMT_USBASP_FUSES", folder.Path("fuses.bin"));
             const ScopedVariable fault(L"ZEMT_USBASP_FAULT_FILE", folder.Path("fault.txt"));
             const ScopedVariable pace(L"ZEMT_USBASP_PAGE_DELAY_MS", "2");  // progress arrives in many chunks
             // The support logs and the handover folders in the firmware's
@@ -513,8 +514,9 @@ namespace zemt {
 namespace {
 
 // The device's settings through the zip's avrdude.exe: read before the
-// erase, written back after the flash and verified, byte for byte, with a
-// copy for support under the user's local application data.
+// erase, kept by EESAVE set in a run of its own, checked after the flash,
+// byte for byte, the fuse put back as it was; with a copy for support under
+// the user's local application data.
 TEST(Win32RealAvrdude, TheDevicesSettingsSurviveTheUpdate) {
     FirmwareFolder folder;
     std::string settings(4096, '\xFF');
@@ -524,19 +526,22 @@ TEST(Win32RealAvrdude, TheDevicesSettingsSurviveTheUpdate) {
     Updater updater(folder);
     ASSERT_TRUE(updater.Shown());
     const Lines lines = updater.Update(0);
-    ASSERT_EQ(lines.size(), 10u);
+    ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(Lines(lines.begin(), lines.begin() + 4),
               (Lines{kDoNotDisconnect, kStartUpdating, kReadingSettings,
-                     "The device's settings (264 bytes) are kept, and written back after the firmware."}));
+                     "The device's settings (264 bytes) stay in it: its EESAVE fuse is set before the erase, and put "
+                     "back as it was after the firmware."}));
     EXPECT_PRED2(StartsWith, lines[4], "A copy of them is kept in ");
     EXPECT_NE(lines[4].find("\\ZEMT Riro Firmware Updater\\settings-"), Text::npos) << lines[4];
-    EXPECT_EQ(
-        Lines(lines.begin() + 5, lines.end()),
-        (Lines{"Writing firmware (20480 bytes):", "Verifying ...",
-               "Writing the device's settings back (264 bytes):", "Verifying the device's settings ...", "Done!"}));
+    EXPECT_EQ(Lines(lines.begin() + 5, lines.end()),
+              (Lines{"Setting the device's EESAVE fuse, so that the erase keeps its settings ...",
+                     "Writing firmware (20480 bytes):", "Verifying ...", "Verifying the device's settings ...",
+                     "Putting the device's EESAVE fuse back as it was ...", "Done!"}));
     EXPECT_TRUE(folder.FlashHolds(1));
     std::ifstream in(folder.Path("eeprom.bin"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), settings);
+    std::ifstream fuses(folder.Path("fuses.bin"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fuses), {}).substr(1, 1), "\xD8");  // as it was
 }
 
 }  // namespace
