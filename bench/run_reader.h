@@ -17,7 +17,7 @@ struct RunReader {
     testing::FakeBar bar;
     testing::FakeStatusLog status;
     RunVerdict verdict{status, bar, HostSystem::Posix};
-    RunReading reading;
+    RunReading reading{RunPurpose::Flash({})};
     RunControls controls;
 };
 

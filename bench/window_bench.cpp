@@ -191,7 +191,8 @@ void ProductionModelOnly(int runs) {
     const std::vector<Text> command = {std::string(ZEMT_STAND_IN_DIR) + "/avrdude"};
     long residentAfterFirst = 0;
     for (int k = 0; k < runs; ++k) {
-        RunAndCapture(command, {}, RunControls{log, lineIndex, barField, bar, status}, {}, RunServices{launcher, pump});
+        RunAndCapture(command, {}, RunControls{log, lineIndex, barField, bar, status}, {},
+                      RunServices{.launcher = launcher, .pump = pump, .purpose = RunPurpose::Flash({})});
         if (k == 9) residentAfterFirst = ResidentKilobytes();
     }
     const double growthPerRun = (ResidentKilobytes() - residentAfterFirst) * 1024.0 / (runs - 10);
@@ -266,7 +267,7 @@ void Throughput(bool profileOnly) {
         NoPump pump;
         const auto start = Clock::now();
         RunAndCapture(cpus.Writer({"cat", path}), {}, RunControls{log, lineIndex, barField, bar, status}, {},
-                      RunServices{launcher, pump});
+                      RunServices{.launcher = launcher, .pump = pump, .purpose = RunPurpose::Flash({})});
         return SecondsSince(start);
     };
     // What the capture is made of, apart: the output model and the

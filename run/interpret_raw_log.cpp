@@ -123,13 +123,18 @@ Text StageLine(RunReading::Stage stage, const RunReading& reading) {
 // A progress line moves its stage on; a stage's first line adds its status
 // line. Any other line changes nothing. Once a failure has been seen, no new
 // stage begins: avrdude 6.3 and 7.1 go on to verify a write that failed.
-void ReadProgress(std::string_view line, LinesBefore before, RunControls& controls, RunReading& reading) {
+// A line that began a stage begins no other, however often it is read as
+// it grows: two stages begin with reading lines.
+void ReadProgress(std::string_view line, long index, LinesBefore before, RunControls& controls, RunReading& reading) {
     using Stage = RunReading::Stage;
     const bool isWriting = StartsWith(line, kWritingHead), isReading = StartsWith(line, kReadingHead);
     if (!isWriting && !isReading) return;
-    if (const auto begun = StageBegun(isWriting, isReading, before.flashVerified, reading)) {
+    const auto begun =
+        index == reading.stageLine ? std::nullopt : StageBegun(isWriting, isReading, before.flashVerified, reading);
+    if (begun) {
         if (before.failureSeen) return;
         reading.stage = *begun;
+        reading.stageLine = index;
         controls.statusLog.AppendLine(StageLine(*begun, reading));
     }
     const bool inWrite = reading.stage == Stage::Writing;
@@ -201,7 +206,7 @@ void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& r
                 if (announced >= 0) reading.announcedBytes = announced;
             }
         }
-        ReadProgress(line, before, controls, reading);
+        ReadProgress(line, k, before, controls, reading);
         if (finished && FuseGoesBackNow(reading, before.failureSeen || reading.report.cause != FailureCause::Unknown)) {
             reading.stage = RunReading::Stage::PuttingTheFuseBack;
             controls.statusLog.AppendLine(kPuttingTheFuseBackLine);

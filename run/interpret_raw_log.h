@@ -31,6 +31,7 @@ struct RunReading {
     RunPurpose purpose;
     long nextLine = 0;  // the first line not yet read to its line break
     Stage stage = Stage::BeforeWriting;
+    long stageLine = -1;              // the line that began the stage: one line begins one stage at the most
     long announcedBytes = -1;         // the size the tool announced for the write; -1 if none yet
     ToolReport report;                // what the finished lines said, for the verdict
     bool connectionLostSaid = false;  // kConnectionLostLine, once a run

@@ -83,9 +83,16 @@ public:
         failure = FailureOf(written ? errno : error, "the file " + path_ + "/" + fileName + " cannot be written");
         return false;
     }
+    // A regular file alone: a FIFO or a device planted under the name
+    // opens without waiting and is refused, so no read can hang the window.
     std::optional<std::string> Read(const Text& fileName, size_t limit) const override {
-        const int file = openat(folder_, fileName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int file = openat(folder_, fileName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (file < 0) return std::nullopt;
+        struct stat status {};
+        if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+            close(file);
+            return std::nullopt;
+        }
         std::string bytes(limit + 1, '\0');
         size_t got = 0;
         while (got < bytes.size()) {
@@ -125,8 +132,10 @@ std::unique_ptr<HandoverFolder> PosixHandoverFolders::Make(const Text& fileName,
         rmdir(folder.c_str());
         return nullptr;
     }
-    // Held locked for the folder's life; never handed to avrdude.
-    const int lock = openat(descriptor, kLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Held locked for the folder's life. avrdude inherits it (no
+    // O_CLOEXEC): the lock, which is the open file's, so lasts while any run
+    // in the folder goes on, also after its updater was killed.
+    const int lock = openat(descriptor, kLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (lock >= 0) flock(lock, LOCK_EX | LOCK_NB);
     // Removed with its files when it goes: on a failure below too.
     auto handover = std::make_unique<PosixHandoverFolder>(folder, descriptor, lock);

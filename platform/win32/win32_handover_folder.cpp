@@ -123,7 +123,7 @@ public:
         if (file == INVALID_HANDLE_VALUE) return std::nullopt;
         BY_HANDLE_FILE_INFORMATION information{};
         std::optional<std::string> bytes;
-        if (GetFileInformationByHandle(file, &information) &&
+        if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information) &&
             !(information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
             bytes.emplace(limit + 1, '\0');
             size_t got = 0;
@@ -166,8 +166,13 @@ std::unique_ptr<HandoverFolder> Win32HandoverFolders::Make(const Text& fileName,
             return nullptr;
         }
     }
-    // Open, sharing nothing, for the folder's life; never handed to avrdude.
-    const HANDLE lock = CreateFileA((folder + "\\" + Text(kLockName)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    // Open, sharing nothing, for the folder's life. avrdude inherits the
+    // handle, so the lock file cannot be deleted while any run in the folder
+    // goes on, also after its updater was killed.
+    SECURITY_ATTRIBUTES inherited{};
+    inherited.nLength = sizeof inherited;
+    inherited.bInheritHandle = TRUE;
+    const HANDLE lock = CreateFileA((folder + "\\" + Text(kLockName)).c_str(), GENERIC_WRITE, 0, &inherited, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     // Removed with its files when it goes: on a failure below too.
     auto handover = std::make_unique<Win32HandoverFolder>(folder, lock);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/posix/posix_child_process.h"
 #include "platform/posix/posix_handover_folder.h"
 #include "test_support.h"
 
@@ -81,6 +82,9 @@ TEST(PosixHandoverFolders, AddsAndReadsFilesWithoutFollowingLinksAndRemovesThemA
         fs::create_symlink(outside, made / "link.bin");
         EXPECT_FALSE(folder->Put("link.bin", "through", failure));
         EXPECT_EQ(folder->Read("link.bin", 100), std::nullopt);
+        // A FIFO under avrdude's name is refused at once: no read waits for a writer.
+        ASSERT_EQ(mkfifo((made / "hfuse.bin").c_str(), 0600), 0);
+        EXPECT_EQ(folder->Read("hfuse.bin", 1), std::nullopt);
     }
     EXPECT_FALSE(fs::exists(made));
     EXPECT_EQ(testing::ReadAll(outside), "not the folder's");
@@ -149,6 +153,48 @@ TEST(PosixHandoverFolders, RemovesWhatAKilledUpdaterLeftAndNothingElse) {
     folders.RemoveLeftBehind();
     EXPECT_FALSE(fs::exists(temporary / "zemt-riro-updater-unlocked"));
     EXPECT_TRUE(fs::exists(live->Path()));
+}
+
+// A run of avrdude keeps its folder's lock: an updater killed during the
+// run leaves a folder that the next one removes only once avrdude ended.
+TEST(PosixHandoverFolders, AFolderStaysWhileItsRunGoesOnAfterItsUpdaterWasKilled) {
+    OwnTemporaryFolder own;
+    const fs::path temporary = own.temporary.Path();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t killed = fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        PosixHandoverFolders folders;
+        PosixChildLauncher launcher;
+        HandoverFailure failure;
+        Text reason;
+        const auto folder = folders.Make("fw.zemt", "in use", failure);
+        // avrdude's stand-in: a run that outlives its updater by a second.
+        const auto child = folder ? launcher.StartIn({"sleep", "2"}, folder->Path(), reason) : nullptr;
+        const char byte = child ? 1 : 0;
+        (void)!write(ready[1], &byte, 1);
+        for (;;) pause();
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 1);
+    kill(killed, SIGKILL);
+    waitpid(killed, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+
+    PosixHandoverFolders folders;
+    folders.RemoveLeftBehind();
+    ASSERT_EQ(std::distance(fs::directory_iterator(temporary), fs::directory_iterator()), 1);
+    const fs::path left = fs::directory_iterator(temporary)->path();
+    EXPECT_EQ(testing::ReadAll(left / "fw.zemt"), "in use");
+    // Once the run has ended, the folder is left behind, and goes.
+    for (int k = 0; k < 100 && fs::exists(left); ++k) {
+        usleep(100'000);
+        folders.RemoveLeftBehind();
+    }
+    EXPECT_FALSE(fs::exists(left));
 }
 
 }  // namespace
