@@ -9,6 +9,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#endif
 
 #include "run_window.h"
 #include "test_support.h"
@@ -205,6 +210,50 @@ TEST(SupportLog, KeepsTheNewestTwentySettingsCopiesBesideTheRuns) {
     EXPECT_TRUE(refused.path.empty());
     EXPECT_TRUE(refused.problem.starts_with("the folder " + last + "/below cannot be made (")) << refused.problem;
 }
+
+#ifndef _WIN32
+// What the folder holds names the user's firmware and device: it is the
+// user's alone whatever the umask, and so is each file in it.
+TEST(SupportLog, TheFolderAndItsFilesAreTheUsersAloneUnderAnyUmask) {
+    TemporaryFolder folder;
+    const fs::path place = folder.Path() / "state" / "zemt-riro-firmware-updater";
+    const mode_t previous = umask(022);
+    FolderSupportLog supportLog(place, kAbout);
+    supportLog.Keep(Record(std::chrono::system_clock::now(), "exit status 0"));
+    const Text copy = supportLog.KeepSettings(std::chrono::system_clock::now(), ":00000001FF\n").path;
+    umask(previous);
+    ASSERT_FALSE(copy.empty());
+    const auto modeOf = [](const fs::path& path) {
+        struct stat status {};
+        EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+        return status.st_mode & 0777;
+    };
+    EXPECT_EQ(modeOf(place), 0700u);
+    const auto files = RunFiles(place);
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& file : files) EXPECT_EQ(modeOf(file), 0600u) << file;
+}
+
+// A copy that a full disk cut short is no copy: it is removed, and said.
+TEST(SupportLog, ACopyThatCouldNotBeWrittenWholeIsRemoved) {
+    TemporaryFolder folder;
+    FolderSupportLog supportLog(folder.Path(), kAbout);
+    // A file size limit stands in for a full disk: writes past it fail.
+    struct rlimit previous {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto handler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = previous;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto refused = supportLog.KeepSettings(std::chrono::system_clock::now(), Text(4096, 'A'));
+    setrlimit(RLIMIT_FSIZE, &previous);
+    signal(SIGXFSZ, handler);
+    EXPECT_TRUE(refused.path.empty());
+    EXPECT_EQ(refused.problem,
+              "it could not be written whole into " + folder.Path().string() + " (the disk may be full)");
+    EXPECT_TRUE(RunFiles(folder.Path()).empty());
+}
+#endif
 
 // Output of any size costs a log file of 8 MiB at the most: the first and
 // the last 4 MiB, byte for byte, and a line between that counts what is left
