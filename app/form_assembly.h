@@ -30,7 +30,7 @@ namespace zemt {
     PART(RawLogView) PART(PushButton) PART(FirmwareList) PART(LineField) PART(ProgressBar) PART(StatusLog)
 #define ZEMT_FORM_SERVICE_PARTS(PART) \
     PART(DirectorySearch) PART(FileProbe) PART(HandoverFolders) PART(ChildLauncher) PART(WorkingFolder) \
-    PART(LargeMemory) PART(SupportLogPlace) PART(UsbBus)
+    PART(LargeMemory) PART(SupportLogPlace) PART(UsbBus) PART(UpdateClaims)
 // clang-format on
 
 // A control adapter as the assembly builds one: its port, made concrete,
@@ -87,7 +87,8 @@ public:
                              .workingFolder = Service<WorkingFolder>(),
                              .host = Kit::kHost,
                              .supportLog = supportLog_ ? *supportLog_ : NoSupportLog(),
-                             .usbBus = Service<UsbBus>()},
+                             .usbBus = Service<UsbBus>(),
+                             .updateClaims = Service<UpdateClaims>()},
                 std::move(frontEnd)) {}
     FormAssembly(const FormAssembly&) = delete;
     FormAssembly& operator=(const FormAssembly&) = delete;

@@ -31,10 +31,11 @@ struct FormServices {
     FileProbe& fileProbe;
     HandoverFolders& handoverFolders;  // where avrdude is handed the image read from the file
     ChildLauncher& launcher;
-    WorkingFolder& workingFolder;             // where the updater lists its files
-    HostSystem host;                          // picks the next step a failure names
-    SupportLog& supportLog = NoSupportLog();  // each run recorded for support
-    UsbBus& usbBus = NoUsbBus();              // what the programmer watch asks
+    WorkingFolder& workingFolder;                   // where the updater lists its files
+    HostSystem host;                                // picks the next step a failure names
+    SupportLog& supportLog = NoSupportLog();        // each run recorded for support
+    UsbBus& usbBus = NoUsbBus();                    // what the programmer watch asks
+    UpdateClaims& updateClaims = NoUpdateClaims();  // one update at a time on this computer
     // What avrdude's silence and the stop's grace are measured with.
     SteadyClock clock = std::chrono::steady_clock::now;
 };

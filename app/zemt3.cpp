@@ -21,6 +21,9 @@ const Text kFormCaption = "ZEMT Riro Firmware Updater ver. " ZEMT_VERSION " ";
 const Text kDoNotDisconnectLine = "Plese do NOT disconnect ZEMT Riro!";
 const Text kStartUpdatingLine = "Start updating...";
 const Text kClosesAfterTheUpdateLine = "The updater closes when the update has ended.";
+const Text kAnotherUpdateLine =
+    "Another update is running on this computer: wait for its verdict, then click Update ZEMT Riro again. Nothing "
+    "was started.";
 const Text kStayedOpenLine =
     "The updater stayed open so that you can read why the update failed. Close it again to end it.";
 
@@ -203,8 +206,15 @@ void TForm1::Button1Click() {
         controls_.memo1.AppendLine(NoFirmwareLine());
         return;
     }
-    SayProgrammer();    // read before each click too: a system without hot-plug events tells no change
-    progress_.Reset();  // each click's bar tells its own run, from 0
+    SayProgrammer();  // read before each click too: a system without hot-plug events tells no change
+    // Held until the update's verdict, and by its avrdude: two updates on one
+    // programmer would each write into the other's device.
+    const auto claim = services_.updateClaims.TryClaim();
+    if (!claim) {
+        controls_.memo1.AppendLine(kAnotherUpdateLine);
+        return;
+    }
+    progress_.Reset();                        // each click's bar tells its own run, from 0
     RecordedStatusLog memo(controls_.memo1);  // the click's lines, for its record
     memo.AppendLine(kDoNotDisconnectLine);
     memo.AppendLine(kStartUpdatingLine);

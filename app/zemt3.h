@@ -20,6 +20,7 @@ extern const Text kDoNotDisconnectLine;
 extern const Text kStartUpdatingLine;
 extern const Text kClosesAfterTheUpdateLine;
 extern const Text kStayedOpenLine;
+extern const Text kAnotherUpdateLine;  // a click while another updater on this computer updates
 
 class TForm1 {
 public:

@@ -249,6 +249,35 @@ inline UsbBus& NoUsbBus() {
     return none;
 }
 
+// ---- One update at a time on this computer
+
+// A claim that no other updater on this computer, of any user, updates
+// through the programmer while it is held: two avrdudes on one USBasp
+// would each write into the other's device.
+class UpdateClaim {
+public:
+    virtual ~UpdateClaim() = default;
+};
+
+class UpdateClaims {
+public:
+    virtual ~UpdateClaims() = default;
+    // The claim, held until it is let go; null while another update holds
+    // it. A claim lasts as long as its holder, and as long as any child that
+    // the holder started while holding it (avrdude): an updater killed
+    // during a flash leaves its claim with the avrdude that still runs.
+    virtual std::unique_ptr<UpdateClaim> TryClaim() = 0;
+};
+
+// Where no claim is kept: every update may go on.
+inline UpdateClaims& NoUpdateClaims() {
+    struct Granted final : UpdateClaims {
+        std::unique_ptr<UpdateClaim> TryClaim() override { return std::make_unique<UpdateClaim>(); }
+    };
+    static Granted none;
+    return none;
+}
+
 // ---- The support log
 
 // Where the support log keeps its files, and the system its records name.

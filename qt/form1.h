@@ -20,6 +20,7 @@
 #include "platform/posix/posix_handover_folder.h"
 #include "platform/posix/posix_large_memory.h"
 #include "platform/posix/posix_support_log_place.h"
+#include "platform/posix/posix_update_claims.h"
 #include "platform/posix/posix_usb_bus.h"
 #include "platform/posix/posix_working_folder.h"
 #include "qt/launcher_entry.h"
@@ -69,6 +70,7 @@ struct QtKit {
     using LargeMemory = PosixLargeMemory;
     using SupportLogPlace = PosixSupportLogPlace;
     using UsbBus = PosixUsbBus;
+    using UpdateClaims = PosixUpdateClaims;
     static constexpr HostSystem kHost = HostSystem::Posix;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/win32/win32_handover_folder.h"
 #include "platform/win32/win32_large_memory.h"
 #include "platform/win32/win32_support_log_place.h"
+#include "platform/win32/win32_update_claims.h"
 #include "platform/win32/win32_usb_bus.h"
 #include "platform/win32/win32_working_folder.h"
 #include "win32ui/taskbar_progress.h"
@@ -46,6 +47,7 @@ struct Win32Kit {
     using LargeMemory = Win32LargeMemory;
     using SupportLogPlace = Win32SupportLogPlace;
     using UsbBus = Win32UsbBus;
+    using UpdateClaims = Win32UpdateClaims;
     static constexpr HostSystem kHost = HostSystem::Windows;
 };
 

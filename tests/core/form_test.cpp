@@ -83,6 +83,7 @@ struct BasicFormFixture {
                             .host = HostSystem::Posix,
                             .supportLog = supportLog,
                             .usbBus = usb,
+                            .updateClaims = claims,
                             .clock = [this] { return now; }},
                FormFrontEnd{.pump = pump,
                             .errorBox = errors,
@@ -106,6 +107,7 @@ struct BasicFormFixture {
     testing::FakeStatusLog memo;
     testing::FakeHandoverFolders handover;
     testing::FakeUsbBus usb;
+    testing::FakeUpdateClaims claims;
     testing::FakeLauncher launcher;
     testing::FakePump pump;
     Errors errors;
@@ -722,6 +724,28 @@ TEST(TForm1, TheBarNeverGoesBackDuringAnUpdate) {
     f.form.OnButton1Click();
     ASSERT_FALSE(positions.empty());
     EXPECT_LE(positions.front(), 5);  // the next click starts again
+}
+
+// While another updater on this computer updates, a click starts nothing:
+// no file read, no folder made, no avrdude, the bar left as it was; it says
+// why and what to do. Once that update is over, the next click goes.
+TEST(TForm1, AClickWhileAnotherUpdateRunsStartsNothing) {
+    FormFixture f({"abc.zemt"});
+    f.form.OnCreate();
+    f.bar.position = 37;
+    f.memo.lines.clear();
+    f.claims.busy = true;
+    f.form.OnButton1Click();
+    EXPECT_EQ(f.memo.lines, std::vector<Text>{kAnotherUpdateLine});
+    EXPECT_TRUE(f.launcher.started.empty());
+    EXPECT_TRUE(f.handover.made.empty());
+    EXPECT_EQ(f.bar.position, 37);
+    EXPECT_FALSE(f.bar.failed);
+    EXPECT_TRUE(f.button.enabled);
+    f.claims.busy = false;
+    f.form.OnButton1Click();
+    EXPECT_EQ(f.memo.lines.back(), "Done!");
+    EXPECT_EQ(f.claims.tries, 2);
 }
 
 // ---- The device's settings

@@ -181,6 +181,16 @@ private:
 // The USB bus as libusb lists it: the devices a test puts there. Every
 // read notes whether it might open them; a read that may not open any gives
 // the devices unopened, as a platform's bus does during a run.
+// Another updater's update, as the claims of this computer tell it.
+struct FakeUpdateClaims : UpdateClaims {
+    std::unique_ptr<UpdateClaim> TryClaim() override {
+        ++tries;
+        return busy ? nullptr : std::make_unique<UpdateClaim>();
+    }
+    bool busy = false;
+    int tries = 0;
+};
+
 class FakeUsbBus : public UsbBus {
 public:
     bool Available() const override { return available; }

@@ -618,6 +618,23 @@ private slots:
         QCOMPARE(HighFuse(), uint8_t(highFuse.toUInt(nullptr, 16)));
     }
 
+    // Two windows on one computer: while the first updates, the second's
+    // click starts nothing and says why; after the first's verdict, the
+    // second's click updates.
+    void aSecondWindowStartsNothingWhileTheFirstUpdates() {
+        const Bytes image = MakeFirmware("abcde.zemt", 17);
+        Form1 first, second;
+        const QString another = QStringLiteral(
+            "Another update is running on this computer: wait for its verdict, then click Update ZEMT Riro again. "
+            "Nothing was started.");
+        QStringList secondLines;
+        QTimer::singleShot(300, &second, [&] { secondLines = Update(second); });
+        QCOMPARE(Update(first).last(), QStringLiteral("Done!"));
+        QCOMPARE(secondLines, QStringList{another});
+        QCOMPARE(Update(second).last(), QStringLiteral("Done!"));
+        QCOMPARE(Flash(), Flashed(image));
+    }
+
     // A fuse write that the part refuses stops the update before the erase.
     void aRefusedFuseWriteWritesNothing() {
         const Bytes old = FlashAWorkingFirmware();

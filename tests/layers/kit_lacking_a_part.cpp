@@ -63,6 +63,7 @@ struct KitLackingAPart {
     using WorkingFolder = NullWorkingFolder;
     using LargeMemory = NullLargeMemory;
     using UsbBus = testing::FakeUsbBus;
+    using UpdateClaims = testing::FakeUpdateClaims;
     static constexpr HostSystem kHost = HostSystem::Posix;
 };
 

@@ -207,6 +207,15 @@ public:
         }
         return {"(no verdict within a minute)"};
     }
+    // A click that waits for nothing, and the status log as it stands.
+    void Click() const { PostMessageA(Control(kButton1), BM_CLICK, 0, 0); }
+    Lines Log() const { return testing::Lines(WindowText(Control(kMemo1))); }
+    // Waits up to a minute for the status log's last line to be `line`.
+    bool LastLineBecomes(const Text& line) const {
+        for (int tries = 0; tries < 1200; ++tries, Sleep(50))
+            if (const Lines lines = Log(); !lines.empty() && lines.back() == line) return true;
+        return false;
+    }
     int BarPosition() const { return static_cast<int>(SendMessageA(Control(kProgressBar1), PBM_GETPOS, 0, 0)); }
 
 private:
@@ -542,6 +551,26 @@ TEST(Win32RealAvrdude, TheDevicesSettingsSurviveTheUpdate) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), settings);
     std::ifstream fuses(folder.Path("fuses.bin"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fuses), {}).substr(1, 1), "\xD8");  // as it was
+}
+
+// Two updaters on one computer, each a process of its own: while the first
+// updates, the second's click starts nothing and says why; after the first's
+// verdict, the second's click updates.
+TEST(Win32RealAvrdude, ASecondUpdaterStartsNothingWhileTheFirstUpdates) {
+    FirmwareFolder folder;
+    Updater first(folder), second(folder);
+    ASSERT_TRUE(first.Shown() && second.Shown());
+    first.Click();
+    ASSERT_TRUE(first.LastLineBecomes(kReadingSettings));
+    const size_t before = second.Log().size();
+    second.Click();
+    ASSERT_TRUE(second.LastLineBecomes(
+        "Another update is running on this computer: wait for its verdict, then click Update ZEMT Riro again. "
+        "Nothing was started."));
+    EXPECT_EQ(second.Log().size(), before + 1);
+    ASSERT_TRUE(first.LastLineBecomes("Done!"));
+    EXPECT_EQ(second.Update(0).back(), "Done!");
+    EXPECT_TRUE(folder.FlashHolds(1));
 }
 
 }  // namespace
