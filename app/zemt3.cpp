@@ -3,17 +3,9 @@
 #include <exception>
 #include <optional>
 #include <utility>
-#include <variant>
 
 #include "app/application_title.h"
-#include "app/recorded_status_log.h"
-#include "common/sha256.h"
 #include "zemt_version.h"
-#include "run/avrdude_command.h"
-#include "run/failure_advice.h"
-#include "firmware/intel_hex_form.h"
-#include "run/run_and_capture.h"
-#include "run/run_verdict.h"
 
 namespace zemt {
 
@@ -33,7 +25,14 @@ TForm1::TForm1(FormControls controls, FormServices services, FormFrontEnd frontE
       frontEnd_(std::move(frontEnd)),
       progress_(controls_.progressBar1, frontEnd_.indicator),
       watch_(services_.usbBus),
-      stop_(services_.clock) {}
+      stop_(services_.clock),
+      update_(UpdateServices{.fileProbe = services_.fileProbe,
+                             .workingFolder = services_.workingFolder,
+                             .handoverFolders = services_.handoverFolders,
+                             .launcher = services_.launcher,
+                             .host = services_.host,
+                             .supportLog = services_.supportLog,
+                             .clock = services_.clock}) {}
 
 namespace {
 
@@ -156,48 +155,12 @@ private:
 
 }  // namespace
 
-// Why the file must not reach avrdude, which erases the chip before it
-// reads the file: the reason and the next step, or nothing for a file that
-// may be flashed.
-std::optional<TForm1::Refused> TForm1::Refusal(const Text& fileName, FirmwareFacts& firmware,
-                                               FirmwareFile& read) const {
-    if (controls_.comboBox1.SelectedFileName().empty())
-        return Refused{"No firmware file is chosen: pick one in the list.", kNothingWrittenLine};
-    const Text named = "The firmware file " + fileName;
-    if (!services_.fileProbe.IsRegularFile(fileName))
-        return Refused{named + " is not in this folder any more.", kNothingWrittenLine};
-    Text file;
-    if (!services_.fileProbe.ReadAtMost(fileName, kLargestImageFile + 1, file))
-        return Refused{named + " cannot be read.", kAskForTheFileStep};
-    firmware.path = services_.workingFolder.FullPath(fileName);
-    firmware.size = file.size();
-    firmware.sha256 = Sha256Hex(file);
-    read = ReadFirmwareFile(file);
-    if (!read.Good()) return Refused{RefusalReason(fileName, read), kAskForTheFileStep};
-    return std::nullopt;
-}
-
-// The image avrdude is handed, in the one form every avrdude reads alike,
-// in a folder of the run's own: the bytes checked are the bytes flashed,
-// whatever happens to the file meanwhile. Null, and why, for a file that
-// must not reach avrdude or an image that could not be written.
-std::unique_ptr<HandoverFolder> TForm1::PrepareImage(const Text& fileName, const Text& handedName,
-                                                     FirmwareFacts& firmware, Refused& refusal) const {
-    FirmwareFile read;
-    if (auto refused = Refusal(fileName, firmware, read)) {
-        refusal = std::move(*refused);
-        return nullptr;
-    }
-    const Text handed = IntelHexForm(read.image);
-    firmware.handedName = handedName;
-    firmware.handedSize = handed.size();
-    firmware.handedSha256 = Sha256Hex(handed);
-    HandoverFailure failure;
-    auto handover = services_.handoverFolders.Make(handedName, handed, failure);
-    if (!handover)
-        refusal = {"The updater could not prepare the firmware for avrdude: " + failure.reason + ".",
-                   HandoverFailedStep(failure.kind, services_.host)};
-    return handover;
+UpdateWindow TForm1::WindowOfTheUpdate(RecordedStatusLog& memo) {
+    return {.controls = {controls_.richEdit1, controls_.edit2, controls_.edit4, progress_, memo},
+            .pump = frontEnd_.pump,
+            .wait = frontEnd_.wait,
+            .stop = stop_,
+            .programmer = watch_.Last()};
 }
 
 void TForm1::Button1Click() {
@@ -218,36 +181,26 @@ void TForm1::Button1Click() {
     RecordedStatusLog memo(controls_.memo1);  // the click's lines, for its record
     memo.AppendLine(kDoNotDisconnectLine);
     memo.AppendLine(kStartUpdatingLine);
-    const Text fileName = FirmwareFileName();
-    const Text handedName = HandedFileName(fileName);
-
-    FirmwareFacts firmware;
-    Refused refusal;
-    const auto handover = PrepareImage(fileName, handedName, firmware, refusal);
-    if (!handover) {
-        RunVerdict(memo, progress_, services_.host).ShowFailure(refusal.reason, refusal.nextStep);
-        KeepNotStarted(services_.supportLog, UpdateCommand(handedName, {}), refusal.reason, firmware, memo.Lines(),
-                       watch_.Last().line);
+    const Text fileName = controls_.comboBox1.SelectedFileName().empty() ? Text() : FirmwareFileName();
+    const auto prepared = update_.Prepare(fileName, WindowOfTheUpdate(memo), memo);
+    if (!prepared) {
         ShowEnd(false);
         return;
     }
-    const bool done = RunUpdate(*handover, handedName, firmware, memo);
+    const bool done = RunUpdate(*prepared, memo);
     ShowEnd(done);
     AnswerHeldClose(done);
 }
 
-// The update's two runs, with the window's closes and ending held off and
-// the button off throughout; an error of the updater ends the update, and
-// is shown after it.
-bool TForm1::RunUpdate(HandoverFolder& handover, const Text& handedName, const FirmwareFacts& firmware,
-                       RecordedStatusLog& memo) {
+// An error of the updater ends the update, and is shown after it.
+bool TForm1::RunUpdate(PreparedImage& prepared, RecordedStatusLog& memo) {
     const ButtonOffDuringRun buttonOff(controls_.button1);
     bool done = false;
     {
         const EndingHeldOff held(running_, frontEnd_.window);
         progress_.Started();
         try {
-            done = ReadThenFlash(handover, handedName, firmware, memo);
+            done = update_.Run(prepared, WindowOfTheUpdate(memo), memo);
         } catch (...) {
             try {
                 frontEnd_.pump.ProcessMessages();
@@ -266,57 +219,6 @@ bool TForm1::RunUpdate(HandoverFolder& handover, const Text& handedName, const F
     // run, not to the next click.
     SayProgrammer();
     return done;
-}
-
-// avrdude reads the device's settings, which decide how the update keeps
-// them; nothing is written before that read has succeeded. Settings to keep
-// get EESAVE programmed in a run of its own, before the flash run's erase.
-bool TForm1::ReadThenFlash(HandoverFolder& handover, const Text& handedName, const FirmwareFacts& firmware,
-                           RecordedStatusLog& memo) {
-    const auto started = std::chrono::system_clock::now();
-    if (!RunAvrdude(SettingsReadCommand(), handover.Path(), {}, firmware, memo, RunPurpose::SettingsRead(), {}))
-        return false;  // its verdict says that nothing was written
-    const auto decision = settings_.Decide(handover, started, services_.supportLog, services_.host, memo);
-    if (const auto* refusal = std::get_if<SettingsKeeper::Refusal>(&decision)) {
-        RunVerdict verdict(memo, progress_, services_.host);
-        verdict.BeforeAnyWrite();
-        verdict.ShowFailure(refusal->reason, refusal->nextStep);
-        return false;
-    }
-    const auto& plan = std::get<SettingsKeeper::Plan>(decision);
-    if (plan.eesaveFirst) {
-        memo.AppendLine(kSettingEesaveLine);
-        settings_.FuseRunStarting(*plan.eesaveFirst);
-        if (!RunAvrdude(FuseCommand(*plan.eesaveFirst), handover.Path(), {}, firmware, memo, RunPurpose::FuseWrite(),
-                        plan.copy))
-            return false;  // its verdict says that nothing was written
-    }
-    const bool done = RunAvrdude(UpdateCommand(handedName, plan.after), handover.Path(), handedName, firmware, memo,
-                                 RunPurpose::Flash(plan.after), plan.copy);
-    settings_.FlashEnded(plan, done);
-    if (!done && settings_.HoldsEesave()) memo.AppendLine(kSettingsSafeLine);
-    return done;
-}
-
-bool TForm1::RunAvrdude(const std::vector<Text>& command, const Text& folder, const Text& echoedName,
-                        const FirmwareFacts& firmware, RecordedStatusLog& memo, const RunPurpose& purpose,
-                        const Text& settingsCopy) {
-    return RunAndCapture(command, {},
-                         RunControls{controls_.richEdit1, controls_.edit2, controls_.edit4, progress_, memo}, Text(),
-                         RunServices{.launcher = services_.launcher,
-                                     .pump = frontEnd_.pump,
-                                     .wait = frontEnd_.wait,
-                                     .host = services_.host,
-                                     .supportLog = services_.supportLog,
-                                     .programmer = watch_.Last(),
-                                     .firmware = firmware,
-                                     .statusLines = &memo.Lines(),
-                                     .workingFolder = folder,
-                                     .echoedName = echoedName,
-                                     .now = services_.clock,
-                                     .stop = &stop_,
-                                     .purpose = purpose,
-                                     .settingsCopy = settingsCopy});
 }
 
 void TForm1::ShowEnd(bool done) {

@@ -5,13 +5,11 @@
 #include <optional>
 
 #include "app/form_parts.h"
-#include "app/recorded_status_log.h"
-#include "app/settings_keeper.h"
 #include "app/shown_progress.h"
-#include "firmware/firmware_file.h"
 #include "programmer/programmer_watch.h"
 #include "run/run_stop.h"
-#include "run/run_verdict.h"
+#include "update/device_update.h"
+#include "update/recorded_status_log.h"
 
 namespace zemt {
 
@@ -62,24 +60,10 @@ private:
     // The run's outcome outside the window, and a call for attention when
     // it ended behind another window.
     void ShowEnd(bool done);
-    struct Refused {
-        Text reason;
-        Text nextStep;
-    };
-    // Reads the file once into the image it means; its facts go into the run's record.
-    std::optional<Refused> Refusal(const Text& fileName, FirmwareFacts& firmware, FirmwareFile& read) const;
-    // The image read, checked and written for avrdude; or null and the refusal.
-    std::unique_ptr<HandoverFolder> PrepareImage(const Text& fileName, const Text& handedName, FirmwareFacts& firmware,
-                                                 Refused& refusal) const;
-    // The update of the image prepared, the device's settings kept; true for "Done!".
-    bool RunUpdate(HandoverFolder& handover, const Text& handedName, const FirmwareFacts& firmware,
-                   RecordedStatusLog& memo);
-    bool ReadThenFlash(HandoverFolder& handover, const Text& handedName, const FirmwareFacts& firmware,
-                       RecordedStatusLog& memo);
-    // One run of avrdude in the hand-over folder; false when it failed.
-    bool RunAvrdude(const std::vector<Text>& command, const Text& folder, const Text& echoedName,
-                    const FirmwareFacts& firmware, RecordedStatusLog& memo, const RunPurpose& purpose,
-                    const Text& settingsCopy);
+    // The update's runs, with the window's closes and ending held off and
+    // the button off throughout; true for "Done!".
+    bool RunUpdate(PreparedImage& prepared, RecordedStatusLog& memo);
+    UpdateWindow WindowOfTheUpdate(RecordedStatusLog& memo);
 
     FormControls controls_;
     FormServices services_;
@@ -87,7 +71,7 @@ private:
     ShownProgress progress_;  // the bar, followed by the taskbar or dock
     ProgrammerWatch watch_;   // what the window knows of the USBasp, said when it changes
     RunStop stop_;            // what a close during a run may do
-    SettingsKeeper settings_;
+    DeviceUpdate update_;
     bool running_ = false;
     bool closeRequested_ = false;
     bool endRequested_ = false;

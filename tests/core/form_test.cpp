@@ -11,7 +11,7 @@
 #include "app/application_title.h"
 #include "app/zemt3.h"
 #include "common/sha256.h"
-#include "app/settings_keeper.h"
+#include "update/settings_keeper.h"
 #include "run/failure_advice.h"
 #include "run/interpret_raw_log.h"
 #include "settings/device_settings.h"

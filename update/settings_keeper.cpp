@@ -1,4 +1,4 @@
-#include "app/settings_keeper.h"
+#include "update/settings_keeper.h"
 
 #include <string>
 
