@@ -55,6 +55,15 @@ TEST(ReadSettings, DecidesFromTheFuseTheLockAndTheBytes) {
         const bool readLocked = (c.lock & kReadLockBits) == 0;
         EXPECT_EQ(reading.eeprom, readLocked ? EepromBytes() : c.kind == Kind::Blank ? Erased() : Settings()) << c.name;
     }
+    // A single byte anywhere is settings, the last one too.
+    for (const size_t at : {size_t{0}, kEepromBytes - 1}) {
+        EepromBytes one = Erased();
+        one[at] = 0x00;
+        const SettingsReading reading = ReadSettings(Byte(0xD8), Byte(0xFF), AsFile(one));
+        EXPECT_EQ(reading.kind, Kind::ToKeep) << at;
+        EXPECT_EQ(reading.eeprom, one) << at;
+        EXPECT_EQ(KeptByteCount(one), 1u) << at;
+    }
     EXPECT_EQ(WithEesaveProgrammed(0xD8), 0xD0);
     EXPECT_EQ(WithEesaveProgrammed(0x99), 0x91);
     EXPECT_EQ(WithEesaveProgrammed(0xD0), 0xD0);
