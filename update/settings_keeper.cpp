@@ -12,7 +12,7 @@ const Text kLockedSettingsLine =
 const Text kChipKeepsSettingsLine = "The device keeps its settings itself through the update (its EESAVE fuse is set).";
 const Text kSettingEesaveLine = "Setting the device's EESAVE fuse, so that the erase keeps its settings ...";
 const Text kSettingsSafeLine =
-    "The device's settings are safe in it: its EESAVE fuse stays set until an update in this window says \"Done!\".";
+    "The device's settings are safe in it: its EESAVE fuse stays set, so the next update keeps them too.";
 
 namespace {
 

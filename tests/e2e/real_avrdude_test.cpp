@@ -111,8 +111,7 @@ private:
     inline static const QString kChipKeeps =
         QStringLiteral("The device keeps its settings itself through the update (its EESAVE fuse is set).");
     inline static const QString kSafe = QStringLiteral(
-        "The device's settings are safe in it: its EESAVE fuse stays set until an update in this window says "
-        "\"Done!\".");
+        "The device's settings are safe in it: its EESAVE fuse stays set, so the next update keeps them too.");
     static QStringList WithoutCopyLine(QStringList lines) {
         lines.removeIf([](const QString& line) { return line.startsWith("A copy of them is kept in "); });
         return lines;
