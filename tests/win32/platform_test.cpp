@@ -318,6 +318,35 @@ TEST(Win32HandoverFolders, RemovesWhatAKilledUpdaterLeftAndNothingElse) {
     RemoveDirectoryA(other.c_str());
 }
 
+// avrdude inherits the folder's lock file: once its updater let go of the
+// folder, the lock stays while the run in it goes on, so no updater takes
+// the folder for left behind; it goes once the run has ended.
+TEST(Win32HandoverFolders, AFolderStaysWhileItsRunGoesOn) {
+    Win32HandoverFolders folders;
+    HandoverFailure failure;
+    auto folder = folders.Make("fw.zemt", "in use", failure);
+    ASSERT_TRUE(folder) << failure.reason;
+    const Text path = folder->Path();
+    std::ofstream(path + "\\script") << "sleep 3000\nexit 0\n";
+    testing::PutStandInFirstOnPath();
+    SetEnvironmentVariableA("STAND_IN_SCRIPT", "script");
+    Win32ChildLauncher launcher;
+    Text reason;
+    auto child = launcher.StartIn({"avrdude"}, path, reason);
+    SetEnvironmentVariableA("STAND_IN_SCRIPT", nullptr);
+    ASSERT_NE(child, nullptr) << reason;
+    folder.reset();
+    folders.RemoveLeftBehind();
+    EXPECT_NE(GetFileAttributesA((path + "\\in-use").c_str()), INVALID_FILE_ATTRIBUTES);
+    while (child->Wait(100) != ChildProcess::WaitResult::Ended) {
+        char buffer[256];
+        child->Read(buffer, sizeof buffer);
+    }
+    child.reset();
+    folders.RemoveLeftBehind();
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST(Win32Child, ExitStatusAndAMissingProgramDecideTheVerdict) {
     testing::CurrentFolder folder;
     ChildRun exited;
