@@ -553,6 +553,42 @@ TEST(Win32RealAvrdude, TheDevicesSettingsSurviveTheUpdate) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fuses), {}).substr(1, 1), "\xD8");  // as it was
 }
 
+// A pull-out after the erase, EESAVE set: the settings stay in the
+// device, and a new updater (the first one closed) keeps them by itself,
+// ends "Done!" and leaves the fuse as it found it.
+TEST(Win32RealAvrdude, APullOutAfterTheEraseLosesNoSettings) {
+    FirmwareFolder folder;
+    std::string settings(4096, '\xFF');
+    for (size_t k = 0; k < 256; ++k) settings[k] = static_cast<char>((k * 37 + 5) & 0x7F);
+    std::ofstream(folder.Path("eeprom.bin"), std::ios::binary) << settings;
+    const auto file = [&](const char* name) {
+        std::ifstream in(folder.Path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    {
+        Updater updater(folder);
+        ASSERT_TRUE(updater.Shown());
+        folder.SetFault("unplug-read:10");  // in the flash's verification, after the erase
+        const Lines failed = updater.Update(0);
+        EXPECT_EQ(
+            failed.back(),
+            "The device's settings are safe in it: its EESAVE fuse stays set, so the next update keeps them too.");
+        folder.SetFault("");
+    }
+    EXPECT_EQ(file("eeprom.bin"), settings);
+    EXPECT_EQ(file("fuses.bin").substr(1, 1), "\xD0");
+    Updater again(folder);
+    ASSERT_TRUE(again.Shown());
+    const Lines lines = again.Update(0);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "The device keeps its settings itself through the update (its EESAVE fuse is set)."),
+              lines.end());
+    EXPECT_EQ(lines.back(), "Done!");
+    EXPECT_TRUE(folder.FlashHolds(1));
+    EXPECT_EQ(file("eeprom.bin"), settings);
+    EXPECT_EQ(file("fuses.bin").substr(1, 1), "\xD0");  // as found
+}
+
 // Two updaters on one computer, each a process of its own: while the first
 // updates, the second's click starts nothing and says why; after the first's
 // verdict, the second's click updates.
