@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/posix/posix_child_process.h"
 #include "platform/posix/posix_handover_folder.h"
@@ -27,6 +28,35 @@ struct OwnTemporaryFolder {
     ~OwnTemporaryFolder() { unsetenv("TMPDIR"); }
     testing::TemporaryFolder temporary;
 };
+
+// What a killed updater made says so, while all it made is held.
+using Made = std::function<void(bool)>;
+
+// An updater that is killed: `make` runs in a process of its own and calls
+// `made` while it holds what it made; the process is then killed with
+// SIGKILL, so nothing of it is cleaned up. Whether it made all it meant to.
+bool KilledOnceItMade(const std::function<void(const Made&)>& make) {
+    int ready[2];
+    if (pipe(ready) != 0) return false;
+    const pid_t killed = fork();
+    if (killed == 0) {
+        make([&](bool ok) {
+            const char byte = ok ? 1 : 0;
+            (void)!write(ready[1], &byte, 1);
+            for (;;) pause();
+        });
+        _exit(1);
+    }
+    char byte = 0;
+    const bool made = killed > 0 && read(ready[0], &byte, 1) == 1 && byte == 1;
+    if (killed > 0) {
+        kill(killed, SIGKILL);
+        waitpid(killed, nullptr, 0);
+    }
+    close(ready[0]);
+    close(ready[1]);
+    return made;
+}
 
 TEST(PosixHandoverFolders, MakesAPrivateFolderWithTheFileAndRemovesBoth) {
     OwnTemporaryFolder own;
@@ -108,25 +138,12 @@ TEST(PosixHandoverFolders, ARefusedFolderIsSaidAsRefused) {
 TEST(PosixHandoverFolders, RemovesWhatAKilledUpdaterLeftAndNothingElse) {
     OwnTemporaryFolder own;
     const fs::path temporary = own.temporary.Path();
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t killed = fork();
-    ASSERT_GE(killed, 0);
-    if (killed == 0) {
+    ASSERT_TRUE(KilledOnceItMade([](const Made& made) {
         PosixHandoverFolders folders;
         HandoverFailure failure;
         const auto folder = folders.Make("fw.zemt", "left behind", failure);
-        const char byte = folder ? 1 : 0;
-        (void)!write(ready[1], &byte, 1);
-        for (;;) pause();
-    }
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    ASSERT_EQ(byte, 1);
-    kill(killed, SIGKILL);
-    waitpid(killed, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
+        made(folder != nullptr);
+    }));
     ASSERT_EQ(std::distance(fs::directory_iterator(temporary), fs::directory_iterator()), 1);
 
     PosixHandoverFolders folders;
@@ -160,11 +177,7 @@ TEST(PosixHandoverFolders, RemovesWhatAKilledUpdaterLeftAndNothingElse) {
 TEST(PosixHandoverFolders, AFolderStaysWhileItsRunGoesOnAfterItsUpdaterWasKilled) {
     OwnTemporaryFolder own;
     const fs::path temporary = own.temporary.Path();
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t killed = fork();
-    ASSERT_GE(killed, 0);
-    if (killed == 0) {
+    ASSERT_TRUE(KilledOnceItMade([](const Made& made) {
         PosixHandoverFolders folders;
         PosixChildLauncher launcher;
         HandoverFailure failure;
@@ -172,17 +185,8 @@ TEST(PosixHandoverFolders, AFolderStaysWhileItsRunGoesOnAfterItsUpdaterWasKilled
         const auto folder = folders.Make("fw.zemt", "in use", failure);
         // avrdude's stand-in: a run that outlives its updater by a second.
         const auto child = folder ? launcher.StartIn({"sleep", "2"}, folder->Path(), reason) : nullptr;
-        const char byte = child ? 1 : 0;
-        (void)!write(ready[1], &byte, 1);
-        for (;;) pause();
-    }
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    ASSERT_EQ(byte, 1);
-    kill(killed, SIGKILL);
-    waitpid(killed, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
+        made(child != nullptr);
+    }));
 
     PosixHandoverFolders folders;
     folders.RemoveLeftBehind();
