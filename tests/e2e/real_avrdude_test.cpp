@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/posix/posix_update_claims.h"
 #include "test_folder.h"
 #include "intel_hex.h"
 #include "qt/form1.h"
@@ -537,6 +538,44 @@ private slots:
         QCOMPARE(updater.exitCode(), 0);
         QCOMPARE(Flash(), Flashed(image));
         QVERIFY(clock.elapsed() > 4000);  // it waited for the write and the verification
+    }
+
+    // The window killed mid-flash (SIGKILL: nothing of it is cleaned up)
+    // and a new one started at once. avrdude runs on and keeps its folder
+    // and the computer's one update: the new window's start leaves the
+    // folder alone, and its click starts nothing. avrdude ends by itself,
+    // the settings checked and the fuse put back; then the click updates.
+    void aWindowKilledMidFlashLeavesItsAvrdudeToFinish() {
+        const Bytes image = MakeFirmware("abcde.zemt", 22, 32768);
+        const Bytes settings = Settings(7);
+        PutEeprom(settings);
+        QProcess updater;
+        updater.setWorkingDirectory(folder_.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("ZEMT_USBASP_PAGE_DELAY_MS", "25");  // 128 pages: about 3 s to write
+        updater.setProcessEnvironment(environment);
+        updater.start(ZEMT_UPDATER_CLICKED, {});
+        QVERIFY(updater.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(Flash().size() == kFlashSize && Flash() != Flashed(image) &&
+                                     std::equal(image.begin(), image.begin() + 256, Flash().begin()),
+                                 10000);
+        QCOMPARE(HighFuse(), uint8_t(0xD0));  // EESAVE set before the erase
+        updater.kill();
+        QVERIFY(updater.waitForFinished(5000));
+
+        Form1 form;
+        QCOMPARE(Update(form), (QStringList{"Another update is running on this computer: wait for its verdict, then "
+                                            "click Update ZEMT Riro again. Nothing was started."}));
+        // Its folder was kept: the check needs the settings handed in it.
+        QTRY_COMPARE_WITH_TIMEOUT(HighFuse(), uint8_t(0xD8), 20000);
+        zemt::PosixUpdateClaims claims;
+        QTRY_VERIFY_WITH_TIMEOUT(claims.TryClaim() != nullptr, 10000);
+        QCOMPARE(Flash(), Flashed(image));
+        QCOMPARE(Eeprom(), settings);
+        QCOMPARE(Update(form).last(), QStringLiteral("Done!"));
+        QCOMPARE(Eeprom(), settings);
+        QCOMPARE(HighFuse(), uint8_t(0xD8));
     }
 
     void threeRunsInOneWindowEachGetTheirOwnVerdict() {
