@@ -30,7 +30,8 @@ namespace zemt {
     PART(RawLogView) PART(PushButton) PART(FirmwareList) PART(LineField) PART(ProgressBar) PART(StatusLog)
 #define ZEMT_FORM_SERVICE_PARTS(PART) \
     PART(DirectorySearch) PART(FileProbe) PART(HandoverFolders) PART(ChildLauncher) PART(WorkingFolder) \
-    PART(LargeMemory) PART(SupportLogPlace) PART(UsbBus) PART(UpdateClaims)
+    PART(LargeMemory) PART(SupportLogPlace) PART(UsbBus) PART(UpdateClaims) \
+    PART(KeepAwake)
 // clang-format on
 
 // A control adapter as the assembly builds one: its port, made concrete,
@@ -88,7 +89,8 @@ public:
                              .host = Kit::kHost,
                              .supportLog = supportLog_ ? *supportLog_ : NoSupportLog(),
                              .usbBus = Service<UsbBus>(),
-                             .updateClaims = Service<UpdateClaims>()},
+                             .updateClaims = Service<UpdateClaims>(),
+                             .keepAwake = Service<KeepAwake>()},
                 std::move(frontEnd)) {}
     FormAssembly(const FormAssembly&) = delete;
     FormAssembly& operator=(const FormAssembly&) = delete;

@@ -36,6 +36,7 @@ struct FormServices {
     SupportLog& supportLog = NoSupportLog();        // each run recorded for support
     UsbBus& usbBus = NoUsbBus();                    // what the programmer watch asks
     UpdateClaims& updateClaims = NoUpdateClaims();  // one update at a time on this computer
+    KeepAwake& keepAwake = NoKeepAwake();           // no sleep while the device is written
     // What avrdude's silence and the stop's grace are measured with.
     SteadyClock clock = std::chrono::steady_clock::now;
 };

@@ -32,6 +32,7 @@ TForm1::TForm1(FormControls controls, FormServices services, FormFrontEnd frontE
                              .launcher = services_.launcher,
                              .host = services_.host,
                              .supportLog = services_.supportLog,
+                             .keepAwake = services_.keepAwake,
                              .clock = services_.clock}) {}
 
 namespace {

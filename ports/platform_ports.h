@@ -278,6 +278,39 @@ inline UpdateClaims& NoUpdateClaims() {
     return none;
 }
 
+// ---- The computer kept awake while an update runs
+
+// What the system is told while an update writes the device: no sleep, no
+// idle suspend, no shutdown. Let go when it is destroyed; a process that
+// ends lets go of it too.
+class AwakeHold {
+public:
+    virtual ~AwakeHold() = default;
+};
+
+class KeepAwake {
+public:
+    virtual ~KeepAwake() = default;
+    // Holds the computer awake until the hold is let go; `why` is the line
+    // the system may show for it. `wentToSleep` is called, from the window's
+    // event handling, when the system says that it goes to sleep all the
+    // same (a forced sleep, a battery at its end) while the hold is held.
+    // Where the system gives no hold (no logind, or it refuses), a hold
+    // that does nothing: the update goes on, and nothing is said.
+    virtual std::unique_ptr<AwakeHold> Hold(const Text& why, std::function<void()> wentToSleep) = 0;
+};
+
+// Where nothing keeps the computer awake.
+inline KeepAwake& NoKeepAwake() {
+    struct Nothing final : KeepAwake {
+        std::unique_ptr<AwakeHold> Hold(const Text&, std::function<void()>) override {
+            return std::make_unique<AwakeHold>();
+        }
+    };
+    static Nothing none;
+    return none;
+}
+
 // ---- The support log
 
 // Where the support log keeps its files, and the system its records name.

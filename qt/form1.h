@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "app/form_assembly.h"
+#include "qt/logind_keep_awake.h"
 #include "platform/posix/posix_child_process.h"
 #include "platform/posix/posix_directory_search.h"
 #include "platform/posix/posix_handover_folder.h"
@@ -71,6 +72,7 @@ struct QtKit {
     using SupportLogPlace = PosixSupportLogPlace;
     using UsbBus = PosixUsbBus;
     using UpdateClaims = PosixUpdateClaims;
+    using KeepAwake = LogindKeepAwake;
     static constexpr HostSystem kHost = HostSystem::Posix;
 };
 

@@ -228,6 +228,7 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
     controls.rawLog.FlushView();
     FinishReading(lines, reading);
     const ExitStatus status = waitResult == ChildProcess::WaitResult::Ended ? child->Status() : ExitStatus{};
+    if (services.computerSlept && *services.computerSlept) verdict.ComputerSlept();
     if (watch.Stopped()) {
         SayTheStop(watch, verdict, controls.statusLog);
         record.Keep("stopped by the user after " +

@@ -61,6 +61,8 @@ struct RunServices {
     RunPurpose purpose;
     // For the record: where the settings read before the update are kept.
     Text settingsCopy = {};
+    // Set when the computer went to sleep during the update; none: never.
+    const bool* computerSlept = nullptr;
 };
 
 // command[0] is the program; the parameters follow the command's own

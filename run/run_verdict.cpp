@@ -16,6 +16,9 @@ const Text kDoneLine = "Done!";
 const Text kFuseNotAsReadStep =
     "The device's fuse is no longer as this update read it: check that the ZEMT Riro is connected firmly, then run "
     "the update again.";
+const Text kComputerSleptLine = "The computer went to sleep during the update, which cut the programmer off.";
+const Text kComputerSleptStep =
+    "Run the update again, and keep the computer awake and plugged in until it says \"Done!\".";
 const Text kAfterTheFlashStep =
     "Plug the programmer in again if it is out, and run the update again in this window: it checks the settings and "
     "puts the fuse back.";
@@ -79,9 +82,10 @@ void RunVerdict::ShowFailure(const Text& reason, const Text& nextStep) {
     if (failureShown_) return;
     failureShown_ = true;
     statusLog_.AppendLine(kFailedLine);
-    statusLog_.AppendLine(reason);
-    statusLog_.AppendLine(nextStep);
-    if (beforeAnyWrite_ && !SaysNothingWasWritten(nextStep)) statusLog_.AppendLine(kNothingWrittenLine);
+    statusLog_.AppendLine(computerSlept_ ? "The computer went to sleep during the update: " + reason : reason);
+    const Text& step = computerSlept_ ? kComputerSleptStep : nextStep;
+    statusLog_.AppendLine(step);
+    if (beforeAnyWrite_ && !SaysNothingWasWritten(step)) statusLog_.AppendLine(kNothingWrittenLine);
     bar_.SetFailed(true);
 }
 

@@ -47,6 +47,10 @@ extern const Text kFuseNotAsReadStep;
 // A flash run that verified the flash, then failed to check the settings or
 // to put the fuse back: the firmware is in, the settings are kept by EESAVE.
 extern const Text kAfterTheFlashStep;
+// The computer went to sleep during the run, which cut the programmer off:
+// said at once, and the next step of its failure.
+extern const Text kComputerSleptLine;
+extern const Text kComputerSleptStep;
 
 // What the tool's output said that the verdict rests on, gathered line by
 // line as the output arrives.
@@ -104,6 +108,8 @@ public:
     // A run before anything was written (the settings' read): a failure
     // says so after its next step, unless the step says it already.
     void BeforeAnyWrite() { beforeAnyWrite_ = true; }
+    // The computer went to sleep during the run: a failure's next step says so.
+    void ComputerSlept() { computerSlept_ = true; }
 
 private:
     StatusLog& statusLog_;
@@ -112,6 +118,7 @@ private:
     const ProgrammerReading& programmer_;
     bool failureShown_ = false;
     bool beforeAnyWrite_ = false;
+    bool computerSlept_ = false;
 };
 
 // Whether a line of avrdude's is one that its last words pass over.

@@ -72,10 +72,22 @@ std::unique_ptr<PreparedImage> DeviceUpdate::Prepare(const Text& fileName, const
     return nullptr;
 }
 
+const Text kKeptAwakeReason = "A firmware update is being written into the ZEMT Riro: it must stay connected.";
+
+bool DeviceUpdate::Run(PreparedImage& prepared, const UpdateWindow& window, RecordedStatusLog& memo) {
+    computerSlept_ = false;
+    const auto awake = services_.keepAwake.Hold(kKeptAwakeReason, [this, &memo] {
+        if (computerSlept_) return;
+        computerSlept_ = true;
+        memo.AppendLine(kComputerSleptLine);
+    });
+    return RunsInOrder(prepared, window, memo);
+}
+
 // avrdude reads the device's settings, which decide how the update keeps
 // them; nothing is written before that read has succeeded. Settings to keep
 // get EESAVE programmed in a run of its own, before the flash run's erase.
-bool DeviceUpdate::Run(PreparedImage& prepared, const UpdateWindow& window, RecordedStatusLog& memo) {
+bool DeviceUpdate::RunsInOrder(PreparedImage& prepared, const UpdateWindow& window, RecordedStatusLog& memo) {
     const auto started = std::chrono::system_clock::now();
     if (!RunAvrdude(SettingsReadCommand(), prepared, {}, window, memo, RunPurpose::SettingsRead(), {}))
         return false;  // its verdict says that nothing was written
@@ -118,7 +130,8 @@ bool DeviceUpdate::RunAvrdude(const std::vector<Text>& command, const PreparedIm
                                      .now = services_.clock,
                                      .stop = &window.stop,
                                      .purpose = purpose,
-                                     .settingsCopy = settingsCopy});
+                                     .settingsCopy = settingsCopy,
+                                     .computerSlept = &computerSlept_});
 }
 
 }  // namespace zemt

@@ -27,6 +27,7 @@ struct UpdateServices {
     ChildLauncher& launcher;           // starts avrdude
     HostSystem host;                   // picks the next step a failure names
     SupportLog& supportLog;            // each run recorded for support
+    KeepAwake& keepAwake;              // no sleep, idle suspend or shutdown while the device is written
     SteadyClock clock;                 // what avrdude's silence is measured with
 };
 
@@ -46,6 +47,9 @@ struct PreparedImage {
     FirmwareFacts firmware;
 };
 
+// What the system may show while an update holds the computer awake.
+extern const Text kKeptAwakeReason;
+
 class DeviceUpdate {
 public:
     explicit DeviceUpdate(UpdateServices services) : services_(services) {}
@@ -57,16 +61,19 @@ public:
     std::unique_ptr<PreparedImage> Prepare(const Text& fileName, const UpdateWindow& window,
                                            const RecordedStatusLog& memo) const;
     // The update's runs on the prepared image: the settings' read, the fuse
-    // run where it is needed, then the flash run. True for "Done!".
+    // run where it is needed, then the flash run, with the computer held
+    // awake from the first run to the verdict. True for "Done!".
     bool Run(PreparedImage& prepared, const UpdateWindow& window, RecordedStatusLog& memo);
 
 private:
+    bool RunsInOrder(PreparedImage& prepared, const UpdateWindow& window, RecordedStatusLog& memo);
     bool RunAvrdude(const std::vector<Text>& command, const PreparedImage& prepared, const Text& echoedName,
                     const UpdateWindow& window, RecordedStatusLog& memo, const RunPurpose& purpose,
                     const Text& settingsCopy);
 
     UpdateServices services_;
-    SettingsKeeper settings_;  // what this window's updates owe the device: a fuse to put back
+    SettingsKeeper settings_;     // what this window's updates owe the device: a fuse to put back
+    bool computerSlept_ = false;  // during the update under way
 };
 
 }  // namespace zemt

@@ -9,6 +9,7 @@
 #include "platform/win32/win32_child_process.h"
 #include "platform/win32/win32_directory_search.h"
 #include "platform/win32/win32_handover_folder.h"
+#include "platform/win32/win32_keep_awake.h"
 #include "platform/win32/win32_large_memory.h"
 #include "platform/win32/win32_support_log_place.h"
 #include "platform/win32/win32_update_claims.h"
@@ -48,6 +49,7 @@ struct Win32Kit {
     using SupportLogPlace = Win32SupportLogPlace;
     using UsbBus = Win32UsbBus;
     using UpdateClaims = Win32UpdateClaims;
+    using KeepAwake = Win32KeepAwake;
     static constexpr HostSystem kHost = HostSystem::Windows;
 };
 

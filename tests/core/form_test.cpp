@@ -84,6 +84,7 @@ struct BasicFormFixture {
                             .supportLog = supportLog,
                             .usbBus = usb,
                             .updateClaims = claims,
+                            .keepAwake = awake,
                             .clock = [this] { return now; }},
                FormFrontEnd{.pump = pump,
                             .errorBox = errors,
@@ -108,6 +109,7 @@ struct BasicFormFixture {
     testing::FakeHandoverFolders handover;
     testing::FakeUsbBus usb;
     testing::FakeUpdateClaims claims;
+    testing::FakeKeepAwake awake;
     testing::FakeLauncher launcher;
     testing::FakePump pump;
     Errors errors;
@@ -746,6 +748,70 @@ TEST(TForm1, AClickWhileAnotherUpdateRunsStartsNothing) {
     f.form.OnButton1Click();
     EXPECT_EQ(f.memo.lines.back(), "Done!");
     EXPECT_EQ(f.claims.tries, 2);
+}
+
+// The computer is held awake from the first run of an update to its
+// verdict, whatever the verdict; a file refused before any run holds
+// nothing.
+TEST(TForm1, TheComputerIsHeldAwakeFromTheFirstRunToTheVerdict) {
+    const Text hold = "hold: " + kKeptAwakeReason;
+    FormFixture f({"abc.zemt"});
+    f.form.OnCreate();
+    std::vector<bool> heldAtEachPump;
+    f.pump.onPump = [&] { heldAtEachPump.push_back(f.awake.wentToSleep != nullptr); };
+    f.form.OnButton1Click();
+    EXPECT_EQ(f.memo.lines.back(), "Done!");
+    EXPECT_EQ(f.awake.calls, (std::vector<Text>{hold, "let go"}));
+    ASSERT_FALSE(heldAtEachPump.empty());
+    // Held through both runs' cycles; let go before the last pass over the window's events.
+    EXPECT_TRUE(std::all_of(heldAtEachPump.begin(), heldAtEachPump.end() - 1, [](bool held) { return held; }));
+
+    f.awake.calls.clear();
+    f.launcher.status = {ExitStatus::Kind::Exited, 1};
+    f.form.OnButton1Click();
+    EXPECT_EQ(f.memo.lines.at(f.memo.lines.size() - 3), "Firmware update: Faild!");
+    EXPECT_EQ(f.awake.calls, (std::vector<Text>{hold, "let go"}));
+
+    f.awake.calls.clear();
+    f.folder.removed.insert("abc.zemt");
+    f.form.OnButton1Click();
+    EXPECT_TRUE(f.awake.calls.empty());
+}
+
+// The computer went to sleep mid-flash all the same: said at once, and the
+// failure that the lost programmer brings says why and what to do.
+TEST(TForm1, ASleepDuringTheUpdateIsSaidAndItsFailureSaysWhy) {
+    FormFixture f({"abc.zemt"});
+    f.form.OnCreate();
+    f.launcher.reads = {"avrdude: writing 20480 bytes flash ...\n",
+                        "avrdude usbasp_transmit() error: No such device\n"};
+    f.launcher.waitsUntilEnd = 3;
+    f.launcher.status = {ExitStatus::Kind::Exited, 1};
+    bool slept = false;
+    f.pump.onPump = [&] {
+        const bool flashing = f.launcher.started.size() == 2;
+        if (flashing && !slept && f.awake.wentToSleep) {
+            slept = true;
+            f.awake.wentToSleep();
+            f.awake.wentToSleep();  // a second word of it is said no more
+        }
+    };
+    f.form.OnButton1Click();
+    ASSERT_TRUE(slept);
+    const auto& lines = f.memo.lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kComputerSleptLine), 1);
+    const std::vector<Text> tail(lines.end() - 3, lines.end());
+    EXPECT_EQ(tail, (std::vector<Text>{"Firmware update: Faild!",
+                                       "The computer went to sleep during the update: avrdude usbasp_transmit() "
+                                       "error: No such device",
+                                       kComputerSleptStep}));
+    // The next update starts afresh.
+    f.pump.onPump = nullptr;
+    f.launcher.reads = {"avrdude: 20480 bytes of flash verified\n"};
+    f.launcher.waitsUntilEnd = 1;
+    f.launcher.status = {ExitStatus::Kind::Exited, 0};
+    f.form.OnButton1Click();
+    EXPECT_EQ(f.memo.lines.back(), "Done!");
 }
 
 // ---- The device's settings

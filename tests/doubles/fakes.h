@@ -181,6 +181,25 @@ private:
 // The USB bus as libusb lists it: the devices a test puts there. Every
 // read notes whether it might open them; a read that may not open any gives
 // the devices unopened, as a platform's bus does during a run.
+// The computer held awake: each hold and its end, in order, and the
+// system's word that it goes to sleep all the same.
+struct FakeKeepAwake : KeepAwake {
+    struct Held : AwakeHold {
+        Held(FakeKeepAwake& keep, std::function<void()> slept) : keep_(keep) { keep_.wentToSleep = std::move(slept); }
+        ~Held() override {
+            keep_.calls.push_back("let go");
+            keep_.wentToSleep = nullptr;
+        }
+        FakeKeepAwake& keep_;
+    };
+    std::unique_ptr<AwakeHold> Hold(const Text& why, std::function<void()> slept) override {
+        calls.push_back("hold: " + why);
+        return std::make_unique<Held>(*this, std::move(slept));
+    }
+    std::vector<Text> calls;
+    std::function<void()> wentToSleep;  // while held
+};
+
 // Another updater's update, as the claims of this computer tell it.
 struct FakeUpdateClaims : UpdateClaims {
     std::unique_ptr<UpdateClaim> TryClaim() override {

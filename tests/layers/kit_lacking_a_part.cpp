@@ -64,6 +64,7 @@ struct KitLackingAPart {
     using LargeMemory = NullLargeMemory;
     using UsbBus = testing::FakeUsbBus;
     using UpdateClaims = testing::FakeUpdateClaims;
+    using KeepAwake = testing::FakeKeepAwake;
     static constexpr HostSystem kHost = HostSystem::Posix;
 };
 
