@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QSessionManager>
 
 #include <cmath>
 
@@ -160,10 +162,19 @@ Form1::Form1(std::optional<Text> openedPath)
     connect(Control<QComboBox>(FormLayout::kComboBox1), &QComboBox::activated, this,
             [this] { Behaviour().OnComboBox1Change(); });
 
+    // A log-out that the session's manager asks for during an update is
+    // refused, as a close is; the manager then asks the user again later.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (updateRunning_ && manager.allowsInteraction()) manager.cancel();
+    });
+
     Behaviour().OnCreate();
 }
 
-void Form1::SetUpdateRunning(bool running) { PosixSignalGuard::SetUpdateRunning(running); }
+void Form1::SetUpdateRunning(bool running) {
+    updateRunning_ = running;
+    PosixSignalGuard::SetUpdateRunning(running);
+}
 
 // The taskbar or dock marks the window until it comes to the front.
 void Form1::RequestAttention() { QApplication::alert(this, 0); }

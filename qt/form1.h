@@ -99,6 +99,7 @@ private:
     QWidget* MakeControl(const ControlLayout& layout);
 
     double scale_ = 1.0;
+    bool updateRunning_ = false;  // a log-out is refused meanwhile
     std::array<QWidget*, FormLayout::kControls.size()> controls_{};
 
     QtMessagePump platformPump_;
