@@ -208,7 +208,8 @@ TEST(SupportLog, KeepsTheNewestTwentySettingsCopiesBesideTheRuns) {
     FolderSupportLog unwritable(fs::path(last) / "below", kAbout);  // under a file
     const auto refused = unwritable.KeepSettings(start, ":00000001FF\n");
     EXPECT_TRUE(refused.path.empty());
-    EXPECT_TRUE(refused.problem.starts_with("the folder " + last + "/below cannot be made (")) << refused.problem;
+    EXPECT_TRUE(refused.problem.starts_with("the folder " + (fs::path(last) / "below").string() + " cannot be made ("))
+        << refused.problem;
 }
 
 #ifndef _WIN32

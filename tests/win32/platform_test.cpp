@@ -13,6 +13,7 @@
 #include "platform/win32/win32_child_process.h"
 #include "platform/win32/win32_directory_search.h"
 #include "platform/win32/win32_handover_folder.h"
+#include "platform/win32/win32_keep_awake.h"
 #include "win32ui/win32_window_wait.h"
 #include "run_window.h"
 #include "win32_test_support.h"
@@ -345,6 +346,29 @@ TEST(Win32HandoverFolders, AFolderStaysWhileItsRunGoesOn) {
     child.reset();
     folders.RemoveLeftBehind();
     EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// While held, the thread's execution state requires the system, and the
+// hold's hidden window hears a suspend (and nothing else); once let go, the
+// plain state again, and no window.
+TEST(Win32KeepAwake, HoldsTheSystemAndHearsASuspend) {
+    Win32KeepAwake keep;
+    int slept = 0;
+    {
+        const auto hold = keep.Hold("why", [&] { ++slept; });
+        // Each call gives the state before it: set it back as it was.
+        const EXECUTION_STATE held = SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
+        EXPECT_EQ(held, static_cast<EXECUTION_STATE>(ES_CONTINUOUS | ES_SYSTEM_REQUIRED));
+        const HWND window = FindWindowW(kPowerWindowClass, nullptr);
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(IsWindowVisible(window));
+        SendMessageW(window, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+        EXPECT_EQ(slept, 0);
+        SendMessageW(window, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+        EXPECT_EQ(slept, 1);
+    }
+    EXPECT_EQ(FindWindowW(kPowerWindowClass, nullptr), nullptr);
+    EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS), static_cast<EXECUTION_STATE>(ES_CONTINUOUS));
 }
 
 TEST(Win32Child, ExitStatusAndAMissingProgramDecideTheVerdict) {
