@@ -81,11 +81,14 @@ private slots:
         QVERIFY(folder_.isValid() && temporary_.isValid());
         // A bus of the test's own, standing for the system bus, before the
         // process first asks for it.
-        bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
+        // Its socket in the test's own folder, gone with it.
+        bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address",
+                                   "--address=unix:path=" + temporary_.filePath("system_bus_socket")});
         QVERIFY(bus_.waitForReadyRead(5000));
         const QByteArray address = bus_.readLine().trimmed();
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
-        logind_.start("python3", {"-m", "dbusmock", "--system", "--template", "logind"});
+        // Debian's Python, which the package python3-dbusmock is for.
+        logind_.start("/usr/bin/python3", {"-m", "dbusmock", "--system", "--template", "logind"});
         QVERIFY(logind_.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(
             QDBusConnection::systemBus().interface()->isServiceRegistered("org.freedesktop.login1"), 10000);
@@ -100,7 +103,7 @@ private slots:
     void cleanupTestCase() {
         logind_.kill();
         logind_.waitForFinished();
-        bus_.kill();
+        bus_.terminate();
         bus_.waitForFinished();
     }
     void init() { QFile::remove(FlashPath()); }
