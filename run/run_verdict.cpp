@@ -16,7 +16,8 @@ const Text kDoneLine = "Done!";
 const Text kFuseNotAsReadStep =
     "The device's fuse is no longer as this update read it: check that the ZEMT Riro is connected firmly, then run "
     "the update again.";
-const Text kComputerSleptLine = "The computer went to sleep during the update, which cut the programmer off.";
+const Text kComputerSleptLine =
+    "The computer went to sleep during the update: the programmer may have lost its connection.";
 const Text kComputerSleptStep =
     "Run the update again, and keep the computer awake and plugged in until it says \"Done!\".";
 const Text kAfterTheFlashStep =

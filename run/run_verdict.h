@@ -47,8 +47,8 @@ extern const Text kFuseNotAsReadStep;
 // A flash run that verified the flash, then failed to check the settings or
 // to put the fuse back: the firmware is in, the settings are kept by EESAVE.
 extern const Text kAfterTheFlashStep;
-// The computer went to sleep during the run, which cut the programmer off:
-// said at once, and the next step of its failure.
+// The computer went to sleep during the run, which may have cut the
+// programmer off: said at once, and the next step of its failure.
 extern const Text kComputerSleptLine;
 extern const Text kComputerSleptStep;
 

@@ -589,6 +589,25 @@ TEST(Win32RealAvrdude, APullOutAfterTheEraseLosesNoSettings) {
     EXPECT_EQ(file("fuses.bin").substr(1, 1), "\xD0");  // as found
 }
 
+// Windows says mid-flash that it suspends: the updater, whose hold keeps a
+// hidden window for that word, says so at once.
+TEST(Win32RealAvrdude, ASuspendMidFlashIsSaid) {
+    FirmwareFolder folder;
+    Updater updater(folder);
+    ASSERT_TRUE(updater.Shown());
+    updater.Click();
+    ASSERT_TRUE(updater.LastLineBecomes("Writing firmware (20480 bytes):"));
+    const HWND power = FindWindowW(L"ZEMT Riro Firmware Updater power", nullptr);
+    ASSERT_NE(power, nullptr);
+    SendMessageW(power, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    ASSERT_TRUE(updater.LastLineBecomes("Done!"));  // the emulated programmer was not cut off
+    const Lines lines = updater.Log();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "The computer went to sleep during the update: the programmer may have lost its connection."),
+              1);
+    EXPECT_EQ(FindWindowW(L"ZEMT Riro Firmware Updater power", nullptr), nullptr);  // let go at the verdict
+}
+
 // Two updaters on one computer, each a process of its own: while the first
 // updates, the second's click starts nothing and says why; after the first's
 // verdict, the second's click updates.
