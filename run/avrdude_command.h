@@ -21,6 +21,8 @@ extern const Text kAvrdudeProgram;  // "avrdude", found by the program search
 struct FuseChange {
     uint8_t from = 0, to = 0;
     bool operator==(const FuseChange&) const = default;
+    // The change that puts the fuse back as it was.
+    FuseChange Back() const { return {to, from}; }
 };
 
 // What the flash run does after the flash, where EESAVE kept the settings.

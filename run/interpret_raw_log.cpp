@@ -100,8 +100,8 @@ std::optional<RunReading::Stage> StageBegun(bool isWriting, bool isReading, bool
 // checked where the run checks them, else the flash verified. Decided from
 // finished lines alone, so it comes alike however the output is cut.
 bool FuseGoesBackNow(const RunReading& reading, bool failureSeen) {
-    if (!reading.purpose.after.fuseBack || reading.purpose.kind != RunPurpose::Kind::Flash || failureSeen ||
-        reading.stage == RunReading::Stage::PuttingTheFuseBack)
+    // Only a flash run has a fuse to put back.
+    if (!reading.purpose.after.fuseBack || failureSeen || reading.stage == RunReading::Stage::PuttingTheFuseBack)
         return false;
     return reading.report.verifiedBytes > 0 &&
            (!reading.purpose.VerifiesSettings() || reading.report.eepromVerifiedBytes > 0);

@@ -48,12 +48,16 @@ bool RunVerdict::RunEnded(const ToolReport& report, const ExitStatus& status, co
         if (reason.empty())
             reason = status.Succeeded() ? Text("avrdude ended without reporting the fuse verified.")
                                         : PlainFailureReason(status, -1);
-        // A mismatch before any verification passed is the check of the value read.
-        const bool notAsRead = report.cause == FailureCause::VerificationMismatch && report.fuseVerifications == 0;
-        ShowFailure(reason, notAsRead ? kFuseNotAsReadStep
-                            : report.cause == FailureCause::VerificationMismatch
-                                ? NextStep(FailureCause::Unknown, host_)
-                                : NextStep(report.cause, host_, programmer_, beforeAnyWrite_));
+        // A mismatch before any verification passed is the check of the value
+        // read; one after it, a write the part did not take, which is no
+        // firmware's read-back and is tried again.
+        const bool mismatch = report.cause == FailureCause::VerificationMismatch;
+        if (mismatch && report.fuseVerifications == 0) {
+            ShowFailure(reason, kFuseNotAsReadStep);
+        } else {
+            ShowFailure(reason,
+                        NextStep(mismatch ? FailureCause::Unknown : report.cause, host_, programmer_, beforeAnyWrite_));
+        }
         return false;
     }
     // avrdude exits with 0 also when it wrote nothing (an ELF file without

@@ -115,8 +115,7 @@ bool DeviceUpdate::RunsInOrder(PreparedImage& prepared, const UpdateWindow& wind
 bool DeviceUpdate::RunAvrdude(const std::vector<Text>& command, const PreparedImage& prepared, const Text& echoedName,
                               const UpdateWindow& window, RecordedStatusLog& memo, const RunPurpose& purpose,
                               const Text& settingsCopy) {
-    RunControls controls = window.controls;
-    return RunAndCapture(command, {}, controls, Text(),
+    return RunAndCapture(command, {}, window.controls, Text(),
                          RunServices{.launcher = services_.launcher,
                                      .pump = window.pump,
                                      .wait = window.wait,

@@ -73,8 +73,7 @@ SettingsKeeper::Decision SettingsKeeper::Decide(HandoverFolder& folder, std::chr
             memo.AppendLine(
                 "The device keeps its settings through the update: its EESAVE fuse is still set by the update that "
                 "failed, and is put back as it was after the firmware.");
-            plan.after = {.verifySettings = HoldsSettings(reading),
-                          .fuseBack = FuseChange{eesaveLeft_->to, eesaveLeft_->from}};
+            plan.after = {.verifySettings = HoldsSettings(reading), .fuseBack = eesaveLeft_->Back()};
             break;
         case Kind::Locked: memo.AppendLine(kLockedSettingsLine); return plan;
         case Kind::Blank: return plan;
@@ -84,7 +83,7 @@ SettingsKeeper::Decision SettingsKeeper::Decide(HandoverFolder& folder, std::chr
                             ") stay in it: its EESAVE fuse is set before the erase, and put back as it was after the "
                             "firmware.");
             plan.eesaveFirst = eesave;
-            plan.after = {.verifySettings = true, .fuseBack = FuseChange{eesave.to, eesave.from}};
+            plan.after = {.verifySettings = true, .fuseBack = eesave.Back()};
             break;
         }
         case Kind::Unreadable: break;
