@@ -5,15 +5,14 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QPlainTextEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
 #include <fstream>
 #include <iterator>
 
+#include "form_lines.h"
 #include "intel_hex.h"
 #include "platform/posix/posix_update_claims.h"
 #include "qt/form1.h"
@@ -22,6 +21,7 @@
 #include "update/device_update.h"
 
 using zemt::Form1;
+using zemt::testing::Update;
 
 class KeepAwakeTest : public QObject {
     Q_OBJECT
@@ -57,15 +57,6 @@ class KeepAwakeTest : public QObject {
         signal << QStringLiteral("org.freedesktop.login1.Manager") << QStringLiteral("PrepareForSleep")
                << QStringLiteral("b") << QVariantList{QVariant::fromValue(QDBusVariant(true))};
         QDBusConnection::systemBus().call(signal, QDBus::Block, 2000);
-    }
-    static QStringList StatusLines(Form1& form) {
-        return form.findChild<QPlainTextEdit*>("Memo1")->toPlainText().split('\n', Qt::SkipEmptyParts);
-    }
-    static QStringList Update(Form1& form, const char* fault = "") {
-        qputenv("ZEMT_USBASP_FAULT", fault);
-        const int before = int(StatusLines(form).size());
-        QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
-        return StatusLines(form).mid(before);
     }
     QString FlashPath() const { return folder_.filePath("flash.bin"); }
     qint64 FlashWritten() const {

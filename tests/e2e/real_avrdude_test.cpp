@@ -19,11 +19,14 @@
 
 #include "platform/posix/posix_update_claims.h"
 #include "test_folder.h"
+#include "form_lines.h"
 #include "intel_hex.h"
 #include "qt/form1.h"
 #include "run/run_and_capture.h"
 
 using zemt::Form1;
+using zemt::testing::StatusLines;
+using zemt::testing::Update;
 using Bytes = std::vector<uint8_t>;
 
 class RealAvrdudeTest : public QObject {
@@ -84,15 +87,22 @@ private:
     static T* Find(Form1& form, const char* name) {
         return form.findChild<T*>(QString::fromLatin1(name));
     }
-    static QStringList StatusLines(Form1& form) {
-        return Find<QPlainTextEdit>(form, "Memo1")->toPlainText().split('\n', Qt::SkipEmptyParts);
+    // The updater as a user starts it, in the firmware folder, its button
+    // clicked at once; at a pace where 128 pages take about 3 s to write.
+    void StartClickedUpdater(QProcess& updater) const {
+        updater.setWorkingDirectory(folder_.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("ZEMT_USBASP_PAGE_DELAY_MS", "25");
+        updater.setProcessEnvironment(environment);
+        updater.start(ZEMT_UPDATER_CLICKED, {});
+        QVERIFY(updater.waitForStarted());
     }
-    // Clicks the button and gives the status lines this run added.
-    static QStringList Update(Form1& form, const char* fault = "") {
-        qputenv("ZEMT_USBASP_FAULT", fault);
-        const int before = int(StatusLines(form).size());
-        QTest::mouseClick(Find<QPushButton>(form, "Button1"), Qt::LeftButton);
-        return StatusLines(form).mid(before);
+    // Mid-write: the flash file holds part of the image.
+    bool MidWrite(const Bytes& image) const {
+        const Bytes flash = Flash();
+        return flash.size() == kFlashSize && flash != Flashed(image) &&
+               std::equal(image.begin(), image.begin() + 256, flash.begin());
     }
     static void Pick(Form1& form, const QString& entry) {
         auto* combo = Find<QComboBox>(form, "ComboBox1");
@@ -516,20 +526,11 @@ private slots:
         QFETCH(bool, toTheGroup);
         const Bytes image = MakeFirmware("abcde.zemt", 21, 32768);
         QProcess updater;
-        updater.setWorkingDirectory(folder_.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("ZEMT_USBASP_PAGE_DELAY_MS", "25");  // 128 pages: about 3 s to write
-        updater.setProcessEnvironment(environment);
         updater.setChildProcessModifier([] { setpgid(0, 0); });
         QElapsedTimer clock;
         clock.start();
-        updater.start(ZEMT_UPDATER_CLICKED, {});
-        QVERIFY(updater.waitForStarted());
-        // Mid-write: the flash file holds part of the image.
-        QTRY_VERIFY_WITH_TIMEOUT(Flash().size() == kFlashSize && Flash() != Flashed(image) &&
-                                     std::equal(image.begin(), image.begin() + 256, Flash().begin()),
-                                 10000);
+        StartClickedUpdater(updater);
+        QTRY_VERIFY_WITH_TIMEOUT(MidWrite(image), 10000);
         QTest::qWait(500);
         const pid_t pid = pid_t(updater.processId());
         QCOMPARE(kill(toTheGroup ? -pid : pid, signalNumber), 0);
@@ -550,16 +551,8 @@ private slots:
         const Bytes settings = Settings(7);
         PutEeprom(settings);
         QProcess updater;
-        updater.setWorkingDirectory(folder_.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("ZEMT_USBASP_PAGE_DELAY_MS", "25");  // 128 pages: about 3 s to write
-        updater.setProcessEnvironment(environment);
-        updater.start(ZEMT_UPDATER_CLICKED, {});
-        QVERIFY(updater.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(Flash().size() == kFlashSize && Flash() != Flashed(image) &&
-                                     std::equal(image.begin(), image.begin() + 256, Flash().begin()),
-                                 10000);
+        StartClickedUpdater(updater);
+        QTRY_VERIFY_WITH_TIMEOUT(MidWrite(image), 10000);
         QCOMPARE(HighFuse(), uint8_t(0xD0));  // EESAVE set before the erase
         updater.kill();
         QVERIFY(updater.waitForFinished(5000));

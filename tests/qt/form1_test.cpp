@@ -21,6 +21,7 @@
 
 #include "test_folder.h"
 #include "expected_window.h"
+#include "form_lines.h"
 #include "process_gone.h"
 #include "test_support.h"
 #include "fakes.h"
@@ -31,6 +32,7 @@
 using zemt::ElidingComboBox;
 using zemt::Form1;
 using zemt::RawLogLines;
+using zemt::testing::StatusLines;
 
 class Form1Test : public QObject {
     Q_OBJECT
@@ -53,9 +55,6 @@ private:
     // programmer watch asks in every test of this suite.
     inline static const QString kConnected = QStringLiteral("The USBasp programmer is connected.");
     inline static const QString kReadingSettings = QStringLiteral("Reading the device's settings (4096 bytes):");
-    static QStringList StatusLines(Form1& form) {
-        return Find<QPlainTextEdit>(form, "Memo1")->toPlainText().split('\n', Qt::SkipEmptyParts);
-    }
     // In the test's own folder: two runs of the suite at once never share it.
     void SetScript(const QByteArray& script) {
         const QByteArray path = folder_.filePath("stand-in.script").toLocal8Bit();
