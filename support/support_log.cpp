@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "command/windows_command_line.h"
@@ -169,15 +170,21 @@ bool MakePrivateFolder(const std::filesystem::path& folder, std::error_code& err
     return !error;
 }
 
-// A new file, readable by the user alone before anything is written to it.
-std::ofstream OpenPrivate(const std::filesystem::path& path) {
+// A new file, readable by the user alone before anything is written to
+// it, and written whole; what a full disk cut short is removed, as it would
+// tell support less than it seems to.
+bool WritePrivateFile(const std::filesystem::path& path, const std::function<void(std::ofstream&)>& write) {
     std::ofstream out(path, std::ios::binary);
     std::error_code error;
     if (out)
         std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::replace, error);
     if (error) out.setstate(std::ios::failbit);
-    return out;
+    write(out);
+    out.close();
+    if (out) return true;
+    std::filesystem::remove(path, error);
+    return false;
 }
 
 Text Utf8(const std::filesystem::path& path) {
@@ -192,14 +199,11 @@ void FolderSupportLog::Keep(const RunRecord& record) noexcept {
         std::error_code error;
         if (!MakePrivateFolder(folder_, error)) return;
         const auto path = NewFileFor(folder_, kFilePrefix + StartStamp(record.started), kFileSuffix);
-        {
-            std::ofstream out = OpenPrivate(path);
-            out << Header(record, about_);
-            WriteOutput(out, record.output);
-            out.close();
-            // A log cut short by a full disk would tell support less than it seems to.
-            if (!out) return void(std::filesystem::remove(path, error));
-        }
+        if (!WritePrivateFile(path, [&](std::ofstream& out) {
+                out << Header(record, about_);
+                WriteOutput(out, record.output);
+            }))
+            return;
         KeepNewest(folder_, kFilePrefix, kFileSuffix, kKeptRuns);
     } catch (...) {
         // A log is a help for support, never a reason for a run to change.
@@ -215,15 +219,8 @@ SupportLog::SettingsCopy FolderSupportLog::KeepSettings(std::chrono::system_cloc
             return {{}, "the folder " + folder + " cannot be made (" + error.message() + ")"};
         const std::filesystem::path path =
             NewFileFor(folder_, Text(kSettingsPrefix) + StartStamp(started), kSettingsSuffix);
-        {
-            std::ofstream out = OpenPrivate(path);
-            out << hex;
-            out.close();
-            if (!out) {
-                std::filesystem::remove(path, error);
-                return {{}, "it could not be written whole into " + folder + " (the disk may be full)"};
-            }
-        }
+        if (!WritePrivateFile(path, [&](std::ofstream& out) { out << hex; }))
+            return {{}, "it could not be written whole into " + folder + " (the disk may be full)"};
         KeepNewest(folder_, kSettingsPrefix, kSettingsSuffix, kKeptRuns);
         return {Utf8(path), {}};
     } catch (...) {
