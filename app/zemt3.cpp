@@ -92,6 +92,10 @@ void TForm1::FormCreate() {
     controls_.comboBox1.SetSelectedIndex(IndexOfFile(controls_.comboBox1, opened));
     controls_.edit5.SetText(ItemVersion(controls_.comboBox1.SelectedText()));
     if (controls_.comboBox1.Entries().empty()) controls_.memo1.AppendLine(NoFirmwareLine());
+    if (const auto folder = services_.launcher.FolderItCannotRunFrom(kAvrdudeProgram)) {
+        controls_.memo1.AppendLine(ProgramFolderLine(*folder));
+        controls_.memo1.AppendLine(kReinstallElsewhereStep);
+    }
     SayProgrammer();
     services_.handoverFolders.RemoveLeftBehind();
 }

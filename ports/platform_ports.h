@@ -127,6 +127,12 @@ public:
     std::unique_ptr<ChildProcess> Start(const std::vector<Text>& arguments, Text& failureReason) {
         return StartIn(arguments, Text(), failureReason);
     }
+    // The folder the program is found in, where it cannot run from there
+    // (Windows cannot hand it the letters of that folder's name); nothing
+    // where it can, or where it is not found. Asked at start, so that the
+    // window says so before any click, and when a start fails, so that the
+    // failure names the folder. Optional: POSIX hands every name over whole.
+    virtual std::optional<Text> FolderItCannotRunFrom(const Text& /*program*/) { return std::nullopt; }
 };
 
 // ---- Where avrdude finds the image it is handed

@@ -12,6 +12,15 @@ const Text kAskForTheFileStep = kNothingWrittenLine + " Ask for the file again."
 const Text kToolNotStartedStep =
     "Nothing was written. The updater needs avrdude: install it as the README explains, "
     "then run the update again.";
+const Text kReinstallElsewhereStep =
+    "Install or unpack the updater into a folder whose path has only plain Latin letters, digits and blanks "
+    "(such as C:\\ZEMT Riro), then start it from there.";
+const Text kReinstallElsewhereVerdictStep = kNothingWrittenLine + " " + kReinstallElsewhereStep;
+
+Text ProgramFolderLine(const Text& folder) {
+    return "avrdude cannot run from its folder " + folder +
+           ": Windows cannot hand it the letters of that folder's name.";
+}
 
 namespace {
 

@@ -37,6 +37,13 @@ Text NextStep(FailureCause cause, HostSystem host, const ProgrammerReading& prog
 extern const Text kNothingWrittenLine;  // "Nothing was written: the device still holds its old firmware."
 extern const Text kAskForTheFileStep;   // the same, then "Ask for the file again."
 extern const Text kToolNotStartedStep;  // avrdude missing or not startable
+// avrdude cannot run from the folder it is in (Windows cannot hand it the
+// letters of that folder's name): the line that says so, names the folder
+// and is said at start and as the reason of a click's failure; the step
+// after it at start; and the step after it as a verdict.
+Text ProgramFolderLine(const Text& folder);
+extern const Text kReinstallElsewhereStep;
+extern const Text kReinstallElsewhereVerdictStep;  // kNothingWrittenLine, then kReinstallElsewhereStep
 // Whether a next step already says that nothing was written: every step
 // given before avrdude started does.
 bool SaysNothingWasWritten(std::string_view step);

@@ -204,7 +204,10 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
     Text failureReason;
     const auto child = services.launcher.StartIn(arguments, services.workingFolder, failureReason);
     if (!child) {
-        verdict.ShowFailure(arguments.front() + " could not be started: " + failureReason, kToolNotStartedStep);
+        if (const auto folder = services.launcher.FolderItCannotRunFrom(arguments.front()))
+            verdict.ShowFailure(ProgramFolderLine(*folder), kReinstallElsewhereVerdictStep);
+        else
+            verdict.ShowFailure(arguments.front() + " could not be started: " + failureReason, kToolNotStartedStep);
         record.KeepNotStarted(failureReason);
         return false;
     }

@@ -8,6 +8,7 @@
 #include "command/program_search.h"
 #include "command/windows_command_line.h"
 #include "platform/win32/system_libraries.h"
+#include "platform/win32/win32_program_start.h"
 
 namespace zemt {
 
@@ -22,8 +23,9 @@ Text SystemErrorText(DWORD error) {
     return text;
 }
 
-Win32ChildProcess::Win32ChildProcess(const PROCESS_INFORMATION& process, HANDLE readEnd, HANDLE job)
-    : process_(process.hProcess), thread_(process.hThread), readEnd_(readEnd), job_(job) {
+Win32ChildProcess::Win32ChildProcess(const PROCESS_INFORMATION& process, HANDLE readEnd, HANDLE job,
+                                     UINT outputCodePage)
+    : process_(process.hProcess), thread_(process.hThread), readEnd_(readEnd), job_(job), text_(outputCodePage) {
     overlapped_.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (!overlapped_.hEvent) ended_ = true;  // output is then lost, but the child is still waited for
     Collect();  // the first read is under way from the start: its event then tells of output
@@ -84,8 +86,8 @@ ChildProcess::WaitResult Win32ChildProcess::Wait(int milliseconds) {
 }
 
 size_t Win32ChildProcess::Read(char* buffer, size_t capacity) {
-    // The console tools write in the OEM code page, the core reads UTF-8: a
-    // byte may become up to three, and what does not fit waits in turned_.
+    // The child writes in its code page, the core reads UTF-8: a byte may
+    // become up to three, and what does not fit waits in turned_.
     while (turned_.size() - turnedAt_ < capacity) {
         Collect();
         if (held_ == 0) break;
@@ -94,11 +96,11 @@ size_t Win32ChildProcess::Read(char* buffer, size_t capacity) {
             turned_.erase(0, turnedAt_);
             turnedAt_ = 0;
         }
-        oem_.Convert(buffer_ + at_, count, turned_);
+        text_.Convert(buffer_ + at_, count, turned_);
         at_ += count;
         held_ -= count;
     }
-    if (ended_ && held_ == 0) oem_.Finish(turned_);
+    if (ended_ && held_ == 0) text_.Finish(turned_);
     const size_t copied = std::min(capacity, turned_.size() - turnedAt_);
     std::memcpy(buffer, turned_.data() + turnedAt_, copied);
     turnedAt_ += copied;
@@ -133,6 +135,8 @@ bool IsAbsoluteFolder(const Text& folder) {
 }
 
 bool IsFile(const Text& path) { return Win32FileKind(path) == WorkingFolder::Kind::File; }
+
+Text FolderOf(const Text& path) { return path.substr(0, path.find_last_of("\\/")); }
 
 }  // namespace
 
@@ -213,8 +217,15 @@ std::unique_ptr<ChildProcess> Win32ChildLauncher::StartIn(const std::vector<Text
         failureReason = "no program was named";
         return nullptr;
     }
-    const Text program = FindProgram(arguments[0], failureReason);
-    if (program.empty()) return nullptr;
+    const Text found = FindProgram(arguments[0], failureReason);
+    if (found.empty()) return nullptr;
+    const std::optional<ProgramStart> start = HowToStart(found);
+    if (!start) {
+        failureReason = "Windows cannot hand it the letters of its folder's name (" + FolderOf(found) + ")";
+        return nullptr;
+    }
+    std::vector<Text> handed = arguments;
+    handed.insert(handed.begin() + 1, start->leadingArguments.begin(), start->leadingArguments.end());
     SECURITY_ATTRIBUTES inheritable{};
     inheritable.nLength = sizeof inheritable;
     inheritable.bInheritHandle = TRUE;
@@ -228,11 +239,11 @@ std::unique_ptr<ChildProcess> Win32ChildLauncher::StartIn(const std::vector<Text
     startup.hStdInput = pipes.nothing;
     startup.hStdOutput = pipes.writeEnd;
     startup.hStdError = pipes.writeEnd;
-    Text line = WindowsCommandLine(arguments);  // CreateProcessA may write into it
+    Text line = WindowsCommandLine(handed);  // CreateProcessA may write into it
     PROCESS_INFORMATION process{};
     // Started suspended, so that it is in the run's job before it can start
     // anything of its own.
-    const BOOL started = CreateProcessA(program.c_str(), line.data(), &inheritable, &inheritable, TRUE,
+    const BOOL started = CreateProcessA(start->path.c_str(), line.data(), &inheritable, &inheritable, TRUE,
                                         NORMAL_PRIORITY_CLASS | CREATE_SUSPENDED, nullptr,
                                         workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process);
     const DWORD error = GetLastError();
@@ -246,7 +257,14 @@ std::unique_ptr<ChildProcess> Win32ChildLauncher::StartIn(const std::vector<Text
     }
     HANDLE job = JobFor(process.hProcess);
     ResumeThread(process.hThread);
-    return std::make_unique<Win32ChildProcess>(process, pipes.readEnd, job);
+    return std::make_unique<Win32ChildProcess>(process, pipes.readEnd, job, start->outputCodePage);
+}
+
+std::optional<Text> Win32ChildLauncher::FolderItCannotRunFrom(const Text& name) {
+    Text notFound;
+    const Text found = FindProgram(name, notFound);
+    if (found.empty() || HowToStart(found)) return std::nullopt;
+    return FolderOf(found);
 }
 
 }  // namespace zemt

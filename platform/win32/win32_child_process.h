@@ -1,5 +1,6 @@
 #pragma once
-// Child processes on Windows: CreateProcessA with one pipe as standard
+// Child processes on Windows: CreateProcessA (as win32_program_start.h
+// says, so that the child can spell its own folder) with one pipe as standard
 // output and error, the null device as input, and a hidden window. The pipe
 // is a named pipe of a unique name, read with overlapped reads, so that the
 // window can wait on its read event; reads never block. The child runs in
@@ -8,15 +9,16 @@
 
 #include <string>
 
-#include "platform/win32/oem_text.h"
+#include "platform/win32/code_page_text.h"
 #include "ports/platform_ports.h"
 
 namespace zemt {
 
 class Win32ChildProcess : public ChildProcess {
 public:
-    // readEnd is opened for overlapped reads; job holds the child, or is null.
-    Win32ChildProcess(const PROCESS_INFORMATION& process, HANDLE readEnd, HANDLE job);
+    // readEnd is opened for overlapped reads; job holds the child, or is
+    // null; the child writes its output in outputCodePage.
+    Win32ChildProcess(const PROCESS_INFORMATION& process, HANDLE readEnd, HANDLE job, UINT outputCodePage);
     ~Win32ChildProcess() override;
     Win32ChildProcess(const Win32ChildProcess&) = delete;
     Win32ChildProcess& operator=(const Win32ChildProcess&) = delete;
@@ -42,7 +44,7 @@ private:
     size_t held_ = 0;          // bytes of buffer_ from at_ not read yet
     size_t at_ = 0;
     char buffer_[64 * 1024];
-    OemToUtf8 oem_;
+    CodePageToUtf8 text_;
     std::string turned_;  // UTF-8 from turnedAt_ not read yet
     size_t turnedAt_ = 0;
 };
@@ -51,6 +53,7 @@ class Win32ChildLauncher : public ChildLauncher {
 public:
     std::unique_ptr<ChildProcess> StartIn(const std::vector<Text>& arguments, const Text& workingFolder,
                                           Text& failureReason) override;
+    std::optional<Text> FolderItCannotRunFrom(const Text& program) override;
 };
 
 // The program to start for a name: a path as it is; a bare name (".exe"

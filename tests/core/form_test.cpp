@@ -1026,3 +1026,37 @@ TEST(TForm1, AFailedOrUnreadableSettingsReadWritesNothing) {
 
 }  // namespace
 }  // namespace zemt
+
+namespace zemt {
+namespace {
+
+// avrdude in a folder whose name Windows cannot hand to it: said at start,
+// before any click, with the folder named; a click then fails before
+// anything is written, and its next step is another folder, never a retry.
+TEST(TForm1, AnAvrdudeFolderWindowsCannotSpellIsSaidAtStartAndAtTheClick) {
+    const Text folder = "C:\\Users\\\xD0\x9F\xD1\x91\xD1\x82\xD1\x80\\AppData\\Local\\Programs\\ZEMT\\avrdude";
+    const Text cannotRun =
+        "avrdude cannot run from its folder " + folder + ": Windows cannot hand it the letters of that folder's name.";
+    const Text elsewhere =
+        "Install or unpack the updater into a folder whose path has only plain Latin letters, digits and blanks "
+        "(such as C:\\ZEMT Riro), then start it from there.";
+    KeptRuns runs;
+    FormFixture f({"abc.zemt"}, runs);
+    f.launcher.unreachableFolder = folder;
+    f.form.OnCreate();
+    EXPECT_EQ(f.memo.lines, (std::vector<Text>{cannotRun, elsewhere}));
+    f.memo.lines.clear();
+    f.form.OnButton1Click();
+    EXPECT_EQ(
+        f.memo.lines,
+        (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", "Firmware update: Faild!",
+                           cannotRun, "Nothing was written: the device still holds its old firmware. " + elsewhere}));
+    EXPECT_EQ(f.launcher.started.size(), 1u);  // the settings' read, which never started
+    EXPECT_TRUE(f.bar.failed);
+    ASSERT_EQ(runs.records.size(), 1u);
+    EXPECT_NE(runs.records[0].outcome.find("Windows cannot hand it the letters"), Text::npos)
+        << runs.records[0].outcome;
+}
+
+}  // namespace
+}  // namespace zemt

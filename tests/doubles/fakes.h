@@ -5,6 +5,7 @@
 #include <functional>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -349,6 +350,10 @@ public:
                                           Text& failureReason) override {
         started.push_back(arguments);
         startedIn.push_back(workingFolder);
+        if (unreachableFolder) {
+            failureReason = "Windows cannot hand it the letters of its folder's name";
+            return nullptr;
+        }
         if (!startFailure.empty()) {
             failureReason = startFailure;
             return nullptr;
@@ -379,8 +384,10 @@ public:
         };
         return holds("hfuse:w:") && !holds("flash:w:");
     }
+    std::optional<Text> FolderItCannotRunFrom(const Text&) override { return unreachableFolder; }
     std::vector<std::vector<Text>> started;
-    std::vector<Text> startedIn;  // each start's working folder
+    std::vector<Text> startedIn;            // each start's working folder
+    std::optional<Text> unreachableFolder;  // a folder avrdude cannot run from: every start fails
     Text startFailure;
     int waitsUntilEnd = 1;
     std::deque<std::string> reads{"avrdude: 20480 bytes of flash verified\r\n"};  // a good update by default

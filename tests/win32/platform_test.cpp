@@ -9,7 +9,7 @@
 #include "test_support.h"
 #include "catalogue/firmware_catalogue.h"
 #include "catalogue/name_order.h"
-#include "platform/win32/oem_text.h"
+#include "platform/win32/code_page_text.h"
 #include "platform/win32/win32_child_process.h"
 #include "platform/win32/win32_directory_search.h"
 #include "platform/win32/win32_handover_folder.h"
@@ -217,11 +217,13 @@ TEST(Win32Child, ReplaysRecordedOutputIntoTheRawLogWithItsVerdict) {
     EXPECT_EQ(run.lineIndex.text, "12");
 }
 
-TEST(Win32Child, ConvertsFromTheOemCodePageAndLosesNoByteToANul) {
+// A program without a UTF-8 manifest writes its text, and the paths it
+// was given, in the ANSI code page.
+TEST(Win32Child, ConvertsFromTheAnsiCodePageAndLosesNoByteToANul) {
     testing::CurrentFolder folder;
     ChildRun run;
-    ASSERT_EQ(SystemOemCodePage(), 437u);  // the test prefix's, as on an English Windows
-    run.Script("out \\x81\\x82\\0x\\r\\n\nout 5 bytes of flash verified\\r\\n\nexit 0\n");
+    ASSERT_EQ(SystemAnsiCodePage(), 1252u);  // the test prefix's, as on a Western Windows
+    run.Script("out \\xFC\\xE9\\0x\\r\\n\nout 5 bytes of flash verified\\r\\n\nexit 0\n");
     // "üé" in UTF-8 for the core; the raw log leaves the NUL out and keeps what follows it.
     EXPECT_EQ(testing::AllBytes(run.log), "\xC3\xBC\xC3\xA9x\r\n5 bytes of flash verified\r\n");
     EXPECT_EQ(run.status.lines, std::vector<Text>{"Done!"});
@@ -233,14 +235,14 @@ TEST(Win32Child, ATwoByteCharacterCutByAReadIsTurnedWhole) {
     const std::string cp932 = "\x93\xfa\x96\x7b avrdude\n";  // "日本 avrdude"
     const std::string expected = "\xE6\x97\xA5\xE6\x9C\xAC avrdude\n";
     for (size_t cut = 0; cut <= cp932.size(); ++cut) {
-        OemToUtf8 turn(932);
+        CodePageToUtf8 turn(932);
         std::string out;
         turn.Convert(cp932.data(), cut, out);
         turn.Convert(cp932.data() + cut, cp932.size() - cut, out);
         turn.Finish(out);
         EXPECT_EQ(out, expected) << cut;
     }
-    OemToUtf8 turn(932);
+    CodePageToUtf8 turn(932);
     std::string out;
     turn.Convert("a\x93", 2, out);  // the output ends after a lead byte: it is turned alone
     turn.Finish(out);

@@ -373,6 +373,88 @@ TEST(Win32RealAvrdude, AnyFolderNameWorks) {
     }
 }
 
+// The support logs kept under a firmware folder's profile, one after the other.
+Text SupportLogs(const FirmwareFolder& folder) {
+    Text logs;
+    const std::filesystem::path kept = WidePath(folder.Firmware("state\\ZEMT Riro Firmware Updater"));
+    for (const auto& entry : std::filesystem::directory_iterator(kept)) {
+        if (entry.path().extension() != ".log") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        logs.append(std::istreambuf_iterator<char>(in), {});
+    }
+    return logs;
+}
+
+// avrdude.exe as an avrdude of a user's own is, without the UTF-8 code
+// page: a copy whose manifest is replaced by a bare one (Wine's
+// UpdateResource does not delete a resource).
+bool TakeOutTheUtf8CodePage(const Text& program) {
+    const std::wstring path = Wide(program);
+    std::vector<WORD> languages;
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return false;
+    EnumResourceLanguagesW(
+        module, MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1),
+        [](HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR found) -> BOOL {
+            reinterpret_cast<std::vector<WORD>*>(found)->push_back(language);
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&languages));
+    FreeLibrary(module);
+    HANDLE update = BeginUpdateResourceW(path.c_str(), FALSE);
+    if (!update || languages.empty()) return false;
+    static const char kBare[] = "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\"/>";
+    for (WORD language : languages)
+        UpdateResourceW(update, MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1), language, const_cast<char*>(kBare),
+                        sizeof kBare - 1);
+    return EndUpdateResourceW(update, FALSE);
+}
+
+// The updater with its avrdude folder in a folder whose name no 8-bit code
+// page but UTF-8 spells, as under a user profile of such a name, or in one
+// that the system's code page spells. The zip's avrdude.exe speaks UTF-8
+// by its manifest; the same avrdude.exe without it is started by its short
+// names where its long ones cannot be spelt. Each finds its configuration,
+// whose path reaches the raw log whole, and ends "Done!" with the flash right.
+TEST(Win32RealAvrdude, TheProgramRunsFromAnyFolderName) {
+    const Text unicodeName =
+        "ZEMT \xD0\x9F\xD1\x80\xD0\xBE\xD1\x88\xD0\xB8\xD0\xB2\xD0\xBA\xD0\xB0 "  // Прошивка
+        "\xE5\x9B\xBA\xE4\xBB\xB6 v2";                                            // 固件
+    const Text westernName = "Caf\xC3\xA9 ZEMT";                                  // Café: in the system's code page
+    const struct {
+        Text name;
+        bool manifest;
+        Text configurationIn;  // where the raw log says avrdude found its configuration
+    } cases[] = {
+        {unicodeName, true, unicodeName + "\\avrdude\\avrdude.conf"},
+        {unicodeName, false, "~"},
+        {westernName, false, westernName + "\\avrdude\\avrdude.conf"},
+    };
+    for (const auto& c : cases) {
+        const Text how = c.name + (c.manifest ? " (the zip's avrdude.exe)" : " (no manifest)");
+        FirmwareFolder folder;
+        const Text program = folder.Path(c.name);
+        std::filesystem::copy(WidePath(testing::WindowsPath(ZEMT_E2E_KIT_DIR)), WidePath(program),
+                              std::filesystem::copy_options::recursive);
+        if (!c.manifest) {
+            ASSERT_TRUE(TakeOutTheUtf8CodePage(program + "\\avrdude\\avrdude.exe")) << how;
+        }
+        Updater updater(folder, {}, {}, program + "\\zemt3Project1.exe");
+        ASSERT_TRUE(updater.Shown()) << how;
+        EXPECT_EQ(updater.Log(), Lines{kConnected}) << how;  // nothing said of the folder
+        EXPECT_EQ(updater.Update(0), (Lines{kDoNotDisconnect, kStartUpdating, kReadingSettings,
+                                            "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}))
+            << how;
+        EXPECT_TRUE(folder.FlashHolds(1)) << how;
+        // The support logs keep avrdude's output byte for byte.
+        const Text logs = SupportLogs(folder);
+        const size_t configuration = logs.find("System wide configuration file is ");
+        ASSERT_NE(configuration, Text::npos) << how;
+        const Text line = logs.substr(configuration, logs.find('\n', configuration) - configuration);
+        EXPECT_NE(line.find(c.configurationIn), Text::npos) << how << ": " << line;
+    }
+}
+
 // Wine's own DLLs come before one found beside a program; Windows looks
 // beside the program first. While this lives, Wine does as Windows does for
 // the named DLLs in the named programs (Wine reads its overrides from the

@@ -1,22 +1,22 @@
-#include "platform/win32/oem_text.h"
+#include "platform/win32/code_page_text.h"
 
 #include <cstdlib>
 #include <vector>
 
 namespace zemt {
 
-UINT SystemOemCodePage() {
+UINT SystemAnsiCodePage() {
     char value[16] = {};
     DWORD size = sizeof value;
-    if (RegGetValueA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage", "OEMCP", RRF_RT_REG_SZ,
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage", "ACP", RRF_RT_REG_SZ,
                      nullptr, value, &size) == ERROR_SUCCESS) {
         const UINT page = static_cast<UINT>(std::strtoul(value, nullptr, 10));
         if (page > 0 && page <= 65535) return page;
     }
-    return GetOEMCP();
+    return 1252;  // the registry always names it; this is Windows' own default
 }
 
-void OemToUtf8::Append(const char* bytes, size_t count, std::string& out) const {
+void CodePageToUtf8::Append(const char* bytes, size_t count, std::string& out) const {
     if (count == 0) return;
     if (codePage_ == CP_UTF8) {
         out.append(bytes, count);
@@ -36,7 +36,7 @@ void OemToUtf8::Append(const char* bytes, size_t count, std::string& out) const 
     WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, out.data() + at, size, nullptr, nullptr);
 }
 
-void OemToUtf8::Convert(const char* bytes, size_t count, std::string& out) {
+void CodePageToUtf8::Convert(const char* bytes, size_t count, std::string& out) {
     if (count == 0) return;
     if (waitingLead_) {  // its second byte is the first here
         const char pair[2] = {*waitingLead_, bytes[0]};
@@ -55,7 +55,7 @@ void OemToUtf8::Convert(const char* bytes, size_t count, std::string& out) {
     Append(bytes, count, out);
 }
 
-void OemToUtf8::Finish(std::string& out) {
+void CodePageToUtf8::Finish(std::string& out) {
     if (!waitingLead_) return;
     const char lead = *waitingLead_;
     waitingLead_.reset();

@@ -1,0 +1,93 @@
+#include "platform/win32/win32_program_start.h"
+
+#include <string>
+
+#include "command/program_spelling.h"
+#include "platform/win32/code_page_text.h"
+
+namespace zemt {
+
+namespace {
+
+// Whether a UTF-8 path reaches a program of the code page whole.
+bool SpeltIn(UINT codePage, const Text& path) {
+    if (codePage == CP_UTF8) return true;
+    const int length = static_cast<int>(path.size());
+    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), length, nullptr, 0);
+    if (size <= 0) return false;
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), length, wide.data(), size);
+    BOOL lost = FALSE;
+    const int spelt =
+        WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, nullptr, &lost);
+    return spelt > 0 && !lost;
+}
+
+// The short form of an existing path; empty where the volume keeps none.
+Text ShortPath(const Text& path) {
+    std::string text(MAX_PATH, '\0');
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const DWORD length = GetShortPathNameA(path.c_str(), text.data(), static_cast<DWORD>(text.size()));
+        if (length == 0) return {};
+        if (length < text.size()) {
+            text.resize(length);
+            return text;
+        }
+        text.resize(length);
+    }
+    return {};
+}
+
+bool IsFile(const Text& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The program's application manifest sets the UTF-8 code page. Read from
+// its resources as data: none of its code runs.
+bool ManifestOfSetsUtf8(const Text& program) {
+    HMODULE module =
+        LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!module) return false;
+    bool utf8 = false;
+    if (HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24) /* RT_MANIFEST */)) {
+        const DWORD size = SizeofResource(module, found);
+        const HGLOBAL loaded = LoadResource(module, found);
+        const void* bytes = loaded ? LockResource(loaded) : nullptr;
+        constexpr DWORD kLargestManifest = 64 * 1024;
+        if (bytes && size <= kLargestManifest)
+            utf8 = ManifestSetsUtf8(std::string_view(static_cast<const char*>(bytes), size));
+    }
+    FreeLibrary(module);
+    return utf8;
+}
+
+}  // namespace
+
+std::optional<ProgramStart> HowToStart(const Text& program) {
+    const Text configuration = program.substr(0, program.find_last_of("\\/") + 1) + "avrdude.conf";
+    const bool configured = IsFile(configuration);
+    const UINT ansi = SystemAnsiCodePage();
+    const Text shortProgram = ShortPath(program);
+    const Text shortConfiguration = configured ? ShortPath(configuration) : Text();
+    ProgramSpellingFacts facts;
+    // The updater's own manifest asks for UTF-8 too: where it got it, this
+    // Windows honours the setting.
+    facts.speaksUtf8 = GetACP() == CP_UTF8 && ManifestOfSetsUtf8(program);
+    facts.longPathsSpelt = SpeltIn(ansi, program) && (!configured || SpeltIn(ansi, configuration));
+    facts.shortPathsSpelt = !shortProgram.empty() && SpeltIn(ansi, shortProgram) &&
+                            (!configured || (!shortConfiguration.empty() && SpeltIn(ansi, shortConfiguration)));
+    switch (ChooseSpelling(facts)) {
+        case ProgramSpelling::Utf8: return ProgramStart{program, {}, CP_UTF8};
+        case ProgramSpelling::Long: return ProgramStart{program, {}, SystemAnsiCodePage()};
+        case ProgramSpelling::Short: {
+            ProgramStart start{shortProgram, {}, SystemAnsiCodePage()};
+            if (configured) start.leadingArguments = {"-C", shortConfiguration};
+            return start;
+        }
+        case ProgramSpelling::Unreachable: break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace zemt
