@@ -75,14 +75,19 @@ void Win32ProgressBar::SetFailed(bool failed) {
         return function;
     }();
     if (setWindowTheme) setWindowTheme(bar_, classicRed ? L" " : nullptr, classicRed ? L" " : nullptr);
-    // The classic look's frame is an edge outside the client area: at 0 %
-    // it is all there is to see of the bar. The bar takes it on as its theme
-    // goes, but the frame is only laid out again when told.
-    if (classicRed) {
-        const LONG_PTR extended = GetWindowLongPtrA(bar_, GWL_EXSTYLE);
-        if (!(extended & (WS_EX_STATICEDGE | WS_EX_CLIENTEDGE)))
-            SetWindowLongPtrA(bar_, GWL_EXSTYLE, extended | WS_EX_STATICEDGE);
-    }
+    // The classic look's frame is a static edge, light on the right and at
+    // the bottom, and its empty part is the window's own colour: on a light
+    // window neither shows where the bar ends, and at 0 % the frame is all
+    // there is to see of it. The red bar has a one-pixel border of the
+    // window-frame colour on all four sides instead, around the window
+    // colour, and gives both back with the failure.
+    const LONG_PTR style = GetWindowLongPtrA(bar_, GWL_STYLE);
+    SetWindowLongPtrA(bar_, GWL_STYLE, classicRed ? style | WS_BORDER : style & ~WS_BORDER);
+    if (classicRed)
+        SetWindowLongPtrA(bar_, GWL_EXSTYLE,
+                          GetWindowLongPtrA(bar_, GWL_EXSTYLE) & ~(WS_EX_STATICEDGE | WS_EX_CLIENTEDGE));
+    SendMessageA(bar_, PBM_SETBKCOLOR, 0, classicRed ? GetSysColor(COLOR_WINDOW) : CLR_DEFAULT);
+    // The frame is only laid out again when told.
     SetWindowPos(bar_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     const Colour red = FormLayout::kFailedBar;
     SendMessageA(bar_, PBM_SETBARCOLOR, 0, classicRed ? RGB(red.red, red.green, red.blue) : CLR_DEFAULT);

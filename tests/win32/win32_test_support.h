@@ -5,6 +5,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -88,14 +92,56 @@ inline std::string WindowsPath(std::string unixPath) {
 
 // The bar shows a failure: in the visual style's error state, or, where
 // there is none (Wine), drawn classic in the failure red.
-// A bar at 0 % shows nothing but its frame: the classic look's edge, around
-// a client area smaller than the bar, or the visual style's own.
-inline bool BarHasAFrame(HWND bar) {
-    RECT window{}, client{};
-    GetWindowRect(bar, &window);
-    GetClientRect(bar, &client);
-    const bool edge = client.right < window.right - window.left && client.bottom < window.bottom - window.top;
-    return edge || SendMessageA(bar, PBM_GETSTATE, 0, 0) == PBST_ERROR;
+// How far each side of a control stands out from the window around it, as
+// the screen shows it: for each side (left, top, right, bottom) the least,
+// over the side's outermost line of pixels, of the largest difference in
+// red, green or blue from the window's background just outside the control
+// (0 to 255). A side that cannot be told from the window gives 0 or little
+// more. The control's window is shown and painted first.
+inline std::array<int, 4> EdgeContrast(HWND control) {
+    HWND window = GetAncestor(control, GA_ROOT);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    for (MSG message; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&message);
+    GdiFlush();
+    Sleep(300);  // the X server shows what was drawn
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    const int margin = 3, width = rect.right - rect.left + 2 * margin, height = rect.bottom - rect.top + 2 * margin;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO format{};
+    format.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP image = CreateDIBSection(memory, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, image);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left - margin, rect.top - margin, SRCCOPY);
+    GdiFlush();
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; };
+    const auto difference = [](uint32_t a, uint32_t b) {
+        int largest = 0;
+        for (int shift : {0, 8, 16})
+            largest = std::max(largest,
+                               std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+        return largest;
+    };
+    const int left = margin, top = margin, right = width - margin - 1, bottom = height - margin - 1;
+    const uint32_t background = at(0, height / 2);
+    std::array<int, 4> contrast{255, 255, 255, 255};
+    for (int y = top + 1; y < bottom; ++y) {
+        contrast[0] = std::min(contrast[0], difference(at(left, y), background));
+        contrast[2] = std::min(contrast[2], difference(at(right, y), background));
+    }
+    for (int x = left + 1; x < right; ++x) {
+        contrast[1] = std::min(contrast[1], difference(at(x, top), background));
+        contrast[3] = std::min(contrast[3], difference(at(x, bottom), background));
+    }
+    SelectObject(memory, previous);
+    DeleteObject(image);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return contrast;
 }
 
 // The DPI the system gives a window: GetDpiForWindow where the system has

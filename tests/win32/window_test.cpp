@@ -220,6 +220,10 @@ TEST(Win32Form1, AFailureTurnsTheBarRedUntilTheNextRun) {
     testing::PutStandInFirstOnPath();
     Form1 form(nullptr);
     HWND bar = form.Control(Form1::kProgressBar1);
+    // Where the bar ends shows on all four sides, failed or not, in the
+    // screen's pixels (the window's background F5F5F5, the frame of a
+    // "Done!" bar AEAEAE under Wine).
+    constexpr int kVisible = 40;
     for (const char* fixture : {"8.2-unplug-verify", "7.1-windows-ok"}) {
         SetEnvironmentVariableA("STAND_IN_FIXTURE",
                                 testing::WindowsPath((Text(ZEMT_FIXTURE_DIR "/") + fixture + ".txt").c_str()).c_str());
@@ -228,6 +232,7 @@ TEST(Win32Form1, AFailureTurnsTheBarRedUntilTheNextRun) {
         const bool failed = Text(fixture) != "7.1-windows-ok";
         EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), failed ? 57 : 100) << fixture;  // 6 % into the verification
         EXPECT_EQ(testing::BarShowsFailure(bar), failed) << fixture;
+        for (const int side : testing::EdgeContrast(bar)) EXPECT_GE(side, kVisible) << fixture;
     }
     const std::vector<Text> lines = testing::Lines(WindowText(form.Control(Form1::kMemo1)));
     ASSERT_GE(lines.size(), 9u);
@@ -236,7 +241,7 @@ TEST(Win32Form1, AFailureTurnsTheBarRedUntilTheNextRun) {
     SendMessageA(form.Control(Form1::kButton1), BM_CLICK, 0, 0);
     EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 0);
     EXPECT_TRUE(testing::BarShowsFailure(bar));
-    EXPECT_TRUE(testing::BarHasAFrame(bar));
+    for (const int side : testing::EdgeContrast(bar)) EXPECT_GE(side, kVisible);
     // The pull-out said as soon as avrdude names it; behind the reason, the next step.
     EXPECT_EQ(lines[5], "The connection to the programmer was lost. avrdude is ending its run; wait for its verdict.");
     EXPECT_EQ(lines[8],
