@@ -124,9 +124,6 @@ public:
     // reason in words.
     virtual std::unique_ptr<ChildProcess> StartIn(const std::vector<Text>& arguments, const Text& workingFolder,
                                                   Text& failureReason) = 0;
-    std::unique_ptr<ChildProcess> Start(const std::vector<Text>& arguments, Text& failureReason) {
-        return StartIn(arguments, Text(), failureReason);
-    }
     // The folder the program is found in, where it cannot run from there
     // (Windows cannot hand it the letters of that folder's name); nothing
     // where it can, or where it is not found. Asked at start, so that the

@@ -101,9 +101,9 @@ public:
             silenceSaid_ = false;
             if (services_.stop) services_.stop->OutputCame();
         } else if (!silenceSaid_ && waitResult != ChildProcess::WaitResult::Ended &&
-                   services_.now() - lastOutput_ >= services_.silenceLimit) {
+                   services_.now() - lastOutput_ >= kSilenceLimit) {
             silenceSaid_ = true;
-            statusLog_.AppendLine(SilenceLine(services_.silenceLimit));
+            statusLog_.AppendLine(SilenceLine(kSilenceLimit));
             if (services_.stop) services_.stop->SilenceSaid();
         }
     }

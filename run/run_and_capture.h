@@ -50,8 +50,7 @@ struct RunServices {
     Text workingFolder = {};
     // The file name that the child echoes, in which no count is read.
     Text echoedName = {};
-    // A silence this long is said; tests set it lower, or give their own clock.
-    std::chrono::milliseconds silenceLimit = kSilenceLimit;
+    // What a silence (kSilenceLimit) is measured with.
     SteadyClock now = std::chrono::steady_clock::now;
     // The window's closes, which may stop avrdude once its silence has been
     // said; none: nothing stops the run.

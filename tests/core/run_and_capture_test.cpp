@@ -80,12 +80,9 @@ TEST_F(RunFixture, ASilenceIsSaidOnceAtTheLimit) {
     auto now = std::chrono::steady_clock::time_point{};
     pump.onPump = [&] { now += std::chrono::seconds(10); };
     testing::ScriptReads(launcher, {"a\n", "", "", "", "", "b\n", "", "", "", "Done\n"});
-    RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
-                  RunServices{.launcher = launcher,
-                              .pump = pump,
-                              .silenceLimit = std::chrono::seconds(30),
-                              .now = [&] { return now; },
-                              .purpose = RunPurpose::Flash({})});
+    RunAndCapture(
+        {"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
+        RunServices{.launcher = launcher, .pump = pump, .now = [&] { return now; }, .purpose = RunPurpose::Flash({})});
     const Text silence = SilenceLine(std::chrono::seconds(30));
     EXPECT_EQ(silence,
               "avrdude has printed nothing for 30 s. If the programmer's light is off or the cable is loose, unplug "
@@ -169,7 +166,6 @@ TEST_F(RunFixture, AStopAsksTheChildToEndAndForcesItAfterTheGrace) {
         RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
                       RunServices{.launcher = launcher,
                                   .pump = pump,
-                                  .silenceLimit = std::chrono::seconds(30),
                                   .now = [&] { return now; },
                                   .stop = &stop,
                                   .purpose = RunPurpose::Flash({})});
@@ -215,7 +211,7 @@ TEST_F(RunFixture, TheForceComesTwoSecondsAfterTheAsk) {
         for (const std::string& entry : trace)
             if (entry.starts_with("end ") && !endedAt.count(entry)) endedAt[entry] = now;
         now += std::chrono::milliseconds(500);
-        if (now >= std::chrono::steady_clock::time_point{} + std::chrono::seconds(5)) stop.Close();
+        if (now >= std::chrono::steady_clock::time_point{} + kSilenceLimit + std::chrono::seconds(2)) stop.Close();
     };
     launcher.waitsUntilEnd = 1000;
     launcher.reads = {"avrdude: writing flash\n"};
@@ -224,7 +220,6 @@ TEST_F(RunFixture, TheForceComesTwoSecondsAfterTheAsk) {
     RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
                   RunServices{.launcher = launcher,
                               .pump = pump,
-                              .silenceLimit = std::chrono::seconds(3),
                               .now = [&] { return now; },
                               .stop = &stop,
                               .purpose = RunPurpose::Flash({})});
@@ -236,17 +231,23 @@ TEST_F(RunFixture, TheForceComesTwoSecondsAfterTheAsk) {
 TEST_F(RunFixture, AStopBehindAReportedErrorIsSaidToo) {
     RunStop stop;
     stop.Reset();
-    pump.onPump = [&] { stop.Close(); };
+    // Each cycle a silence long, and a close in each.
+    auto now = std::chrono::steady_clock::time_point{};
+    pump.onPump = [&] {
+        now += kSilenceLimit;
+        stop.Close();
+    };
     launcher.waitsUntilEnd = 1000;
     launcher.reads = {"avrdude: error: program enable: target doesn't answer. 1\n"};
     RunAndCapture({"avrdude"}, {}, RunControls{log, lineIndex, barField, bar, status}, {},
                   RunServices{.launcher = launcher,
                               .pump = pump,
-                              .silenceLimit = std::chrono::milliseconds(0),
+                              .now = [&] { return now; },
                               .stop = &stop,
                               .purpose = RunPurpose::Flash({})});
     ASSERT_GE(status.lines.size(), 3u);
-    EXPECT_EQ(status.lines[status.lines.size() - 2], "avrdude printed nothing for 0 s and was stopped.");
+    // The silence said at 30 s, the first close after it asks at 60 s, the next stops at 90 s.
+    EXPECT_EQ(status.lines[status.lines.size() - 2], "avrdude printed nothing for 90 s and was stopped.");
     EXPECT_EQ(status.lines.back(), kStoppedStep);
     EXPECT_EQ(std::count(status.lines.begin(), status.lines.end(), "Firmware update: Faild!"), 1);
 }

@@ -22,7 +22,7 @@ int main(int argc, char* argv[]) {
     const std::vector<Text> arguments(argv + 2, argv + argc);
     Win32ChildLauncher launcher;
     Text failureReason;
-    const auto child = launcher.Start(arguments, failureReason);
+    const auto child = launcher.StartIn(arguments, {}, failureReason);
     if (!child) {
         std::fprintf(stderr, "%s could not be started: %s\n", argv[2], failureReason.c_str());
         return 1;

@@ -157,7 +157,7 @@ TEST(PosixChild, AnEndedChildTakesAllItStartedWithIt) {
         setenv("STAND_IN_SCRIPT", script.c_str(), 1);
         PosixChildLauncher launcher;
         Text failure;
-        const auto child = launcher.Start({kStandIn}, failure);
+        const auto child = launcher.StartIn({kStandIn}, {}, failure);
         unsetenv("STAND_IN_SCRIPT");
         ASSERT_TRUE(child) << failure;
         char buffer[64];

@@ -27,7 +27,7 @@ private:
         qputenv("STAND_IN_SCRIPT", path.toLocal8Bit());
         zemt::PosixChildLauncher launcher;
         zemt::Text reason;
-        auto child = launcher.Start({ZEMT_STAND_IN_DIR "/avrdude"}, reason);
+        auto child = launcher.StartIn({ZEMT_STAND_IN_DIR "/avrdude"}, {}, reason);
         qunsetenv("STAND_IN_SCRIPT");
         if (!child) qFatal("the stand-in did not start: %s", reason.c_str());
         return child;

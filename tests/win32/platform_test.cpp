@@ -127,7 +127,7 @@ std::unique_ptr<ChildProcess> StartScript(const std::string& script) {
     SetEnvironmentVariableA("STAND_IN_SCRIPT", "script");
     Win32ChildLauncher launcher;
     Text reason;
-    auto child = launcher.Start({"avrdude"}, reason);
+    auto child = launcher.StartIn({"avrdude"}, {}, reason);
     SetEnvironmentVariableA("STAND_IN_SCRIPT", nullptr);
     EXPECT_NE(child, nullptr) << reason;
     return child;
