@@ -9,15 +9,7 @@
 
 namespace zemt {
 
-const Text kFormCaption = "ZEMT Riro Firmware Updater ver. " ZEMT_VERSION " ";
-const Text kDoNotDisconnectLine = "Plese do NOT disconnect ZEMT Riro!";
-const Text kStartUpdatingLine = "Start updating...";
-const Text kClosesAfterTheUpdateLine = "The updater closes when the update has ended.";
-const Text kAnotherUpdateLine =
-    "Another update is running on this computer: wait for its verdict, then click Update ZEMT Riro again. Nothing "
-    "was started.";
-const Text kStayedOpenLine =
-    "The updater stayed open so that you can read why the update failed. Close it again to end it.";
+Text FormCaption() { return Say(Message::FormCaption, {{"version", ZEMT_VERSION}}); }
 
 TForm1::TForm1(FormControls controls, FormServices services, FormFrontEnd frontEnd)
     : controls_(controls),
@@ -56,34 +48,30 @@ Text TForm1::TakeOpenedPath() {
     if (!frontEnd_.openedPath) return {};
     WorkingFolder& folder = services_.workingFolder;
     const Text& path = *frontEnd_.openedPath;
-    const Text staying = ", so the updater lists the firmware files of " + folder.Current() + ".";
+    const auto staying = [&](Message message) { return Say(message, {{"path", path}, {"current", folder.Current()}}); };
     switch (folder.KindOf(path)) {
         case WorkingFolder::Kind::Folder:
-            if (!folder.ChangeTo(path))
-                controls_.memo1.AppendLine("The folder " + path + " cannot be opened" + staying);
+            if (!folder.ChangeTo(path)) controls_.memo1.AppendLine(staying(Message::FolderCannotBeOpened));
             return {};
         case WorkingFolder::Kind::File: {
             const Text name = folder.NameOf(path);
             if (!IsFirmwareFileName(name)) break;
             const Text parent = folder.FolderOf(path);
             if (!parent.empty() && !folder.ChangeTo(parent)) {
-                controls_.memo1.AppendLine("The folder of " + path + " cannot be opened" + staying);
+                controls_.memo1.AppendLine(staying(Message::FolderOfFileCannotBeOpened));
                 return {};
             }
             return name;
         }
-        case WorkingFolder::Kind::Missing:
-            controls_.memo1.AppendLine("The file " + path + " was not found" + staying);
-            return {};
+        case WorkingFolder::Kind::Missing: controls_.memo1.AppendLine(staying(Message::OpenedFileNotFound)); return {};
         case WorkingFolder::Kind::Other: break;
     }
-    controls_.memo1.AppendLine(path + " is not a firmware file (*.zemt)" + staying);
+    controls_.memo1.AppendLine(staying(Message::OpenedNotFirmware));
     return {};
 }
 
 Text TForm1::NoFirmwareLine() const {
-    return "No firmware file (*.zemt) in " + services_.workingFolder.Current() +
-           ". Open a .zemt file with the updater, or start it in the folder that holds one.";
+    return Say(Message::NoFirmwareFile, {{"folder", services_.workingFolder.Current()}});
 }
 
 void TForm1::FormCreate() {
@@ -94,7 +82,7 @@ void TForm1::FormCreate() {
     if (controls_.comboBox1.Entries().empty()) controls_.memo1.AppendLine(NoFirmwareLine());
     if (const auto folder = services_.launcher.FolderItCannotRunFrom(kAvrdudeProgram)) {
         controls_.memo1.AppendLine(ProgramFolderLine(*folder));
-        controls_.memo1.AppendLine(kReinstallElsewhereStep);
+        controls_.memo1.AppendLine(Say(Message::ReinstallElsewhere));
     }
     SayProgrammer();
     services_.handoverFolders.RemoveLeftBehind();
@@ -179,13 +167,13 @@ void TForm1::Button1Click() {
     // programmer would each write into the other's device.
     const auto claim = services_.updateClaims.TryClaim();
     if (!claim) {
-        controls_.memo1.AppendLine(kAnotherUpdateLine);
+        controls_.memo1.AppendLine(Say(Message::AnotherUpdate));
         return;
     }
     progress_.Reset();                        // each click's bar tells its own run, from 0
     RecordedStatusLog memo(controls_.memo1);  // the click's lines, for its record
-    memo.AppendLine(kDoNotDisconnectLine);
-    memo.AppendLine(kStartUpdatingLine);
+    memo.AppendLine(Say(Message::DoNotDisconnect));
+    memo.AppendLine(Say(Message::StartUpdating));
     const Text fileName = controls_.comboBox1.SelectedFileName().empty() ? Text() : FirmwareFileName();
     const auto prepared = update_.Prepare(fileName, WindowOfTheUpdate(memo), memo);
     if (!prepared) {
@@ -240,16 +228,16 @@ void TForm1::AnswerHeldClose(bool done) {
     if (done || endRequested_)
         frontEnd_.window.Close();
     else
-        controls_.memo1.AppendLine(kStayedOpenLine);
+        controls_.memo1.AppendLine(Say(Message::StayedOpen));
 }
 
 bool TForm1::CloseQuery() {
     if (!running_) return true;
     switch (stop_.Close()) {
         case RunStop::CloseAnswer::Held:
-            if (!closeRequested_) controls_.memo1.AppendLine(kClosesAfterTheUpdateLine);
+            if (!closeRequested_) controls_.memo1.AppendLine(Say(Message::ClosesAfterTheUpdate));
             break;
-        case RunStop::CloseAnswer::Asked: controls_.memo1.AppendLine(kCloseAgainLine); break;
+        case RunStop::CloseAnswer::Asked: controls_.memo1.AppendLine(Say(Message::CloseAgain)); break;
         case RunStop::CloseAnswer::Stopping: break;  // the run ends, and says so
     }
     closeRequested_ = true;
@@ -262,7 +250,7 @@ void TForm1::Guarded(void (TForm1::*handler)()) {
     } catch (const std::exception& error) {
         frontEnd_.errorBox.Show(frontEnd_.applicationTitle, ErrorBoxText(error.what()));
     } catch (...) {
-        frontEnd_.errorBox.Show(frontEnd_.applicationTitle, ErrorBoxText("Unknown error"));
+        frontEnd_.errorBox.Show(frontEnd_.applicationTitle, ErrorBoxText(Say(Message::UnknownError)));
     }
 }
 

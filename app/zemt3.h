@@ -13,12 +13,8 @@
 
 namespace zemt {
 
-extern const Text kFormCaption;  // "ZEMT Riro Firmware Updater ver. 0.1 "
-extern const Text kDoNotDisconnectLine;
-extern const Text kStartUpdatingLine;
-extern const Text kClosesAfterTheUpdateLine;
-extern const Text kStayedOpenLine;
-extern const Text kAnotherUpdateLine;  // a click while another updater on this computer updates
+// The window's title: "ZEMT Riro Firmware Updater ver. 0.1 ".
+Text FormCaption();
 
 class TForm1 {
 public:

@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "words/catalogue.h"
+
 namespace zemt {
 
 namespace {
@@ -22,8 +24,6 @@ Text SaidName(const Text& name) {
     }
     return said;
 }
-
-const Text kConnected = "The USBasp programmer is connected.";
 
 ProgrammerReading Reading(ProgrammerState state, Text line) { return {state, std::move(line)}; }
 
@@ -45,36 +45,25 @@ ProgrammerReading ReadProgrammers(const std::vector<UsbDevice>& devices, bool av
     }
     if (usbasps.size() > 1)
         return Reading(ProgrammerState::Several,
-                       std::to_string(usbasps.size()) +
-                           " USBasp programmers are connected: avrdude uses the first one it finds. Leave only the "
-                           "one wired to the ZEMT Riro connected.");
+                       Say(Message::ProgrammersSeveral, {{"count", std::to_string(usbasps.size())}}));
     if (usbasps.empty()) {
         if (otherNamed)
             return Reading(ProgrammerState::OtherNames,
-                           "A USB device with the USBasp's numbers is connected, but it names itself \"" +
-                               SaidName(otherNamed->manufacturer) + "\" / \"" + SaidName(otherNamed->productName) +
-                               "\", not \"www.fischl.de\" / \"USBasp\", so avrdude will not use it: connect a USBasp "
-                               "programmer.");
-        return Reading(ProgrammerState::NotConnected,
-                       "The USBasp programmer is not connected: connect it to this computer, then click Update ZEMT "
-                       "Riro.");
+                           Say(Message::ProgrammerOtherNames, {{"manufacturer", SaidName(otherNamed->manufacturer)},
+                                                               {"product", SaidName(otherNamed->productName)}}));
+        return Reading(ProgrammerState::NotConnected, Say(Message::ProgrammerNotConnected));
     }
     const UsbDevice& usbasp = *usbasps.front();
     switch (usbasp.opening) {
         case UsbDevice::Opening::NotTried:
-        case UsbDevice::Opening::Opened: return Reading(ProgrammerState::Connected, kConnected);
+        case UsbDevice::Opening::Opened: return Reading(ProgrammerState::Connected, Say(Message::ProgrammerConnected));
         case UsbDevice::Opening::NoPermission:
-            return Reading(ProgrammerState::NoPermission,
-                           "The USBasp programmer is connected, but this user may not use it yet: unplug it and plug "
-                           "it in again (the README tells why).");
-        case UsbDevice::Opening::NoDriver:
-            return Reading(ProgrammerState::NoDriver,
-                           "The USBasp programmer is connected, but it has no driver that avrdude can use: give it "
-                           "the WinUSB driver (README-windows.txt tells how).");
+            return Reading(ProgrammerState::NoPermission, Say(Message::ProgrammerNoPermission));
+        case UsbDevice::Opening::NoDriver: return Reading(ProgrammerState::NoDriver, Say(Message::ProgrammerNoDriver));
         case UsbDevice::Opening::Failed: break;
     }
-    return Reading(ProgrammerState::NotOpened, "The USBasp programmer is connected, but it cannot be opened (" +
-                                                   SaidName(usbasp.failure) + "): unplug it and plug it in again.");
+    return Reading(ProgrammerState::NotOpened,
+                   Say(Message::ProgrammerNotOpened, {{"failure", SaidName(usbasp.failure)}}));
 }
 
 bool IsPreciseAboutTheProgrammer(const ProgrammerReading& reading) {

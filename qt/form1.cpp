@@ -107,7 +107,7 @@ Form1::Form1(std::optional<Text> openedPath)
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     InstallFormAccessibility();
     setObjectName(QString::fromLatin1(FormLayout::kName.data()));
-    setWindowTitle(ToDisplay(kFormCaption));
+    setWindowTitle(ToDisplay(FormCaption()));
     setFont(WindowFont());
     scale_ = FormLayout::Scale(QFontMetrics(font()).height());
     QPalette face = palette();

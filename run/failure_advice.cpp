@@ -7,26 +7,9 @@
 
 namespace zemt {
 
-const Text kNothingWrittenLine = "Nothing was written: the device still holds its old firmware.";
-const Text kAskForTheFileStep = kNothingWrittenLine + " Ask for the file again.";
-const Text kToolNotStartedStep =
-    "Nothing was written. The updater needs avrdude: install it as the README explains, "
-    "then run the update again.";
-const Text kReinstallElsewhereStep =
-    "Install or unpack the updater into a folder whose path has only plain Latin letters, digits and blanks "
-    "(such as C:\\ZEMT Riro), then start it from there.";
-const Text kReinstallElsewhereVerdictStep = kNothingWrittenLine + " " + kReinstallElsewhereStep;
-
-Text ProgramFolderLine(const Text& folder) {
-    return "avrdude cannot run from its folder " + folder +
-           ": Windows cannot hand it the letters of that folder's name.";
-}
+Text ProgramFolderLine(const Text& folder) { return Say(Message::ProgramFolder, {{"folder", folder}}); }
 
 namespace {
-
-const Text kRetryStep =
-    "Run the update again. If it fails again, send the newest support log to support (the README tells where it "
-    "is).";
 
 // The words of each cause, as each version prints them. The first line of a
 // run that holds any of them names the cause: a warning about the USB
@@ -77,49 +60,29 @@ Text NextStep(FailureCause cause, HostSystem host, const ProgrammerReading& prog
     if (aboutTheProgrammer && IsPreciseAboutTheProgrammer(programmer)) return programmer.line;
     switch (cause) {
         case FailureCause::NoPermission:
-            if (host == HostSystem::Posix)
-                return "The updater may not use the USBasp yet: unplug it, plug it in again and run the update "
-                       "again, as the README explains.";
+            if (host == HostSystem::Posix) return Say(Message::NoPermissionYet);
             [[fallthrough]];  // on Windows, the driver decides who may open it
         case FailureCause::ProgrammerNotFound:
-            return host == HostSystem::Windows
-                       ? "The USBasp programmer was not found: check that it is plugged in and that it has the "
-                         "WinUSB driver (README-windows.txt tells how)."
-                       : "The USBasp programmer was not found: check that it is plugged in.";
-        case FailureCause::TargetSilent:
-            return "The ZEMT Riro does not answer: check its power and the cable to the programmer, then run the "
-                   "update again.";
-        case FailureCause::WrongSignature:
-            return "The device on the programmer is not a ZEMT Riro: connect the ZEMT Riro and run the update "
-                   "again.";
-        case FailureCause::VerificationMismatch:
-            return "The firmware did not read back as written: run the update again, and do not use the device "
-                   "until it says \"Done!\".";
+            return Say(host == HostSystem::Windows ? Message::ProgrammerNotFoundWindows : Message::ProgrammerNotFound);
+        case FailureCause::TargetSilent: return Say(Message::TargetSilent);
+        case FailureCause::WrongSignature: return Say(Message::WrongSignature);
+        case FailureCause::VerificationMismatch: return Say(Message::VerificationMismatch);
         case FailureCause::ConnectionLost:
-            if (beforeAnyWrite)
-                return "The connection to the programmer was lost: plug the programmer in again and run the update "
-                       "again.";
-            return "The connection to the programmer was lost: plug the programmer in again and run the update "
-                   "again. The device will not start until an update says \"Done!\".";
+            return Say(beforeAnyWrite ? Message::ConnectionLostBeforeWrite : Message::ConnectionLost);
         case FailureCause::Unknown: break;
     }
-    return kRetryStep;
+    return Say(Message::Retry);
 }
-
-bool SaysNothingWasWritten(std::string_view step) { return step.starts_with("Nothing was written"); }
 
 Text HandoverFailedStep(HandoverFailure::Kind kind, HostSystem host) {
     switch (kind) {
-        case HandoverFailure::Kind::DiskFull:
-            return kNothingWrittenLine +
-                   " Make room on the disk that holds the temporary folder, then run the update again.";
+        case HandoverFailure::Kind::DiskFull: return Say(Message::DiskFull);
         case HandoverFailure::Kind::AccessDenied:
-            return kNothingWrittenLine + " Your account may not write into the temporary folder: set " +
-                   (host == HostSystem::Windows ? "TEMP and TMP" : "TMPDIR") +
-                   " to a folder of your own, or ask whoever looks after this computer, then run the update again.";
+            return Say(host == HostSystem::Windows ? Message::TemporaryFolderDeniedWindows
+                                                   : Message::TemporaryFolderDenied);
         case HandoverFailure::Kind::Other: break;
     }
-    return kNothingWrittenLine + " " + kRetryStep;
+    return Say(Message::RetryNothingWritten);
 }
 
 std::string_view WithoutProgressMarks(std::string_view line) {

@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "ports/platform_ports.h"
 #include "programmer/programmer_watch.h"
+#include "words/catalogue.h"
 
 namespace zemt {
 
@@ -33,20 +34,10 @@ void AddCausePairs(PairSieve& sieve);
 Text NextStep(FailureCause cause, HostSystem host, const ProgrammerReading& programmer = kNoProgrammerReading,
               bool beforeAnyWrite = false);
 
-// Before avrdude started, nothing touched the device.
-extern const Text kNothingWrittenLine;  // "Nothing was written: the device still holds its old firmware."
-extern const Text kAskForTheFileStep;   // the same, then "Ask for the file again."
-extern const Text kToolNotStartedStep;  // avrdude missing or not startable
 // avrdude cannot run from the folder it is in (Windows cannot hand it the
-// letters of that folder's name): the line that says so, names the folder
-// and is said at start and as the reason of a click's failure; the step
-// after it at start; and the step after it as a verdict.
+// letters of that folder's name): the line that says so and names the
+// folder, said at start and as the reason of a click's failure.
 Text ProgramFolderLine(const Text& folder);
-extern const Text kReinstallElsewhereStep;
-extern const Text kReinstallElsewhereVerdictStep;  // kNothingWrittenLine, then kReinstallElsewhereStep
-// Whether a next step already says that nothing was written: every step
-// given before avrdude started does.
-bool SaysNothingWasWritten(std::string_view step);
 
 // The image for avrdude could not be written: make room, get the right to
 // write, or try again, as the system's error tells.

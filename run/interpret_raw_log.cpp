@@ -7,15 +7,11 @@
 
 #include "run/counts.h"
 #include "run/progress_line.h"
+#include "settings/device_settings.h"
 
 namespace zemt {
 
-const Text kVerifyingLine = "Verifying ...";
-const Text kReadingSettingsLine = "Reading the device's settings (4096 bytes):";
-const Text kVerifyingSettingsLine = "Verifying the device's settings ...";
-const Text kPuttingTheFuseBackLine = "Putting the device's EESAVE fuse back as it was ...";
-const Text kConnectionLostLine =
-    "The connection to the programmer was lost. avrdude is ending its run; wait for its verdict.";
+Text ReadingSettingsLine() { return Say(Message::ReadingSettings, {{"bytes", std::to_string(kEepromBytes)}}); }
 
 namespace {
 
@@ -111,10 +107,10 @@ Text StageLine(RunReading::Stage stage, const RunReading& reading) {
     using Stage = RunReading::Stage;
     switch (stage) {
         case Stage::Writing: return WritingLine(reading.announcedBytes);
-        case Stage::Reading: return kVerifyingLine;
-        case Stage::ReadingSettings: return kReadingSettingsLine;
-        case Stage::VerifyingSettings: return kVerifyingSettingsLine;
-        case Stage::PuttingTheFuseBack: return kPuttingTheFuseBackLine;
+        case Stage::Reading: return Say(Message::Verifying);
+        case Stage::ReadingSettings: return ReadingSettingsLine();
+        case Stage::VerifyingSettings: return Say(Message::VerifyingSettings);
+        case Stage::PuttingTheFuseBack: return Say(Message::PuttingTheFuseBack);
         case Stage::BeforeWriting: break;
     }
     return {};
@@ -150,8 +146,8 @@ bool HasAt(std::string_view text, size_t at, std::string_view word) {
 }  // namespace
 
 Text WritingLine(long announcedBytes) {
-    if (announcedBytes < 0) return "Writing firmware ...";
-    return "Writing firmware (" + std::to_string(announcedBytes) + " bytes):";
+    if (announcedBytes < 0) return Say(Message::WritingFirmware);
+    return Say(Message::WritingFirmwareBytes, {{"bytes", std::to_string(announcedBytes)}});
 }
 
 long AnnouncedWriteBytes(std::string_view line) {
@@ -209,14 +205,14 @@ void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& r
         ReadProgress(line, k, before, controls, reading);
         if (finished && FuseGoesBackNow(reading, before.failureSeen || reading.report.cause != FailureCause::Unknown)) {
             reading.stage = RunReading::Stage::PuttingTheFuseBack;
-            controls.statusLog.AppendLine(kPuttingTheFuseBackLine);
+            controls.statusLog.AppendLine(Say(Message::PuttingTheFuseBack));
         }
         // After the stage a 6.3 progress line that ends in the error opens;
         // never behind a verdict already shown.
         if (reading.report.cause == FailureCause::ConnectionLost && !reading.connectionLostSaid &&
             !verdict.FailureShown()) {
             reading.connectionLostSaid = true;
-            controls.statusLog.AppendLine(kConnectionLostLine);
+            controls.statusLog.AppendLine(Say(Message::ConnectionLostMidRun));
         }
     }
 }

@@ -11,15 +11,8 @@
 
 namespace zemt {
 
-extern const Text kVerifyingLine;  // "Verifying ..."
-// The stage lines of the device's settings: read before the update, checked
-// after the flash, and the fuse that kept them put back.
-extern const Text kReadingSettingsLine;    // "Reading the device's settings (4096 bytes):"
-extern const Text kVerifyingSettingsLine;  // "Verifying the device's settings ..."
-extern const Text kPuttingTheFuseBackLine;
-// Said at once when avrdude's output first names a lost connection: avrdude
-// may print for minutes before its verdict.
-extern const Text kConnectionLostLine;
+// "Reading the device's settings (4096 bytes):", the part's EEPROM counted.
+Text ReadingSettingsLine();
 
 // What the passes of one run remember between chunks.
 struct RunReading {
@@ -34,7 +27,7 @@ struct RunReading {
     long stageLine = -1;              // the line that began the stage: one line begins one stage at the most
     long announcedBytes = -1;         // the size the tool announced for the write; -1 if none yet
     ToolReport report;                // what the finished lines said, for the verdict
-    bool connectionLostSaid = false;  // kConnectionLostLine, once a run
+    bool connectionLostSaid = false;  // Say(Message::ConnectionLostMidRun), once a run
 };
 
 // One pass: reads each line that arrived or grew since the last pass, in order.

@@ -29,9 +29,7 @@ void LetTheChildFinish(ChildProcess& child) {
 
 Text SilenceLine(std::chrono::milliseconds limit) {
     const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
-    return "avrdude has printed nothing for " + std::to_string(seconds) +
-           " s. If the programmer's light is off or the cable is loose, unplug the programmer: avrdude then ends, and "
-           "the updater tells what to do.";
+    return Say(Message::Silence, {{"seconds", std::to_string(seconds)}});
 }
 
 namespace {
@@ -180,9 +178,9 @@ void SayTheStop(const SilenceWatch& watch, RunVerdict& verdict, StatusLog& statu
     const Text reason = StoppedReason(watch.SilenceAtStop());
     if (verdict.FailureShown()) {
         statusLog.AppendLine(reason);
-        statusLog.AppendLine(kStoppedStep);
+        statusLog.AppendLine(Say(Message::StoppedStep));
     } else {
-        verdict.ShowFailure(reason, kStoppedStep);
+        verdict.ShowFailure(reason, Say(Message::StoppedStep));
     }
 }
 
@@ -204,10 +202,12 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
     Text failureReason;
     const auto child = services.launcher.StartIn(arguments, services.workingFolder, failureReason);
     if (!child) {
+        constexpr auto says = RunVerdict::StepSays::NothingWasWritten;
         if (const auto folder = services.launcher.FolderItCannotRunFrom(arguments.front()))
-            verdict.ShowFailure(ProgramFolderLine(*folder), kReinstallElsewhereVerdictStep);
+            verdict.ShowFailure(ProgramFolderLine(*folder), Say(Message::ReinstallElsewhereNothingWritten), says);
         else
-            verdict.ShowFailure(arguments.front() + " could not be started: " + failureReason, kToolNotStartedStep);
+            verdict.ShowFailure(Say(Message::NotStarted, {{"program", arguments.front()}, {"reason", failureReason}}),
+                                Say(Message::ToolNotStarted), says);
         record.KeepNotStarted(failureReason);
         return false;
     }

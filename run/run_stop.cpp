@@ -2,14 +2,13 @@
 
 #include <string>
 
-namespace zemt {
+#include "words/catalogue.h"
 
-const Text kCloseAgainLine = "Close again to stop avrdude. The ZEMT Riro will then need a new update before it starts.";
-const Text kStoppedStep = "Unplug the programmer, plug it in again, and run the update again.";
+namespace zemt {
 
 Text StoppedReason(std::chrono::milliseconds silence) {
     const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(silence).count();
-    return "avrdude printed nothing for " + std::to_string(seconds) + " s and was stopped.";
+    return Say(Message::Stopped, {{"seconds", std::to_string(seconds)}});
 }
 
 RunStop::CloseAnswer RunStop::Close() {

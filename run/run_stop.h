@@ -18,8 +18,6 @@ constexpr std::chrono::milliseconds kSecondCloseWithin{30'000};
 // How long avrdude has to end on the request to end before it is forced.
 constexpr std::chrono::milliseconds kStopGrace{2'000};
 
-extern const Text kCloseAgainLine;  // "Close again to stop avrdude. ..."
-extern const Text kStoppedStep;     // "Unplug the programmer, plug it in again, and run the update again."
 // "avrdude printed nothing for N s and was stopped."
 Text StoppedReason(std::chrono::milliseconds silence);
 

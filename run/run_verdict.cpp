@@ -11,19 +11,6 @@
 
 namespace zemt {
 
-const Text kFailedLine = "Firmware update: Faild!";
-const Text kDoneLine = "Done!";
-const Text kFuseNotAsReadStep =
-    "The device's fuse is no longer as this update read it: check that the ZEMT Riro is connected firmly, then run "
-    "the update again.";
-const Text kComputerSleptLine =
-    "The computer went to sleep during the update: the programmer may have lost its connection.";
-const Text kComputerSleptStep =
-    "Run the update again, and keep the computer awake and plugged in until it says \"Done!\".";
-const Text kAfterTheFlashStep =
-    "Plug the programmer in again if it is out, and run the update again in this window: it checks the settings and "
-    "puts the fuse back.";
-
 RunVerdict::RunVerdict(StatusLog& statusLog, ProgressBar& bar, HostSystem host, const ProgrammerReading& programmer)
     : statusLog_(statusLog), bar_(bar), host_(host), programmer_(programmer) {
     bar_.SetFailed(false);
@@ -31,7 +18,7 @@ RunVerdict::RunVerdict(StatusLog& statusLog, ProgressBar& bar, HostSystem host, 
 
 void RunVerdict::ToolReportedFailure(const ToolReport& report) {
     if (failureShown_) return;
-    ShowFailure(report.firstErrorLine.empty() ? Text("avrdude reported an error.") : report.firstErrorLine,
+    ShowFailure(report.firstErrorLine.empty() ? Say(Message::AvrdudeReportedAnError) : report.firstErrorLine,
                 NextStep(report.cause, host_, programmer_, beforeAnyWrite_));
 }
 
@@ -46,14 +33,13 @@ bool RunVerdict::RunEnded(const ToolReport& report, const ExitStatus& status, co
     if (purpose.kind == Kind::FuseWrite) {
         if (status.Succeeded() && fuseWritten) return true;
         if (reason.empty())
-            reason = status.Succeeded() ? Text("avrdude ended without reporting the fuse verified.")
-                                        : PlainFailureReason(status, -1);
+            reason = status.Succeeded() ? Say(Message::FuseNotReportedVerified) : PlainFailureReason(status, -1);
         // A mismatch before any verification passed is the check of the value
         // read; one after it, a write the part did not take, which is no
         // firmware's read-back and is tried again.
         const bool mismatch = report.cause == FailureCause::VerificationMismatch;
         if (mismatch && report.fuseVerifications == 0) {
-            ShowFailure(reason, kFuseNotAsReadStep);
+            ShowFailure(reason, Say(Message::FuseNotAsRead));
         } else {
             ShowFailure(reason,
                         NextStep(mismatch ? FailureCause::Unknown : report.cause, host_, programmer_, beforeAnyWrite_));
@@ -65,17 +51,14 @@ bool RunVerdict::RunEnded(const ToolReport& report, const ExitStatus& status, co
     const bool flashVerified = report.verifiedBytes > 0;
     const bool settingsVerified = !purpose.VerifiesSettings() || report.eepromVerifiedBytes > 0;
     if (status.Succeeded() && flashVerified && settingsVerified && fuseWritten) {
-        statusLog_.AppendLine(kDoneLine);
+        statusLog_.AppendLine(Say(Message::Done));
         bar_.SetPosition(kBarMaximum);
         return true;
     }
     if (flashVerified && (purpose.VerifiesSettings() || purpose.after.fuseBack)) {
-        if (reason.empty()) reason = "avrdude did not report them verified.";
-        ShowFailure("The firmware is written and verified, but " +
-                        Text(settingsVerified ? "the device's fuse was not put back as it was: "
-                                              : "the device's settings could not be checked: ") +
-                        reason,
-                    kAfterTheFlashStep);
+        if (reason.empty()) reason = Say(Message::NotReportedVerified);
+        ShowFailure(Say(settingsVerified ? Message::FuseNotPutBack : Message::SettingsNotChecked, {{"reason", reason}}),
+                    Say(Message::AfterTheFlash));
         return false;
     }
     if (reason.empty()) reason = PlainFailureReason(status, report.verifiedBytes);
@@ -83,14 +66,14 @@ bool RunVerdict::RunEnded(const ToolReport& report, const ExitStatus& status, co
     return false;
 }
 
-void RunVerdict::ShowFailure(const Text& reason, const Text& nextStep) {
+void RunVerdict::ShowFailure(const Text& reason, const Text& nextStep, StepSays says) {
     if (failureShown_) return;
     failureShown_ = true;
-    statusLog_.AppendLine(kFailedLine);
-    statusLog_.AppendLine(computerSlept_ ? "The computer went to sleep during the update: " + reason : reason);
-    const Text& step = computerSlept_ ? kComputerSleptStep : nextStep;
-    statusLog_.AppendLine(step);
-    if (beforeAnyWrite_ && !SaysNothingWasWritten(step)) statusLog_.AppendLine(kNothingWrittenLine);
+    statusLog_.AppendLine(Say(Message::Failed));
+    statusLog_.AppendLine(computerSlept_ ? Say(Message::SleptReason, {{"reason", reason}}) : reason);
+    statusLog_.AppendLine(computerSlept_ ? Say(Message::ComputerSleptStep) : nextStep);
+    const bool saidNothingWritten = says == StepSays::NothingWasWritten && !computerSlept_;
+    if (beforeAnyWrite_ && !saidNothingWritten) statusLog_.AppendLine(Say(Message::NothingWritten));
     bar_.SetFailed(true);
 }
 
@@ -194,15 +177,13 @@ bool IsFarewellOrNote(std::string_view line) {
 Text PlainFailureReason(const ExitStatus& status, long verifiedBytes) {
     switch (status.kind) {
         case ExitStatus::Kind::Exited:
-            if (status.code == 0 && verifiedBytes == 0)
-                return "avrdude wrote and verified 0 bytes: the firmware file holds no data for the flash";
-            if (status.code == 0)
-                return "avrdude ended without reporting a verified flash; the device may not hold the firmware.";
-            return "avrdude ended with exit status " + std::to_string(status.code) + " and printed no error message.";
-        case ExitStatus::Kind::Signalled: return "avrdude was ended by signal " + std::to_string(status.code) + ".";
+            if (status.code == 0 && verifiedBytes == 0) return Say(Message::ZeroBytesVerified);
+            if (status.code == 0) return Say(Message::NoVerifiedFlash);
+            return Say(Message::ExitedWithoutMessage, {{"status", std::to_string(status.code)}});
+        case ExitStatus::Kind::Signalled: return Say(Message::EndedBySignal, {{"signal", std::to_string(status.code)}});
         case ExitStatus::Kind::Unknown: break;
     }
-    return "The updater could not learn how avrdude ended.";
+    return Say(Message::EndUnknown);
 }
 
 }  // namespace zemt

@@ -12,9 +12,6 @@
 
 namespace zemt {
 
-extern const Text kFailedLine;  // "Firmware update: Faild!"
-extern const Text kDoneLine;    // "Done!"
-
 // What a run of avrdude is for: its stage lines and its verdict follow it.
 // There is no default: every run says what it is.
 class RunPurpose {
@@ -39,18 +36,6 @@ public:
 private:
     RunPurpose(Kind k, const AfterTheFlash& a) : kind(k), after(a) {}
 };
-
-// A fuse run whose first verification failed: the fuse is not what this
-// update read, so nothing was written. One whose write did not verify is
-// tried again.
-extern const Text kFuseNotAsReadStep;
-// A flash run that verified the flash, then failed to check the settings or
-// to put the fuse back: the firmware is in, the settings are kept by EESAVE.
-extern const Text kAfterTheFlashStep;
-// The computer went to sleep during the run, which may have cut the
-// programmer off: said at once, and the next step of its failure.
-extern const Text kComputerSleptLine;
-extern const Text kComputerSleptStep;
 
 // What the tool's output said that the verdict rests on, gathered line by
 // line as the output arrives.
@@ -102,8 +87,10 @@ public:
     // update goes on. Whether it succeeded is returned.
     bool RunEnded(const ToolReport& report, const ExitStatus& status, const RunPurpose& purpose);
     // The failure line, the reason and the next step, unless a failure was
-    // shown already. The bar keeps its place, in the failure colour.
-    void ShowFailure(const Text& reason, const Text& nextStep);
+    // shown already. The bar keeps its place, in the failure colour. A step
+    // given before avrdude started says itself that nothing was written.
+    enum class StepSays { Itself, NothingWasWritten };
+    void ShowFailure(const Text& reason, const Text& nextStep, StepSays says = StepSays::Itself);
     bool FailureShown() const { return failureShown_; }
     // A run before anything was written (the settings' read): a failure
     // says so after its next step, unless the step says it already.

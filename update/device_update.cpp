@@ -25,18 +25,17 @@ struct Refused {
 // avrdude; its facts go into the run's record either way.
 std::variant<FirmwareFile, Refused> ReadChecked(const Text& fileName, const UpdateServices& services,
                                                 FirmwareFacts& firmware) {
-    if (fileName.empty()) return Refused{"No firmware file is chosen: pick one in the list.", kNothingWrittenLine};
-    const Text named = "The firmware file " + fileName;
+    if (fileName.empty()) return Refused{Say(Message::NoFileChosen), Say(Message::NothingWritten)};
     if (!services.fileProbe.IsRegularFile(fileName))
-        return Refused{named + " is not in this folder any more.", kNothingWrittenLine};
+        return Refused{Say(Message::FileGone, {{"file", fileName}}), Say(Message::NothingWritten)};
     Text file;
     if (!services.fileProbe.ReadAtMost(fileName, kLargestImageFile + 1, file))
-        return Refused{named + " cannot be read.", kAskForTheFileStep};
+        return Refused{Say(Message::FileUnreadable, {{"file", fileName}}), Say(Message::AskForTheFile)};
     firmware.path = services.workingFolder.FullPath(fileName);
     firmware.size = file.size();
     firmware.sha256 = Sha256Hex(file);
     FirmwareFile read = ReadFirmwareFile(file);
-    if (!read.Good()) return Refused{RefusalReason(fileName, read), kAskForTheFileStep};
+    if (!read.Good()) return Refused{RefusalReason(fileName, read), Say(Message::AskForTheFile)};
     return read;
 }
 
@@ -60,26 +59,24 @@ std::unique_ptr<PreparedImage> DeviceUpdate::Prepare(const Text& fileName, const
         HandoverFailure failure;
         prepared->handover = services_.handoverFolders.Make(prepared->handedName, handed, failure);
         if (prepared->handover) return prepared;
-        refused = {"The updater could not prepare the firmware for avrdude: " + failure.reason + ".",
+        refused = {Say(Message::HandoverFailed, {{"reason", failure.reason}}),
                    HandoverFailedStep(failure.kind, services_.host)};
     } else {
         refused = std::get<Refused>(std::move(checked));
     }
     RunVerdict(window.controls.statusLog, window.controls.bar, services_.host)
-        .ShowFailure(refused.reason, refused.nextStep);
+        .ShowFailure(refused.reason, refused.nextStep, RunVerdict::StepSays::NothingWasWritten);
     KeepNotStarted(services_.supportLog, UpdateCommand(prepared->handedName, {}), refused.reason, firmware,
                    memo.Lines(), window.programmer.line);
     return nullptr;
 }
 
-const Text kKeptAwakeReason = "A firmware update is being written into the ZEMT Riro: it must stay connected.";
-
 bool DeviceUpdate::Run(PreparedImage& prepared, const UpdateWindow& window, RecordedStatusLog& memo) {
     computerSlept_ = false;
-    const auto awake = services_.keepAwake.Hold(kKeptAwakeReason, [this, &memo] {
+    const auto awake = services_.keepAwake.Hold(Say(Message::KeptAwakeReason), [this, &memo] {
         if (computerSlept_) return;
         computerSlept_ = true;
-        memo.AppendLine(kComputerSleptLine);
+        memo.AppendLine(Say(Message::ComputerSlept));
     });
     return RunsInOrder(prepared, window, memo);
 }
@@ -95,12 +92,12 @@ bool DeviceUpdate::RunsInOrder(PreparedImage& prepared, const UpdateWindow& wind
     if (const auto* refusal = std::get_if<SettingsKeeper::Refusal>(&decision)) {
         RunVerdict verdict(memo, window.controls.bar, services_.host);
         verdict.BeforeAnyWrite();
-        verdict.ShowFailure(refusal->reason, refusal->nextStep);
+        verdict.ShowFailure(refusal->reason, refusal->nextStep, refusal->says);
         return false;
     }
     const auto& plan = std::get<SettingsKeeper::Plan>(decision);
     if (plan.eesaveFirst) {
-        memo.AppendLine(kSettingEesaveLine);
+        memo.AppendLine(Say(Message::SettingEesave));
         settings_.FuseRunStarting(*plan.eesaveFirst);
         if (!RunAvrdude(FuseCommand(*plan.eesaveFirst), prepared, {}, window, memo, RunPurpose::FuseWrite(), plan.copy))
             return false;  // its verdict says that nothing was written
@@ -108,7 +105,7 @@ bool DeviceUpdate::RunsInOrder(PreparedImage& prepared, const UpdateWindow& wind
     const bool done = RunAvrdude(UpdateCommand(prepared.handedName, plan.after), prepared, prepared.handedName, window,
                                  memo, RunPurpose::Flash(plan.after), plan.copy);
     settings_.FlashEnded(plan, done);
-    if (!done && settings_.HoldsEesave()) memo.AppendLine(kSettingsSafeLine);
+    if (!done && settings_.HoldsEesave()) memo.AppendLine(Say(Message::SettingsSafe));
     return done;
 }
 

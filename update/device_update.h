@@ -47,9 +47,6 @@ struct PreparedImage {
     FirmwareFacts firmware;
 };
 
-// What the system may show while an update holds the computer awake.
-extern const Text kKeptAwakeReason;
-
 class DeviceUpdate {
 public:
     explicit DeviceUpdate(UpdateServices services) : services_(services) {}

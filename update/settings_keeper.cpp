@@ -7,16 +7,11 @@
 
 namespace zemt {
 
-const Text kLockedSettingsLine =
-    "The device is locked, so its settings cannot be read: this update resets them to the firmware's defaults.";
-const Text kChipKeepsSettingsLine = "The device keeps its settings itself through the update (its EESAVE fuse is set).";
-const Text kSettingEesaveLine = "Setting the device's EESAVE fuse, so that the erase keeps its settings ...";
-const Text kSettingsSafeLine =
-    "The device's settings are safe in it: its EESAVE fuse stays set, so the next update keeps them too.";
-
 namespace {
 
-Text Bytes(size_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
+Text Bytes(size_t count) {
+    return count == 1 ? Say(Message::OneByte) : Say(Message::Bytes, {{"count", std::to_string(count)}});
+}
 
 // avrdude's three files, each bounded: a longer one shows as longer.
 SettingsReading ReadFrom(const HandoverFolder& folder) {
@@ -24,9 +19,9 @@ SettingsReading ReadFrom(const HandoverFolder& folder) {
                eeprom = folder.Read(kEepromFile, kEepromBytes);
     if (!highFuse || !lock || !eeprom) {
         SettingsReading missing;
-        missing.problem = "avrdude left no reading of the " + Text(!highFuse ? "high fuse"
-                                                                   : !lock   ? "lock byte"
-                                                                             : "EEPROM");
+        missing.problem = Say(!highFuse ? Message::NoHighFuseReading
+                              : !lock   ? Message::NoLockByteReading
+                                        : Message::NoEepromReading);
         return missing;
     }
     return ReadSettings(*highFuse, *lock, *eeprom);
@@ -40,12 +35,10 @@ bool HoldsSettings(const SettingsReading& reading) {
 Text KeepCopy(const Text& hex, std::chrono::system_clock::time_point started, SupportLog& supportLog, StatusLog& memo) {
     const SupportLog::SettingsCopy copy = supportLog.KeepSettings(started, hex);
     if (!copy.path.empty()) {
-        memo.AppendLine("A copy of them is kept in " + copy.path + ".");
+        memo.AppendLine(Say(Message::SettingsCopyKept, {{"path", copy.path}}));
         return copy.path + " (Intel HEX, SHA-256 " + Sha256Hex(hex) + ")";
     }
-    if (!copy.problem.empty())
-        memo.AppendLine("No copy of them could be kept for support: " + copy.problem +
-                        ". They stay in the device all the same.");
+    if (!copy.problem.empty()) memo.AppendLine(Say(Message::SettingsCopyNotKept, {{"problem", copy.problem}}));
     return {};
 }
 
@@ -56,8 +49,8 @@ SettingsKeeper::Decision SettingsKeeper::Decide(HandoverFolder& folder, std::chr
     using Kind = SettingsReading::Kind;
     const SettingsReading reading = ReadFrom(folder);
     if (reading.kind == Kind::Unreadable)
-        return Refusal{"The updater could not read what avrdude read of the device: " + reading.problem + ".",
-                       NextStep(FailureCause::Unknown, host)};
+        return Refusal{Say(Message::SettingsUnreadable, {{"problem", reading.problem}}),
+                       NextStep(FailureCause::Unknown, host), RunVerdict::StepSays::Itself};
     // Only a fuse that reads exactly as this window left it is put back:
     // any other is another device's, or changed since, and stays as found.
     const bool leftByThisWindow =
@@ -67,21 +60,17 @@ SettingsKeeper::Decision SettingsKeeper::Decide(HandoverFolder& folder, std::chr
     switch (reading.kind) {
         case Kind::KeptByTheChip:
             if (!leftByThisWindow) {
-                memo.AppendLine(kChipKeepsSettingsLine);
+                memo.AppendLine(Say(Message::ChipKeepsSettings));
                 return plan;
             }
-            memo.AppendLine(
-                "The device keeps its settings through the update: its EESAVE fuse is still set by the update that "
-                "failed, and is put back as it was after the firmware.");
+            memo.AppendLine(Say(Message::EesaveStillSet));
             plan.after = {.verifySettings = HoldsSettings(reading), .fuseBack = eesaveLeft_->Back()};
             break;
-        case Kind::Locked: memo.AppendLine(kLockedSettingsLine); return plan;
+        case Kind::Locked: memo.AppendLine(Say(Message::LockedSettings)); return plan;
         case Kind::Blank: return plan;
         case Kind::ToKeep: {
             const FuseChange eesave{reading.highFuse, WithEesaveProgrammed(reading.highFuse)};
-            memo.AppendLine("The device's settings (" + Bytes(KeptByteCount(reading.eeprom)) +
-                            ") stay in it: its EESAVE fuse is set before the erase, and put back as it was after the "
-                            "firmware.");
+            memo.AppendLine(Say(Message::SettingsStay, {{"count", Bytes(KeptByteCount(reading.eeprom))}}));
             plan.eesaveFirst = eesave;
             plan.after = {.verifySettings = true, .fuseBack = eesave.Back()};
             break;
@@ -93,8 +82,8 @@ SettingsKeeper::Decision SettingsKeeper::Decide(HandoverFolder& folder, std::chr
     const Text hex = SettingsHexForm(reading.eeprom);
     HandoverFailure failure;
     if (!folder.Put(kSettingsFile, hex, failure))
-        return Refusal{"The updater could not prepare the check of the device's settings: " + failure.reason + ".",
-                       HandoverFailedStep(failure.kind, host)};
+        return Refusal{Say(Message::SettingsCheckNotPrepared, {{"reason", failure.reason}}),
+                       HandoverFailedStep(failure.kind, host), RunVerdict::StepSays::NothingWasWritten};
     plan.copy = KeepCopy(hex, started, supportLog, memo);
     return plan;
 }

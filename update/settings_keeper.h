@@ -15,6 +15,7 @@
 #include "ports/front_end_ports.h"
 #include "ports/platform_ports.h"
 #include "run/avrdude_command.h"
+#include "run/run_verdict.h"
 #include "settings/device_settings.h"
 #include "support/support_log.h"
 
@@ -29,6 +30,7 @@ public:
     };
     struct Refusal {
         Text reason, nextStep;
+        RunVerdict::StepSays says;  // whether the step says that nothing was written
     };
     using Decision = std::variant<Plan, Refusal>;
 
@@ -52,13 +54,5 @@ private:
     // The fuse change of this window that no update has put back yet.
     std::optional<FuseChange> eesaveLeft_;
 };
-
-// Said before the erase, each once an update.
-extern const Text kLockedSettingsLine;  // a locked part: this update resets its settings
-extern const Text kChipKeepsSettingsLine;
-// Before the fuse run.
-extern const Text kSettingEesaveLine;
-// After a failure while EESAVE is programmed: the settings are in the device.
-extern const Text kSettingsSafeLine;
 
 }  // namespace zemt

@@ -179,7 +179,7 @@ Form1::Form1(HWND owner, std::optional<Text> openedPath) {
     // A fixed dialog frame: caption and close button, no icon, no resizing.
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     const DWORD extendedStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-    window_ = CreateWindowExA(extendedStyle, kFormClass, kFormCaption.c_str(), style, FormLayout::kLeft,
+    window_ = CreateWindowExA(extendedStyle, kFormClass, FormCaption().c_str(), style, FormLayout::kLeft,
                               FormLayout::kTop, 0, 0, owner, nullptr, instance, this);
     HMENU systemMenu = GetSystemMenu(window_, FALSE);
     for (UINT command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) DeleteMenu(systemMenu, command, MF_BYCOMMAND);

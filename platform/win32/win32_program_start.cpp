@@ -4,6 +4,8 @@
 
 #include "command/program_spelling.h"
 #include "platform/win32/code_page_text.h"
+#include "platform/win32/win32_system_text.h"
+#include "platform/win32/win32_working_folder.h"
 
 namespace zemt {
 
@@ -25,23 +27,10 @@ bool SpeltIn(UINT codePage, const Text& path) {
 
 // The short form of an existing path; empty where the volume keeps none.
 Text ShortPath(const Text& path) {
-    std::string text(MAX_PATH, '\0');
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const DWORD length = GetShortPathNameA(path.c_str(), text.data(), static_cast<DWORD>(text.size()));
-        if (length == 0) return {};
-        if (length < text.size()) {
-            text.resize(length);
-            return text;
-        }
-        text.resize(length);
-    }
-    return {};
+    return GrownSystemText([&](DWORD size, char* text) { return GetShortPathNameA(path.c_str(), text, size); });
 }
 
-bool IsFile(const Text& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+bool IsFile(const Text& path) { return Win32FileKind(path) == WorkingFolder::Kind::File; }
 
 // The program's application manifest sets the UTF-8 code page. Read from
 // its resources as data: none of its code runs.

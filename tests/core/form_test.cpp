@@ -167,7 +167,7 @@ TEST(TForm1, TheFileFlashedIsTheFileListed) {
         EXPECT_TRUE(f.handover.made[0].removed) << c.name;
         EXPECT_EQ(f.launcher.startedIn.back(), "/run/handover-0") << c.name;
         EXPECT_EQ(f.memo.lines, (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
-                                                   kReadingSettingsLine, "Done!"}));
+                                                   ReadingSettingsLine(), "Done!"}));
     }
 }
 
@@ -332,9 +332,10 @@ TEST(TForm1, ACloseDuringARunIsAnsweredAndWaitsForTheVerdict) {
         };
         f.form.OnButton1Click();
         EXPECT_FALSE(closedAtOnce) << c.name;
-        EXPECT_EQ(std::count(f.memo.lines.begin(), f.memo.lines.end(), kClosesAfterTheUpdateLine), 1) << c.name;
+        EXPECT_EQ(std::count(f.memo.lines.begin(), f.memo.lines.end(), Say(Message::ClosesAfterTheUpdate)), 1)
+            << c.name;
         EXPECT_EQ(f.window.closes, c.closes ? 1 : 0) << c.name;
-        EXPECT_EQ(f.memo.lines.back() == kStayedOpenLine, !c.closes) << c.name;
+        EXPECT_EQ(f.memo.lines.back() == Say(Message::StayedOpen), !c.closes) << c.name;
         EXPECT_TRUE(f.form.CloseQuery()) << c.name;  // the next close, with no run, closes
     }
 }
@@ -357,14 +358,15 @@ TEST(TForm1, ASilentAvrdudeIsStoppedByASecondCloseAfterTheSilenceLine) {
     };
     f.form.OnButton1Click();
 
-    const auto start = std::find(f.memo.lines.begin(), f.memo.lines.end(), kDoNotDisconnectLine);
+    const auto start = std::find(f.memo.lines.begin(), f.memo.lines.end(), Say(Message::DoNotDisconnect));
     EXPECT_EQ(
         std::vector<Text>(start, f.memo.lines.end()),
-        (std::vector<Text>{kDoNotDisconnectLine, kStartUpdatingLine,
-                           kClosesAfterTheUpdateLine,  // before any output: held
-                           kReadingSettingsLine, SilenceLine(kSilenceLimit), kCloseAgainLine, "Firmware update: Faild!",
-                           "avrdude printed nothing for 90 s and was stopped.",  // three silent cycles
-                           "Unplug the programmer, plug it in again, and run the update again.", kStayedOpenLine}));
+        (std::vector<Text>{
+            Say(Message::DoNotDisconnect), Say(Message::StartUpdating),
+            Say(Message::ClosesAfterTheUpdate),  // before any output: held
+            ReadingSettingsLine(), SilenceLine(kSilenceLimit), Say(Message::CloseAgain), "Firmware update: Faild!",
+            "avrdude printed nothing for 90 s and was stopped.",  // three silent cycles
+            "Unplug the programmer, plug it in again, and run the update again.", Say(Message::StayedOpen)}));
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "end asked"), 1);
     EXPECT_TRUE(std::none_of(closeAllowed.begin(), closeAllowed.end(), [](bool allowed) { return allowed; }));
     EXPECT_EQ(f.window.closes, 0);
@@ -391,7 +393,7 @@ TEST(TForm1, WhileAvrdudePrintsNoCloseOrSignalStopsIt) {
     };
     f.form.OnButton1Click();
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "end asked"), 0);
-    EXPECT_EQ(std::count(f.memo.lines.begin(), f.memo.lines.end(), kCloseAgainLine), 0);
+    EXPECT_EQ(std::count(f.memo.lines.begin(), f.memo.lines.end(), Say(Message::CloseAgain)), 0);
     EXPECT_EQ(f.memo.lines.back(), "Done!");
     EXPECT_EQ(f.window.closes, 1);
 }
@@ -664,7 +666,7 @@ TEST(TForm1, SaysTheProgrammersStateAsItChanges) {
     f.form.OnButton1Click();
     ASSERT_EQ(f.launcher.started.size(), 2u);  // started whatever the watch said
     EXPECT_EQ(f.memo.lines, (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", notConnected,
-                                               kReadingSettingsLine, "Firmware update: Faild!",
+                                               ReadingSettingsLine(), "Firmware update: Faild!",
                                                "avrdude: error: cannot find USB device with vid=0x16c0 pid=0x5dc "
                                                "vendor='www.fischl.de' product='USBasp'",
                                                notConnected}));
@@ -738,7 +740,7 @@ TEST(TForm1, AClickWhileAnotherUpdateRunsStartsNothing) {
     f.memo.lines.clear();
     f.claims.busy = true;
     f.form.OnButton1Click();
-    EXPECT_EQ(f.memo.lines, std::vector<Text>{kAnotherUpdateLine});
+    EXPECT_EQ(f.memo.lines, std::vector<Text>{Say(Message::AnotherUpdate)});
     EXPECT_TRUE(f.launcher.started.empty());
     EXPECT_TRUE(f.handover.made.empty());
     EXPECT_EQ(f.bar.position, 37);
@@ -754,7 +756,7 @@ TEST(TForm1, AClickWhileAnotherUpdateRunsStartsNothing) {
 // verdict, whatever the verdict; a file refused before any run holds
 // nothing.
 TEST(TForm1, TheComputerIsHeldAwakeFromTheFirstRunToTheVerdict) {
-    const Text hold = "hold: " + kKeptAwakeReason;
+    const Text hold = "hold: " + Say(Message::KeptAwakeReason);
     FormFixture f({"abc.zemt"});
     f.form.OnCreate();
     std::vector<bool> heldAtEachPump;
@@ -799,12 +801,12 @@ TEST(TForm1, ASleepDuringTheUpdateIsSaidAndItsFailureSaysWhy) {
     f.form.OnButton1Click();
     ASSERT_TRUE(slept);
     const auto& lines = f.memo.lines;
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), kComputerSleptLine), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), Say(Message::ComputerSlept)), 1);
     const std::vector<Text> tail(lines.end() - 3, lines.end());
     EXPECT_EQ(tail, (std::vector<Text>{"Firmware update: Faild!",
                                        "The computer went to sleep during the update: avrdude usbasp_transmit() "
                                        "error: No such device",
-                                       kComputerSleptStep}));
+                                       Say(Message::ComputerSleptStep)}));
     // The next update starts afresh.
     f.pump.onPump = nullptr;
     f.launcher.reads = {"avrdude: 20480 bytes of flash verified\n"};
@@ -852,16 +854,16 @@ TEST(TForm1, TheSettingsReadDecidesTheUpdatesRuns) {
          "\xD8",
          "\xFF",
          settings,
-         {kSettingsStayLine, copyLine, kSettingEesaveLine},
+         {kSettingsStayLine, copyLine, Say(Message::SettingEesave)},
          FuseChange{0xD8, 0xD0}},
         {"settings to keep, the part's default fuse",
          "\x99",
          "\xFE",
          settings,
-         {kSettingsStayLine, copyLine, kSettingEesaveLine},
+         {kSettingsStayLine, copyLine, Say(Message::SettingEesave)},
          FuseChange{0x99, 0x91}},
-        {"EESAVE programmed", "\xD0", "\xFF", settings, {kChipKeepsSettingsLine}, std::nullopt},
-        {"locked", "\xD8", "\xFC", std::string(kEepromBytes, '\0'), {kLockedSettingsLine}, std::nullopt},
+        {"EESAVE programmed", "\xD0", "\xFF", settings, {Say(Message::ChipKeepsSettings)}, std::nullopt},
+        {"locked", "\xD8", "\xFC", std::string(kEepromBytes, '\0'), {Say(Message::LockedSettings)}, std::nullopt},
         {"blank", "\xD8", "\xFF", std::string(kEepromBytes, '\xFF'), {}, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -880,9 +882,10 @@ TEST(TForm1, TheSettingsReadDecidesTheUpdatesRuns) {
                      : AfterTheFlash{}));
         EXPECT_EQ(f.launcher.started, runs) << c.name;
         for (const Text& folder : f.launcher.startedIn) EXPECT_EQ(folder, f.launcher.startedIn[0]) << c.name;
-        std::vector<Text> expected = {kDoNotDisconnectLine, kStartUpdatingLine, kReadingSettingsLine};
+        std::vector<Text> expected = {Say(Message::DoNotDisconnect), Say(Message::StartUpdating),
+                                      ReadingSettingsLine()};
         expected.insert(expected.end(), c.linesBeforeTheFlash.begin(), c.linesBeforeTheFlash.end());
-        if (c.eesave) expected.push_back(kPuttingTheFuseBackLine);
+        if (c.eesave) expected.push_back(Say(Message::PuttingTheFuseBack));
         expected.push_back("Done!");
         EXPECT_EQ(f.memo.lines, expected) << c.name;
         const auto& put = f.handover.made.at(0).put;
@@ -908,7 +911,7 @@ TEST(TForm1, AFuseRunThatFailsStopsBeforeTheErase) {
         std::string output;
         Text nextStep;
     } cases[] = {
-        {"the fuse not as read", mismatch, kFuseNotAsReadStep},
+        {"the fuse not as read", mismatch, Say(Message::FuseNotAsRead)},
         {"the write not taken", "avrdude: 1 byte of hfuse verified\n" + mismatch,
          NextStep(FailureCause::Unknown, HostSystem::Posix)},
     };
@@ -921,9 +924,9 @@ TEST(TForm1, AFuseRunThatFailsStopsBeforeTheErase) {
         f.form.OnButton1Click();
         EXPECT_TRUE(f.launcher.FlashRuns().empty()) << c.name;
         const std::vector<Text> tail(f.memo.lines.end() - 5, f.memo.lines.end());
-        EXPECT_EQ(tail,
-                  (std::vector<Text>{kSettingEesaveLine, "Firmware update: Faild!",
-                                     "avrdude do_op() error: verification mismatch", c.nextStep, kNothingWrittenLine}))
+        EXPECT_EQ(tail, (std::vector<Text>{Say(Message::SettingEesave), "Firmware update: Faild!",
+                                           "avrdude do_op() error: verification mismatch", c.nextStep,
+                                           Say(Message::NothingWritten)}))
             << c.name;
     }
 }
@@ -946,7 +949,7 @@ TEST(TForm1, AFailedUpdateLeavesEesaveSetAndTheNextPutsItBack) {
         return f.memo.lines;
     };
     const Text lost = "avrdude usbasp_transmit() error: No such device\n";
-    EXPECT_EQ(update("\xD8", lost, 1).back(), kSettingsSafeLine);
+    EXPECT_EQ(update("\xD8", lost, 1).back(), Say(Message::SettingsSafe));
     ASSERT_EQ(f.launcher.started.size(), 3u);
 
     const Text stillSet =
@@ -954,21 +957,21 @@ TEST(TForm1, AFailedUpdateLeavesEesaveSetAndTheNextPutsItBack) {
         "and is put back as it was after the firmware.";
     const AfterTheFlash putBack{.verifySettings = true, .fuseBack = FuseChange{0xD0, 0xD8}};
     // Failed again: still owed, and said so.
-    EXPECT_EQ(update("\xD0", lost, 1).back(), kSettingsSafeLine);
+    EXPECT_EQ(update("\xD0", lost, 1).back(), Say(Message::SettingsSafe));
     EXPECT_EQ(update("\xD0", kFlashVerified + kSettingsKept, 0),
-              (std::vector<Text>{kDoNotDisconnectLine, kStartUpdatingLine, kReadingSettingsLine, stillSet,
-                                 kPuttingTheFuseBackLine, "Done!"}));
+              (std::vector<Text>{Say(Message::DoNotDisconnect), Say(Message::StartUpdating), ReadingSettingsLine(),
+                                 stillSet, Say(Message::PuttingTheFuseBack), "Done!"}));
     EXPECT_EQ(f.launcher.started,
               (std::vector<std::vector<Text>>{SettingsReadCommand(), UpdateCommand("abc.zemt", putBack)}));
     // Put back: a device that reads programmed now is the owner's choice.
-    EXPECT_EQ(update("\xD0", kFlashVerified, 0).at(3), kChipKeepsSettingsLine);
+    EXPECT_EQ(update("\xD0", kFlashVerified, 0).at(3), Say(Message::ChipKeepsSettings));
     EXPECT_EQ(f.launcher.started.back(), UpdateCommand("abc.zemt", {}));
 
     // A failure, then a fuse that reads otherwise than it was left: as found.
     update("\xD8", lost, 1);
-    EXPECT_EQ(update("\xC0", kFlashVerified, 0).at(3), kChipKeepsSettingsLine);
+    EXPECT_EQ(update("\xC0", kFlashVerified, 0).at(3), Say(Message::ChipKeepsSettings));
     EXPECT_EQ(f.launcher.started.back(), UpdateCommand("abc.zemt", {}));
-    EXPECT_EQ(update("\xD0", kFlashVerified, 0).at(3), kChipKeepsSettingsLine);
+    EXPECT_EQ(update("\xD0", kFlashVerified, 0).at(3), Say(Message::ChipKeepsSettings));
 }
 
 // Nothing is written unless the read succeeded and what it read makes

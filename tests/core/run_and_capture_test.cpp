@@ -173,8 +173,9 @@ TEST_F(RunFixture, AStopAsksTheChildToEndAndForcesItAfterTheGrace) {
         std::copy_if(trace.begin(), trace.end(), std::back_inserter(ends),
                      [](const std::string& entry) { return entry.starts_with("end "); });
         EXPECT_EQ(ends, ignoresAsked ? (Trace{"end asked", "end forced"}) : (Trace{"end asked"}));
-        EXPECT_EQ(status.lines, (std::vector<Text>{SilenceLine(std::chrono::seconds(30)), "Firmware update: Faild!",
-                                                   "avrdude printed nothing for 50 s and was stopped.", kStoppedStep}));
+        EXPECT_EQ(status.lines,
+                  (std::vector<Text>{SilenceLine(std::chrono::seconds(30)), "Firmware update: Faild!",
+                                     "avrdude printed nothing for 50 s and was stopped.", Say(Message::StoppedStep)}));
         EXPECT_TRUE(bar.failed);
     }
 }
@@ -248,7 +249,7 @@ TEST_F(RunFixture, AStopBehindAReportedErrorIsSaidToo) {
     ASSERT_GE(status.lines.size(), 3u);
     // The silence said at 30 s, the first close after it asks at 60 s, the next stops at 90 s.
     EXPECT_EQ(status.lines[status.lines.size() - 2], "avrdude printed nothing for 90 s and was stopped.");
-    EXPECT_EQ(status.lines.back(), kStoppedStep);
+    EXPECT_EQ(status.lines.back(), Say(Message::StoppedStep));
     EXPECT_EQ(std::count(status.lines.begin(), status.lines.end(), "Firmware update: Faild!"), 1);
 }
 

@@ -64,8 +64,8 @@ class KeepAwakeTest : public QObject {
         const std::string flash(std::istreambuf_iterator<char>(in), {});
         return flash.size() > 256 && static_cast<unsigned char>(flash[0]) != 0xFF ? qint64(flash.size()) : 0;
     }
-    const QString kHeld =
-        "sleep:idle:shutdown|ZEMT Riro Firmware Updater|" + QString::fromStdString(zemt::kKeptAwakeReason) + "|block";
+    const QString kHeld = "sleep:idle:shutdown|ZEMT Riro Firmware Updater|" +
+                          QString::fromStdString(zemt::Say(zemt::Message::KeptAwakeReason)) + "|block";
 
 private slots:
     void initTestCase() {
@@ -132,13 +132,13 @@ private slots:
         watch.start(20);
         const QStringList lines = Update(form, "unplug-write:60");
         QVERIFY(sent);
-        QCOMPARE(lines.count(QString::fromStdString(zemt::kComputerSleptLine)), 1);
+        QCOMPARE(lines.count(QString::fromStdString(zemt::Say(zemt::Message::ComputerSlept))), 1);
         const int verdict = int(lines.indexOf("Firmware update: Faild!"));
-        QVERIFY2(verdict > lines.indexOf(QString::fromStdString(zemt::kComputerSleptLine)),
+        QVERIFY2(verdict > lines.indexOf(QString::fromStdString(zemt::Say(zemt::Message::ComputerSlept))),
                  qPrintable(lines.join("|")));
         QVERIFY2(lines.value(verdict + 1).startsWith("The computer went to sleep during the update: "),
                  qPrintable(lines.value(verdict + 1)));
-        QCOMPARE(lines.value(verdict + 2), QString::fromStdString(zemt::kComputerSleptStep));
+        QCOMPARE(lines.value(verdict + 2), QString::fromStdString(zemt::Say(zemt::Message::ComputerSleptStep)));
     }
 
     // A window killed mid-flash lets go of the inhibitor with its process.

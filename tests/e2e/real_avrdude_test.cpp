@@ -294,12 +294,12 @@ private slots:
         const QStringList lines = Update(form, "hang-write:30");
         QCOMPARE(lines.mid(0, 6), (QStringList{"Plese do NOT disconnect ZEMT Riro!", "Start updating...",
                                                kReadingSettings, "Writing firmware (20480 bytes):", silence,
-                                               QString::fromStdString(zemt::kCloseAgainLine)}));
+                                               QString::fromStdString(zemt::Say(zemt::Message::CloseAgain))}));
         QCOMPARE(lines.value(6), QStringLiteral("Firmware update: Faild!"));
         QVERIFY2(
             lines.value(7).startsWith("avrdude printed nothing for ") && lines.value(7).endsWith(" s and was stopped."),
             qPrintable(lines.value(7)));
-        QCOMPARE(lines.value(8), QString::fromStdString(zemt::kStoppedStep));
+        QCOMPARE(lines.value(8), QString::fromStdString(zemt::Say(zemt::Message::StoppedStep)));
         QVERIFY(BarIsRed(form));
         QVERIFY(form.isVisible());
     }

@@ -88,20 +88,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto& lines = whole.status;
     using Kind = RunPurpose::Kind;
     const auto isStage = [&](const Text& line) {
-        if (purpose.kind == Kind::SettingsRead) return line == kReadingSettingsLine;
+        if (purpose.kind == Kind::SettingsRead) return line == ReadingSettingsLine();
         if (purpose.kind == Kind::FuseWrite) return false;
-        const bool flash = line.starts_with("Writing firmware ") || line == kVerifyingLine;
-        return flash || (line == kVerifyingSettingsLine && purpose.VerifiesSettings()) ||
-               (line == kPuttingTheFuseBackLine && purpose.after.fuseBack);
+        const bool flash = line.starts_with("Writing firmware ") || line == Say(Message::Verifying);
+        return flash || (line == Say(Message::VerifyingSettings) && purpose.VerifiesSettings()) ||
+               (line == Say(Message::PuttingTheFuseBack) && purpose.after.fuseBack);
     };
     size_t stages = 0;
     while (stages < lines.size() && isStage(lines[stages])) ++stages;
-    const bool lost = stages < lines.size() && lines[stages] == kConnectionLostLine;
+    const bool lost = stages < lines.size() && lines[stages] == Say(Message::ConnectionLostMidRun);
     const size_t verdict = stages + (lost ? 1 : 0);
     const bool reads = purpose.kind != Kind::Flash;
     const bool done = reads ? verdict == lines.size() : verdict + 1 == lines.size() && lines[verdict] == "Done!";
     const bool failed = verdict + (reads ? 4 : 3) == lines.size() && lines[verdict] == "Firmware update: Faild!" &&
-                        (!reads || lines.back() == kNothingWrittenLine);
+                        (!reads || lines.back() == Say(Message::NothingWritten));
     if (done == failed) std::abort();
     if (done && !end.Succeeded()) std::abort();
     if (whole.bar < 0 || whole.bar > 100) std::abort();

@@ -442,18 +442,19 @@ private slots:
         ticks.start(100);
         Click(form);  // back once the run has ended
         QCOMPARE(closes, 2);
-        QCOMPARE(afterFirstClose.last(), QString::fromStdString(zemt::kCloseAgainLine));
+        QCOMPARE(afterFirstClose.last(), QString::fromStdString(zemt::Say(zemt::Message::CloseAgain)));
         QVERIFY(visibleAfterSecondClose);
         const QStringList lines = StatusLines(form);
         const qsizetype failed = lines.indexOf(QStringLiteral("Firmware update: Faild!"));
         QVERIFY(failed > 0);
-        QCOMPARE(lines.mid(failed - 2, 2), QStringList({silence, QString::fromStdString(zemt::kCloseAgainLine)}));
+        QCOMPARE(lines.mid(failed - 2, 2),
+                 QStringList({silence, QString::fromStdString(zemt::Say(zemt::Message::CloseAgain))}));
         QVERIFY2(QRegularExpression(QStringLiteral("^avrdude printed nothing for [1-9][0-9]* s and was stopped\\.$"))
                      .match(lines.value(failed + 1))
                      .hasMatch(),
                  qPrintable(lines.value(failed + 1)));
-        QCOMPARE(lines.mid(failed + 2), QStringList({QString::fromStdString(zemt::kStoppedStep),
-                                                     QString::fromStdString(zemt::kStayedOpenLine)}));
+        QCOMPARE(lines.mid(failed + 2), QStringList({QString::fromStdString(zemt::Say(zemt::Message::StoppedStep)),
+                                                     QString::fromStdString(zemt::Say(zemt::Message::StayedOpen))}));
         QVERIFY(form.isVisible());
         QFile pid(pidFile);
         QVERIFY(pid.open(QIODevice::ReadOnly));
@@ -482,7 +483,7 @@ private slots:
         Click(form);
         const QStringList lines = StatusLines(form);
         QVERIFY(!lines.contains(QString::fromStdString(zemt::SilenceLine(zemt::kSilenceLimit))));
-        QVERIFY(!lines.contains(QString::fromStdString(zemt::kCloseAgainLine)));
+        QVERIFY(!lines.contains(QString::fromStdString(zemt::Say(zemt::Message::CloseAgain))));
         QCOMPARE(lines.count(QStringLiteral("The updater closes when the update has ended.")), 1);
         QCOMPARE(lines.last(), QStringLiteral("Done!"));
         QVERIFY(!form.isVisible());

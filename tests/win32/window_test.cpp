@@ -196,7 +196,7 @@ TEST(Win32Form1, AClickRunsTheUpdateAndTheControlsShowTheOutcome) {
 
     // The whole output arrives in one read, and every stage line is there.
     EXPECT_EQ(testing::Lines(WindowText(form.Control(Form1::kMemo1))),
-              (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", kReadingSettingsLine,
+              (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", ReadingSettingsLine(),
                                  "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}));
     EXPECT_EQ(WindowText(form.Control(Form1::kEdit2)), "63");
     EXPECT_EQ(SendMessageA(form.Control(Form1::kProgressBar1), PBM_GETPOS, 0, 0), 100);
@@ -264,7 +264,7 @@ TEST(Win32Form1, EveryVersionAtItsOwnPaceShowsTheFiveLinesAndAFullBar) {
         for (const char* name : {"STAND_IN_FIXTURE", "STAND_IN_TIMING", "STAND_IN_PACE"})
             SetEnvironmentVariableA(name, nullptr);
         EXPECT_EQ(testing::Lines(WindowText(form.Control(Form1::kMemo1))),
-                  (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", kReadingSettingsLine,
+                  (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", ReadingSettingsLine(),
                                      "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}))
             << version;
         EXPECT_EQ(SendMessageA(form.Control(Form1::kProgressBar1), PBM_GETPOS, 0, 0), 100) << version;
@@ -332,8 +332,8 @@ TEST(Win32Form1, ACloseALogOffAndAClickDuringARunWaitForItsEnd) {
         if (!c.closesAfterTheRun) {
             const std::vector<Text> lines = testing::Lines(WindowText(form.Control(Form1::kMemo1)));
             ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(lines.back(), kStayedOpenLine);
-            EXPECT_NE(std::find(lines.begin(), lines.end(), kClosesAfterTheUpdateLine), lines.end());
+            EXPECT_EQ(lines.back(), Say(Message::StayedOpen));
+            EXPECT_NE(std::find(lines.begin(), lines.end(), Say(Message::ClosesAfterTheUpdate)), lines.end());
             SendMessageA(form.Handle(), WM_CLOSE, 0, 0);  // the next close closes
             EXPECT_FALSE(IsWindow(form.Handle()));
         }
@@ -379,7 +379,7 @@ TEST(Win32Form1, ASilentAvrdudeIsStoppedByASecondClose) {
     SetEnvironmentVariableA("STAND_IN_SCRIPT", nullptr);
 
     EXPECT_TRUE(SilentRun::logOffHeld);
-    EXPECT_EQ(SilentRun::afterCloses, (std::vector<Text>{kCloseAgainLine, kCloseAgainLine}));
+    EXPECT_EQ(SilentRun::afterCloses, (std::vector<Text>{Say(Message::CloseAgain), Say(Message::CloseAgain)}));
     ASSERT_TRUE(IsWindow(form.Handle()));
     const std::vector<Text> lines = testing::Lines(WindowText(form.Control(Form1::kMemo1)));
     const auto failed = std::find(lines.begin(), lines.end(), "Firmware update: Faild!");
@@ -387,8 +387,8 @@ TEST(Win32Form1, ASilentAvrdudeIsStoppedByASecondClose) {
     ASSERT_EQ(lines.end() - failed, 4);
     EXPECT_TRUE(failed[1].starts_with("avrdude printed nothing for ") && failed[1].ends_with(" s and was stopped."))
         << failed[1];
-    EXPECT_EQ(failed[2], kStoppedStep);
-    EXPECT_EQ(failed[3], kStayedOpenLine);
+    EXPECT_EQ(failed[2], Say(Message::StoppedStep));
+    EXPECT_EQ(failed[3], Say(Message::StayedOpen));
     EXPECT_TRUE(testing::BarShowsFailure(form.Control(Form1::kProgressBar1)));
     std::string grandchild;
     std::getline(std::ifstream(pidFile), grandchild);
@@ -439,7 +439,7 @@ TEST(Win32Form1, TheKeyboardStaysWithTheButtonThroughARun) {
         SetEnvironmentVariableA("STAND_IN_SCRIPT", nullptr);
         EXPECT_EQ(FocusMidRun::seen, form.Handle()) << userMovesTheFocus;
         EXPECT_EQ(testing::Lines(WindowText(form.Control(Form1::kMemo1))),
-                  (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", kReadingSettingsLine,
+                  (std::vector<Text>{"Plese do NOT disconnect ZEMT Riro!", "Start updating...", ReadingSettingsLine(),
                                      "Done!"}));
         EXPECT_EQ(GetFocus(), userMovesTheFocus ? combo : button);
     }
