@@ -94,12 +94,6 @@ void TForm1::SayProgrammer() {
 
 void TForm1::ComboBox1Change() { controls_.edit5.SetText(ItemVersion(controls_.comboBox1.SelectedText())); }
 
-// The version text names the file; its extension is taken as the listed file
-// has it on disk, so ABC.ZEMT is flashed as ABC.ZEMT.
-Text TForm1::FirmwareFileName() const {
-    return controls_.edit5.GetText() + FirmwareExtension(controls_.comboBox1.SelectedFileName());
-}
-
 namespace {
 
 // The button is off for exactly the length of a run, errors included. A
@@ -174,7 +168,9 @@ void TForm1::Button1Click() {
     RecordedStatusLog memo(controls_.memo1);  // the click's lines, for its record
     memo.AppendLine(Say(Message::DoNotDisconnect));
     memo.AppendLine(Say(Message::StartUpdating));
-    const Text fileName = controls_.comboBox1.SelectedFileName().empty() ? Text() : FirmwareFileName();
+    // The file the chosen entry was made from, letter case and all, never
+    // rebuilt from the version field's text.
+    const Text fileName = controls_.comboBox1.SelectedFileName();
     const auto prepared = update_.Prepare(fileName, WindowOfTheUpdate(memo), memo);
     if (!prepared) {
         ShowEnd(false);

@@ -49,7 +49,6 @@ private:
     void SayProgrammer();
 
     void Guarded(void (TForm1::*handler)());
-    Text FirmwareFileName() const;
     Text TakeOpenedPath();
     Text NoFirmwareLine() const;
     void AnswerHeldClose(bool done);

@@ -55,9 +55,4 @@ bool IsFirmwareFileName(const Text& name) {
                       [](char wanted, char c) { return AsciiLower(c) == wanted; });
 }
 
-Text FirmwareExtension(const Text& fileName) {
-    if (static_cast<long>(fileName.size()) < kExtensionLength) return kFirmwarePattern.substr(1);
-    return fileName.substr(fileName.size() - kExtensionLength);
-}
-
 }  // namespace zemt

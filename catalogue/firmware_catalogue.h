@@ -30,8 +30,4 @@ Text ItemVersion(const Text& entry);
 // letter case.
 bool IsFirmwareFileName(const Text& name);
 
-// The extension of a listed file as it stands on disk (".zemt", ".ZEMT" ...),
-// ".zemt" when no file is listed.
-Text FirmwareExtension(const Text& fileName);
-
 }  // namespace zemt

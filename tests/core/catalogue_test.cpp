@@ -102,11 +102,5 @@ TEST(ItemVersion, IsTheWholeBaseName) {
     EXPECT_EQ(ItemVersion(""), "");
 }
 
-TEST(FirmwareExtension, IsTakenFromTheListedFile) {
-    EXPECT_EQ(FirmwareExtension("ABC.ZEMT"), ".ZEMT");
-    EXPECT_EQ(FirmwareExtension("abc.Zemt"), ".Zemt");
-    EXPECT_EQ(FirmwareExtension(""), ".zemt");
-}
-
 }  // namespace
 }  // namespace zemt

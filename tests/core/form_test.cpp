@@ -171,6 +171,19 @@ TEST(TForm1, TheFileFlashedIsTheFileListed) {
     }
 }
 
+// The version field shows the chosen entry's version; the file flashed is
+// the entry's own file, whatever the field holds, and is never rebuilt
+// from the field's text.
+TEST(TForm1, TheFileFlashedIsTheChosenEntrysWhateverTheVersionFieldHolds) {
+    FormFixture f({"abcde.zemt", "other.zemt"});
+    f.form.OnCreate();
+    f.edit5.text = "other";
+    f.form.OnButton1Click();
+    ASSERT_EQ(f.handover.made.size(), 1u);
+    EXPECT_EQ(f.handover.made[0].name, "abcde.zemt");
+    EXPECT_EQ(f.launcher.FlashRuns().back().back(), "flash:w:abcde.zemt");
+}
+
 TEST(TForm1, TwoFilesWithTheSameFirstFiveCharactersEachFlashTheirOwn) {
     FormFixture f({"abcde1.zemt", "abcde2.zemt"});
     f.form.OnCreate();
