@@ -4,19 +4,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+
+#include "words/catalogue.h"
 
 namespace zemt {
 
 namespace {
 
-// "256 KiB", as the messages name the flash.
-const Text kFlashSize = std::to_string(kFlashBytes >> 10) + " KiB";
+// 256, as the messages name the flash in KiB.
+Text FlashKib() { return std::to_string(kFlashBytes >> 10); }
 
 using Fault = FirmwareFile::Fault;
-
-constexpr std::string_view kCutOff = "it has no end record: the file was cut off, as by a broken download";
-constexpr std::string_view kNoData = "it holds no data for the flash";
 
 // The value of each hex digit, -1 for any other byte: one look-up a digit.
 struct HexDigits {
@@ -43,7 +43,7 @@ Text ByteHex(uint8_t value) {
     return text;
 }
 
-Text AtLine(long number, std::string_view what) { return "line " + std::to_string(number) + " " + Text(what); }
+Text AtLine(long number, Message what) { return Say(what, {{"line", std::to_string(number)}}); }
 
 bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
@@ -88,10 +88,10 @@ struct RecordBytes {
     }
 };
 
-// Null when the digits decode; otherwise what is wrong with them.
-const char* Decode(std::string_view digits, RecordBytes& record) {
-    if (digits.size() % 2 != 0) return "has an odd number of hex digits";
-    if (digits.size() / 2 > sizeof record.bytes) return "is longer than any record can be";
+// Nothing when the digits decode; otherwise what is wrong with them.
+std::optional<Message> Decode(std::string_view digits, RecordBytes& record) {
+    if (digits.size() % 2 != 0) return Message::LineOddDigits;
+    if (digits.size() / 2 > sizeof record.bytes) return Message::LineTooLong;
     record.count = digits.size() / 2;
     const auto* text = reinterpret_cast<const unsigned char*>(digits.data());
     int invalid = 0;
@@ -100,11 +100,13 @@ const char* Decode(std::string_view digits, RecordBytes& record) {
         invalid |= high | low;  // negative once any byte is no digit
         record.bytes[k] = static_cast<uint8_t>((high & 0xF) << 4 | (low & 0xF));
     }
-    return invalid < 0 ? "holds a character that is not a hex digit" : nullptr;
+    if (invalid < 0) return Message::LineNotHex;
+    return std::nullopt;
 }
 
 Text OutsideFlash(long line, uint64_t address) {
-    return AtLine(line, "puts data at " + Hex(address) + ", beyond the " + kFlashSize + " flash");
+    return Say(Message::LineOutsideFlash,
+               {{"line", std::to_string(line)}, {"address", Hex(address)}, {"kib", FlashKib()}});
 }
 
 Text ReadIntelHex(std::string_view text, FlashImage& image) {
@@ -115,11 +117,10 @@ Text ReadIntelHex(std::string_view text, FlashImage& image) {
     while (lines.Next(line)) {
         const long number = lines.Number();
         if (IsBlank(line)) continue;
-        if (line[0] != ':') return AtLine(number, "is not an Intel HEX record");
-        if (const char* fault = Decode(line.substr(1), record)) return AtLine(number, fault);
-        if (record.count < 5 || record.count != 5u + record.bytes[0])
-            return AtLine(number, "is not as long as its length byte says");
-        if (record.Sum() != 0) return AtLine(number, "has a wrong checksum");
+        if (line[0] != ':') return AtLine(number, Message::LineNotIntelHex);
+        if (const auto fault = Decode(line.substr(1), record)) return AtLine(number, *fault);
+        if (record.count < 5 || record.count != 5u + record.bytes[0]) return AtLine(number, Message::LineLengthByte);
+        if (record.Sum() != 0) return AtLine(number, Message::LineChecksum);
         const size_t length = record.bytes[0];
         const uint32_t offset = record.BigEndian(1, 2);
         switch (record.bytes[3]) {
@@ -128,19 +129,21 @@ Text ReadIntelHex(std::string_view text, FlashImage& image) {
                 image.Put(static_cast<size_t>(base + offset), record.bytes + 4, length);
                 break;
             case 0x01:  // the end: what follows is not read
-                return image.End() > 0 ? Text() : Text(kNoData);
+                return image.End() > 0 ? Text() : Say(Message::FileNoData);
             case 0x02:
             case 0x04:
-                if (length != 2) return AtLine(number, "is an address record of the wrong length");
+                if (length != 2) return AtLine(number, Message::LineAddressRecordLength);
                 base = static_cast<uint64_t>(record.BigEndian(4, 2)) << (record.bytes[3] == 0x02 ? 4 : 16);
                 break;
             case 0x03:
             case 0x05:  // start addresses: nothing for the flash
                 break;
-            default: return AtLine(number, "has the unknown record type " + Hex(record.bytes[3]));
+            default:
+                return Say(Message::LineUnknownType,
+                           {{"line", std::to_string(number)}, {"type", Hex(record.bytes[3])}});
         }
     }
-    return Text(kCutOff);
+    return Say(Message::FileCutOff);
 }
 
 Text ReadSRecord(std::string_view text, FlashImage& image) {
@@ -152,24 +155,24 @@ Text ReadSRecord(std::string_view text, FlashImage& image) {
         const long number = lines.Number();
         if (IsBlank(line)) continue;
         if (line.size() < 2 || line[0] != 'S' || line[1] < '0' || line[1] > '9')
-            return AtLine(number, "is not an S-record");
-        if (const char* fault = Decode(line.substr(2), record)) return AtLine(number, fault);
-        if (record.count < 2 || record.count != 1u + record.bytes[0])
-            return AtLine(number, "is not as long as its count byte says");
-        if (record.Sum() != 0xFF) return AtLine(number, "has a wrong checksum");
+            return AtLine(number, Message::LineNotSRecord);
+        if (const auto fault = Decode(line.substr(2), record)) return AtLine(number, *fault);
+        if (record.count < 2 || record.count != 1u + record.bytes[0]) return AtLine(number, Message::LineCountByte);
+        if (record.Sum() != 0xFF) return AtLine(number, Message::LineChecksum);
         const int type = line[1] - '0';
-        if (type == 4) return AtLine(number, "has the unknown record type S4");
+        if (type == 4) return Say(Message::LineUnknownType, {{"line", std::to_string(number)}, {"type", "S4"}});
         // The address field: 2 bytes for S0, S1, S5 and S9, 3 for S2, S6 and S8, 4 for S3 and S7.
         const size_t addressLength = type == 2 || type == 6 || type == 8 ? 3 : type == 3 || type == 7 ? 4 : 2;
-        if (record.count < 2 + addressLength) return AtLine(number, "is too short for its address");
+        if (record.count < 2 + addressLength) return AtLine(number, Message::LineTooShortForAddress);
         const uint32_t address = record.BigEndian(1, addressLength);
         const size_t length = record.count - 2 - addressLength;
-        if (type >= 7) return image.End() > 0 ? Text() : Text(kNoData);  // S7, S8, S9 end the records
+        if (type >= 7) return image.End() > 0 ? Text() : Say(Message::FileNoData);  // S7, S8, S9 end the records
         if (type == 5 || type == 6) {
-            if (length != 0) return AtLine(number, "is a record count of the wrong length");
+            if (length != 0) return AtLine(number, Message::LineRecordCountLength);
             if (address != dataRecords)
-                return AtLine(number, "counts " + std::to_string(address) + " data records, but " +
-                                          std::to_string(dataRecords) + " come before it");
+                return Say(Message::LineRecordCountWrong, {{"line", std::to_string(number)},
+                                                           {"counted", std::to_string(address)},
+                                                           {"before", std::to_string(dataRecords)}});
             continue;
         }
         if (type == 0) continue;  // the header
@@ -177,7 +180,7 @@ Text ReadSRecord(std::string_view text, FlashImage& image) {
         image.Put(address, record.bytes + 1 + addressLength, length);
         ++dataRecords;
     }
-    return Text(kCutOff);
+    return Say(Message::FileCutOff);
 }
 
 uint32_t LittleEndian(std::string_view bytes, size_t at, size_t length) {
@@ -192,28 +195,26 @@ uint32_t LittleEndian(std::string_view bytes, size_t at, size_t length) {
 // segment's physical address.
 Text ReadElf(std::string_view file, FlashImage& image) {
     constexpr uint32_t kAvrMachine = 83, kExecutable = 2, kLoadable = 1, kProgramBits = 1, kDataSpace = 0x800000;
-    constexpr std::string_view kElfCutOff = "it is an ELF file that was cut off";
-    if (file.size() < 52) return Text(kElfCutOff);
+    if (file.size() < 52) return Say(Message::ElfCutOff);
     if (file[4] != 1 || file[5] != 1 || LittleEndian(file, 18, 2) != kAvrMachine)
-        return "it is a program for another kind of processor, not firmware for the ZEMT Riro";
-    if (LittleEndian(file, 16, 2) != kExecutable)
-        return "it is an ELF file but not a finished program (an object file, a library or a core dump, perhaps)";
+        return Say(Message::ElfOtherProcessor);
+    if (LittleEndian(file, 16, 2) != kExecutable) return Say(Message::ElfNotFinished);
     const uint64_t segmentsAt = LittleEndian(file, 28, 4), segmentSize = LittleEndian(file, 42, 2),
                    segments = LittleEndian(file, 44, 2);
     const uint64_t sectionsAt = LittleEndian(file, 32, 4), sectionSize = LittleEndian(file, 46, 2),
                    sections = LittleEndian(file, 48, 2);
     if (segments > 0 && (segmentSize < 32 || segmentsAt + segments * segmentSize > file.size()))
-        return Text(kElfCutOff);
-    if (sections == 0) return "it is an ELF file without a section table, so its flash data cannot be found";
-    if (sectionSize < 40 || sectionsAt + sections * sectionSize > file.size()) return Text(kElfCutOff);
+        return Say(Message::ElfCutOff);
+    if (sections == 0) return Say(Message::ElfNoSections);
+    if (sectionSize < 40 || sectionsAt + sections * sectionSize > file.size()) return Say(Message::ElfCutOff);
     for (uint64_t k = 0; k < segments; ++k) {
         const size_t entry = static_cast<size_t>(segmentsAt + k * segmentSize);
         const uint64_t type = LittleEndian(file, entry, 4), offset = LittleEndian(file, entry + 4, 4),
                        address = LittleEndian(file, entry + 12, 4), size = LittleEndian(file, entry + 16, 4);
         if (type != kLoadable || size == 0 || address >= kDataSpace) continue;
-        if (offset + size > file.size()) return Text(kElfCutOff);
+        if (offset + size > file.size()) return Say(Message::ElfCutOff);
         if (address + size > kFlashBytes)
-            return "it puts data at " + Hex(address + size - 1) + ", beyond the " + kFlashSize + " flash";
+            return Say(Message::OutsideFlash, {{"address", Hex(address + size - 1)}, {"kib", FlashKib()}});
         for (uint64_t s = 0; s < sections; ++s) {
             const size_t header = static_cast<size_t>(sectionsAt + s * sectionSize);
             const uint64_t sectionType = LittleEndian(file, header + 4, 4),
@@ -225,7 +226,7 @@ Text ReadElf(std::string_view file, FlashImage& image) {
                       reinterpret_cast<const uint8_t*>(file.data() + sectionOffset), static_cast<size_t>(sectionBytes));
         }
     }
-    return image.End() > 0 ? Text() : Text(kNoData);
+    return image.End() > 0 ? Text() : Say(Message::FileNoData);
 }
 
 bool IsPlainText(std::string_view bytes) {
@@ -261,10 +262,9 @@ bool IsUtf8Text(std::string_view bytes) {
 }
 
 Text ReadRawBinary(std::string_view bytes, FlashImage& image) {
-    if (bytes.empty()) return "it is empty";
-    if (bytes.size() > kFlashBytes) return "it is larger than the " + kFlashSize + " flash";
-    if (IsPlainText(bytes))
-        return "it is a text file, not firmware (a saved web page or a message from a download, perhaps)";
+    if (bytes.empty()) return Say(Message::FileEmpty);
+    if (bytes.size() > kFlashBytes) return Say(Message::LargerThanFlash, {{"kib", FlashKib()}});
+    if (IsPlainText(bytes)) return Say(Message::PlainTextFile);
     image.Put(0, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     return {};
 }
@@ -277,16 +277,14 @@ Text ProgramFault(const FlashImage& image) {
     bool oneByte = image.Has(0);
     for (size_t k = 1; k < image.End() && oneByte; ++k) oneByte = !image.Has(k) || bytes[k] == bytes[0];
     if (oneByte) {
-        if (bytes[0] == 0xFF) return "every byte of it is 0xFF, as an erased flash reads back: it holds no program";
-        if (bytes[0] == 0x00)
-            return "every byte of it is 0x00, as a broken download leaves a file: it holds no program";
-        return "every byte of it is " + ByteHex(bytes[0]) + ": it holds no program";
+        if (bytes[0] == 0xFF) return Say(Message::AllErased);
+        if (bytes[0] == 0x00) return Say(Message::AllZero);
+        return Say(Message::AllOneByte, {{"byte", ByteHex(bytes[0])}});
     }
-    if (!image.Has(0) || !image.Has(1)) return "it holds no data at address 0, where every ATmega2560 program starts";
+    if (!image.Has(0) || !image.Has(1)) return Say(Message::NoDataAtZero);
     const unsigned word = bytes[0] | bytes[1] << 8;
     const bool rjmp = (word & 0xF000) == 0xC000, jmp = (word & 0xFE0E) == 0x940C;
-    if (!rjmp && !jmp)
-        return "it does not start with a jump (jmp or rjmp) at address 0, as every ATmega2560 program does";
+    if (!rjmp && !jmp) return Say(Message::NoJumpAtZero);
     return {};
 }
 
@@ -360,8 +358,7 @@ FirmwareFile ReadFirmwareFile(std::string_view file) {
     FirmwareFile read;
     if (file.size() > kLargestImageFile)
         return Failed(std::move(read), Fault::Damaged,
-                      "it is larger than " + std::to_string(kLargestImageFile >> 20) +
-                          " MiB, far larger than any firmware for the ZEMT Riro");
+                      Say(Message::FileTooLarge, {{"mib", std::to_string(kLargestImageFile >> 20)}}));
     // Text in another encoding is read as the records it spells, or refused as text.
     Encoding encoding = Encoding::Bytes;
     Text decoded;
@@ -372,7 +369,7 @@ FirmwareFile ReadFirmwareFile(std::string_view file) {
     } else if (const Utf16Layout layout = Utf16LayoutOf(file); layout.found) {
         encoding = Encoding::Utf16;
         if (!AsciiOf(file, layout, decoded))
-            return Failed(std::move(read), Fault::NotFirmware, "is text saved as UTF-16, not a firmware image");
+            return Failed(std::move(read), Fault::NotFirmware, Say(Message::Utf16Text));
         content = decoded;
     }
     Text fault;
@@ -388,9 +385,9 @@ FirmwareFile ReadFirmwareFile(std::string_view file) {
         if (read.format == ImageFormat::SRecord) fault = ReadSRecord(WithoutEndOfFileMark(content), read.image);
         if (read.format == ImageFormat::RawBinary) {
             if (encoding == Encoding::Utf16)
-                return Failed(std::move(read), Fault::NotFirmware, "is text saved as UTF-16, not a firmware image");
+                return Failed(std::move(read), Fault::NotFirmware, Say(Message::Utf16Text));
             if (encoding == Encoding::Utf8Bom || IsUtf8Text(content))
-                return Failed(std::move(read), Fault::NotFirmware, "is text saved as UTF-8, not a firmware image");
+                return Failed(std::move(read), Fault::NotFirmware, Say(Message::Utf8Text));
             fault = ReadRawBinary(content, read.image);
         }
     }
@@ -400,9 +397,8 @@ FirmwareFile ReadFirmwareFile(std::string_view file) {
 }
 
 Text RefusalReason(const Text& fileName, const FirmwareFile& read) {
-    const Text named = "The firmware file " + fileName;
-    if (read.fault == Fault::NotFirmware) return named + " " + read.what + ".";
-    return named + " is damaged: " + read.what + ".";
+    return Say(read.fault == Fault::NotFirmware ? Message::FileNotFirmware : Message::FileDamaged,
+               {{"file", fileName}, {"what", read.what}});
 }
 
 }  // namespace zemt

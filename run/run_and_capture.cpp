@@ -220,11 +220,11 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
         waitResult = ReadUntilTheEnd(*child, services, {controls, lines, reading, verdict}, watch);
     } catch (const std::exception& error) {
         LetTheChildFinish(*child);
-        record.Keep(Text("ended by an error of the updater: ") + error.what());
+        record.Keep(Say(Message::EndByAnError, {{"error", error.what()}}));
         throw;
     } catch (...) {
         LetTheChildFinish(*child);
-        record.Keep("ended by an error of the updater");
+        record.Keep(Say(Message::EndByAnUnknownError));
         throw;
     }
 
@@ -234,9 +234,9 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
     if (services.computerSlept && *services.computerSlept) verdict.ComputerSlept();
     if (watch.Stopped()) {
         SayTheStop(watch, verdict, controls.statusLog);
-        record.Keep("stopped by the user after " +
-                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(watch.SilenceAtStop()).count()) +
-                    " s without output, " + DescribeEnd(status));
+        const auto silence = std::chrono::duration_cast<std::chrono::seconds>(watch.SilenceAtStop()).count();
+        record.Keep(
+            Say(Message::EndStoppedByTheUser, {{"seconds", std::to_string(silence)}, {"end", DescribeEnd(status)}}));
         return false;
     }
     const bool succeeded = verdict.RunEnded(reading.report, status, services.purpose);

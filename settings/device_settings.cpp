@@ -4,6 +4,7 @@
 #include <string>
 
 #include "firmware/intel_hex_form.h"
+#include "words/catalogue.h"
 
 namespace zemt {
 
@@ -23,14 +24,12 @@ SettingsReading Unreadable(Text problem) {
 
 SettingsReading ReadSettings(std::string_view highFuse, std::string_view lockByte, std::string_view eeprom) {
     if (!IsOneByte(highFuse))
-        return Unreadable("avrdude's reading of the high fuse holds " + std::to_string(highFuse.size()) +
-                          " bytes, not 1");
+        return Unreadable(Say(Message::HighFuseReadingSize, {{"count", std::to_string(highFuse.size())}}));
     if (!IsOneByte(lockByte))
-        return Unreadable("avrdude's reading of the lock byte holds " + std::to_string(lockByte.size()) +
-                          " bytes, not 1");
+        return Unreadable(Say(Message::LockByteReadingSize, {{"count", std::to_string(lockByte.size())}}));
     if (eeprom.size() > kEepromBytes)
-        return Unreadable("avrdude's reading of the EEPROM holds " + std::to_string(eeprom.size()) +
-                          " bytes, more than the 4096 it has");
+        return Unreadable(Say(Message::EepromReadingSize,
+                              {{"count", std::to_string(eeprom.size())}, {"eeprom", std::to_string(kEepromBytes)}}));
     SettingsReading reading;
     reading.highFuse = static_cast<uint8_t>(highFuse[0]);
     const bool keptByTheChip = (reading.highFuse & kEesaveBit) == 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "command/windows_command_line.h"
+#include "words/catalogue.h"
 
 namespace zemt {
 
@@ -61,27 +62,36 @@ Text OneLine(std::string_view field) {
 
 Text Header(const RunRecord& record, const Text& about) {
     const FirmwareFacts& firmware = record.firmware;
-    Text header = "ZEMT Riro Firmware Updater: one run of avrdude\n";
-    header += "Updater: " + OneLine(about) + "\n";
+    Text header = Say(Message::LogTitle) + "\n";
+    header += Say(Message::LogUpdater, {{"about", OneLine(about)}}) + "\n";
     if (!firmware.path.empty())
-        header += "Firmware: " + OneLine(firmware.path) + " (" + std::to_string(firmware.size) + " bytes, SHA-256 " +
-                  firmware.sha256 + ")\n";
+        header +=
+            Say(Message::LogFirmware,
+                {{"path", OneLine(firmware.path)}, {"size", std::to_string(firmware.size)}, {"sha", firmware.sha256}}) +
+            "\n";
     if (!firmware.handedName.empty())
-        header += "Handed to avrdude: " + OneLine(firmware.handedName) + " (Intel HEX, " +
-                  std::to_string(firmware.handedSize) + " bytes, SHA-256 " + firmware.handedSha256 + ")\n";
-    if (!record.programmer.empty()) header += "Programmer: " + OneLine(record.programmer) + "\n";
-    if (!record.settingsCopy.empty()) header += "Device's settings kept in: " + OneLine(record.settingsCopy) + "\n";
-    header += "Command: " + OneLine(WindowsCommandLine(record.arguments)) + "\n";
-    header += "Started: " + IsoUtcTime(record.started) + "\n";
-    header += "Finished: " + IsoUtcTime(record.ended) + " (after " + Duration(record.length) + ")\n";
-    header += "Ended: " + OneLine(record.outcome) + "\n";
-    header += "Status lines:\n";
+        header += Say(Message::LogHanded, {{"name", OneLine(firmware.handedName)},
+                                           {"size", std::to_string(firmware.handedSize)},
+                                           {"sha", firmware.handedSha256}}) +
+                  "\n";
+    if (!record.programmer.empty())
+        header += Say(Message::LogProgrammer, {{"line", OneLine(record.programmer)}}) + "\n";
+    if (!record.settingsCopy.empty())
+        header += Say(Message::LogSettingsCopy, {{"copy", OneLine(record.settingsCopy)}}) + "\n";
+    header += Say(Message::LogCommand, {{"command", OneLine(WindowsCommandLine(record.arguments))}}) + "\n";
+    header += Say(Message::LogStarted, {{"time", IsoUtcTime(record.started)}}) + "\n";
+    header +=
+        Say(Message::LogFinished, {{"time", IsoUtcTime(record.ended)}, {"duration", Duration(record.length)}}) + "\n";
+    header += Say(Message::LogEnded, {{"outcome", OneLine(record.outcome)}}) + "\n";
+    header += Say(Message::LogStatusLines) + "\n";
     for (const Text& line : record.statusLines) header += "  " + OneLine(line) + "\n";
-    const size_t size = record.output.Size();
-    header += "Output (" + std::to_string(size) + " bytes, exactly as printed";
-    if (size > FolderSupportLog::kKeptOutput)
-        header += "; the first and the last " + std::to_string(FolderSupportLog::kKeptOutput / 2) + " bytes kept";
-    return header + "):\n\n";
+    const Text size = std::to_string(record.output.Size());
+    if (record.output.Size() > FolderSupportLog::kKeptOutput)
+        return header +
+               Say(Message::LogOutputCut,
+                   {{"size", size}, {"half", std::to_string(FolderSupportLog::kKeptOutput / 2)}}) +
+               "\n\n";
+    return header + Say(Message::LogOutput, {{"size", size}}) + "\n\n";
 }
 
 // The output from the raw log's own blocks; of a long one, its head and its tail.
@@ -95,7 +105,7 @@ void WriteOutput(std::ofstream& out, const RunOutput& output) {
     if (output.Size() <= FolderSupportLog::kKeptOutput) return write(output.from, output.to);
     const size_t half = FolderSupportLog::kKeptOutput / 2;
     write(output.from, output.from + half);
-    out << "\n[ZEMT Riro Firmware Updater: " << output.Size() - 2 * half << " bytes of output left out here]\n";
+    out << "\n" << Say(Message::LogLeftOut, {{"count", std::to_string(output.Size() - 2 * half)}}) << "\n";
     write(output.to - half, output.to);
 }
 
@@ -122,11 +132,11 @@ Text IsoUtcTime(std::chrono::system_clock::time_point when) { return Formatted(w
 
 Text DescribeEnd(const ExitStatus& status) {
     switch (status.kind) {
-        case ExitStatus::Kind::Exited: return "exit status " + std::to_string(status.code);
-        case ExitStatus::Kind::Signalled: return "ended by signal " + std::to_string(status.code);
+        case ExitStatus::Kind::Exited: return Say(Message::EndExitStatus, {{"code", std::to_string(status.code)}});
+        case ExitStatus::Kind::Signalled: return Say(Message::EndSignal, {{"signal", std::to_string(status.code)}});
         case ExitStatus::Kind::Unknown: break;
     }
-    return "end unknown";
+    return Say(Message::EndNotKnown);
 }
 
 namespace {
@@ -216,15 +226,15 @@ SupportLog::SettingsCopy FolderSupportLog::KeepSettings(std::chrono::system_cloc
         std::error_code error;
         const Text folder = Utf8(folder_);
         if (!MakePrivateFolder(folder_, error))
-            return {{}, "the folder " + folder + " cannot be made (" + error.message() + ")"};
+            return {{}, Say(Message::CopyFolderNotMade, {{"folder", folder}, {"error", error.message()}})};
         const std::filesystem::path path =
             NewFileFor(folder_, Text(kSettingsPrefix) + StartStamp(started), kSettingsSuffix);
         if (!WritePrivateFile(path, [&](std::ofstream& out) { out << hex; }))
-            return {{}, "it could not be written whole into " + folder + " (the disk may be full)"};
+            return {{}, Say(Message::CopyNotWhole, {{"folder", folder}})};
         KeepNewest(folder_, kSettingsPrefix, kSettingsSuffix, kKeptRuns);
         return {Utf8(path), {}};
     } catch (...) {
-        return {{}, "the updater could not write it"};
+        return {{}, Say(Message::CopyNotWritten)};
     }
 }
 
@@ -239,7 +249,16 @@ SupportLog& NoSupportLog() {
 void KeepNotStarted(SupportLog& log, const std::vector<Text>& arguments, const Text& reason,
                     const FirmwareFacts& firmware, const std::vector<Text>& statusLines, const Text& programmer) {
     const auto now = std::chrono::system_clock::now();
-    log.Keep({arguments, now, now, {}, "not started: " + reason, firmware, statusLines, {}, programmer, {}});
+    log.Keep({arguments,
+              now,
+              now,
+              {},
+              Say(Message::EndNotStarted, {{"reason", reason}}),
+              firmware,
+              statusLines,
+              {},
+              programmer,
+              {}});
 }
 
 }  // namespace zemt

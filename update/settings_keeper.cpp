@@ -36,7 +36,7 @@ Text KeepCopy(const Text& hex, std::chrono::system_clock::time_point started, Su
     const SupportLog::SettingsCopy copy = supportLog.KeepSettings(started, hex);
     if (!copy.path.empty()) {
         memo.AppendLine(Say(Message::SettingsCopyKept, {{"path", copy.path}}));
-        return copy.path + " (Intel HEX, SHA-256 " + Sha256Hex(hex) + ")";
+        return Say(Message::LogSettingsCopyRecord, {{"path", copy.path}, {"sha", Sha256Hex(hex)}});
     }
     if (!copy.problem.empty()) memo.AppendLine(Say(Message::SettingsCopyNotKept, {{"problem", copy.problem}}));
     return {};

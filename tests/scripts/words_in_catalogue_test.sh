@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# The layers that speak to a person through the catalogue (words/) hold no
-# sentence of their own: no string literal with a blank in it that ends in
-# a full stop, an exclamation or a question mark. A sentence there fails
-# the test, named with its file and line.
+# The core's layers speak to a person through the catalogue (words/) alone:
+# outside it, no string literal with a blank in it that ends in a full
+# stop, an exclamation or a question mark (comments left out). A sentence
+# there fails the test, named with its file and line.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$repo"
 files=()
-for layer in app programmer run update; do files+=("$layer"/*.cpp "$layer"/*.h); done
-found=$(grep -nE '"[^"]* [^"]*[.!?]"' "${files[@]}" | grep -vE '^[^:]+:[0-9]+: *//')
+for layer in app catalogue command common firmware ports programmer run settings support update; do
+    files+=($(ls "$layer"/*.cpp "$layer"/*.h 2>/dev/null))
+done
+found=$(grep -nH '' "${files[@]}" | sed -E 's|//.*||' | grep -E '"[^"]* [^"]*[.!?]"')
 if [ -n "$found" ]; then
     echo "sentences outside the catalogue (put them into words/english.inc):"
     echo "$found"
