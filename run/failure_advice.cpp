@@ -1,9 +1,6 @@
 #include "run/failure_advice.h"
 
-#include <cctype>
-
 #include "run/pair_sieve.h"
-#include "run/progress_line.h"
 
 namespace zemt {
 
@@ -37,11 +34,6 @@ constexpr bool EachPairLiesInItsWords() {
     return true;
 }
 static_assert(EachPairLiesInItsWords());
-
-size_t SkipWhile(std::string_view text, size_t at, bool (*keep)(char)) {
-    while (at < text.size() && keep(text[at])) ++at;
-    return at;
-}
 
 }  // namespace
 
@@ -83,23 +75,6 @@ Text HandoverFailedStep(HandoverFailure::Kind kind, HostSystem host) {
         case HandoverFailure::Kind::Other: break;
     }
     return Say(Message::RetryNothingWritten);
-}
-
-std::string_view WithoutProgressMarks(std::string_view line) {
-    if (!IsProgressLine(line)) return line;
-    // The head, the marks, then 6.3's " | 100% 0.00s" where the bar was finished.
-    size_t at = SkipWhile(line, kWritingHead.size(), [](char c) { return c == ' ' || c == '#' || c == '-'; });
-    if (line.substr(at, 2) == "| ") {
-        const size_t percent =
-            SkipWhile(line, at + 2, [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
-        if (percent < line.size() && line[percent] == '%') {
-            at = SkipWhile(line, percent + 1, [](char c) {
-                return c == ' ' || c == '.' || std::isdigit(static_cast<unsigned char>(c)) != 0;
-            });
-            if (at < line.size() && line[at] == 's') ++at;
-        }
-    }
-    return line.substr(at);
 }
 
 }  // namespace zemt

@@ -43,8 +43,4 @@ Text ProgramFolderLine(const Text& folder);
 // write, or try again, as the system's error tells.
 Text HandoverFailedStep(HandoverFailure::Kind kind, HostSystem host);
 
-// avrdude's error line without the progress marks that 6.3 glues in front
-// of it ("Writing | ####avrdude: error: ...").
-std::string_view WithoutProgressMarks(std::string_view line);
-
 }  // namespace zemt
