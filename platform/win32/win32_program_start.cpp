@@ -57,20 +57,25 @@ std::optional<ProgramStart> HowToStart(const Text& program) {
     const Text configuration = program.substr(0, program.find_last_of("\\/") + 1) + "avrdude.conf";
     const bool configured = IsFile(configuration);
     const UINT ansi = SystemAnsiCodePage();
-    const Text shortProgram = ShortPath(program);
-    const Text shortConfiguration = configured ? ShortPath(configuration) : Text();
+    // Each way is looked at only where the one before it does not hold:
+    // a run's start asks no short names of a path that is spelt whole.
     ProgramSpellingFacts facts;
     // The updater's own manifest asks for UTF-8 too: where it got it, this
     // Windows honours the setting.
     facts.speaksUtf8 = GetACP() == CP_UTF8 && ManifestOfSetsUtf8(program);
-    facts.longPathsSpelt = SpeltIn(ansi, program) && (!configured || SpeltIn(ansi, configuration));
-    facts.shortPathsSpelt = !shortProgram.empty() && SpeltIn(ansi, shortProgram) &&
-                            (!configured || (!shortConfiguration.empty() && SpeltIn(ansi, shortConfiguration)));
+    facts.longPathsSpelt = !facts.speaksUtf8 && SpeltIn(ansi, program) && (!configured || SpeltIn(ansi, configuration));
+    Text shortProgram, shortConfiguration;
+    if (!facts.speaksUtf8 && !facts.longPathsSpelt) {
+        shortProgram = ShortPath(program);
+        shortConfiguration = configured ? ShortPath(configuration) : Text();
+        facts.shortPathsSpelt = !shortProgram.empty() && SpeltIn(ansi, shortProgram) &&
+                                (!configured || (!shortConfiguration.empty() && SpeltIn(ansi, shortConfiguration)));
+    }
     switch (ChooseSpelling(facts)) {
         case ProgramSpelling::Utf8: return ProgramStart{program, {}, CP_UTF8};
-        case ProgramSpelling::Long: return ProgramStart{program, {}, SystemAnsiCodePage()};
+        case ProgramSpelling::Long: return ProgramStart{program, {}, ansi};
         case ProgramSpelling::Short: {
-            ProgramStart start{shortProgram, {}, SystemAnsiCodePage()};
+            ProgramStart start{shortProgram, {}, ansi};
             if (configured) start.leadingArguments = {"-C", shortConfiguration};
             return start;
         }
