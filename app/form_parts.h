@@ -18,9 +18,9 @@ struct FormControls {
     PushButton& button1;
     FirmwareList& comboBox1;
     RawLog& richEdit1;
-    LineField& edit2;  // line-index field
-    LineField& edit4;  // bar field
-    LineField& edit5;  // version field
+    LineField& edit2;  // the last line's number
+    LineField& edit4;  // the progress line after its head
+    LineField& edit5;  // the chosen entry's version
     ProgressBar& progressBar1;
     StatusLog& memo1;
 };

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/application_title.h"
+#include "device/zemt_riro.h"
 #include "zemt_version.h"
 
 namespace zemt {
@@ -16,7 +17,7 @@ TForm1::TForm1(FormControls controls, FormServices services, FormFrontEnd frontE
       services_(services),
       frontEnd_(std::move(frontEnd)),
       progress_(controls_.progressBar1, frontEnd_.indicator),
-      watch_(services_.usbBus),
+      watch_(services_.usbBus, kRiroProgrammer, services_.host),
       stop_(services_.clock),
       update_(UpdateServices{.fileProbe = services_.fileProbe,
                              .workingFolder = services_.workingFolder,

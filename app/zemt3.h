@@ -64,7 +64,7 @@ private:
     FormServices services_;
     FormFrontEnd frontEnd_;
     ShownProgress progress_;  // the bar, followed by the taskbar or dock
-    ProgrammerWatch watch_;   // what the window knows of the USBasp, said when it changes
+    ProgrammerWatch watch_;   // what the window knows of the programmer, said when it changes
     RunStop stop_;            // what a close during a run may do
     DeviceUpdate update_;
     bool running_ = false;

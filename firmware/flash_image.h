@@ -1,13 +1,15 @@
 #pragma once
 // The flash image that a firmware file means: which byte goes to which
-// address of the ATmega2560's flash.
+// address of the part's flash.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "device/zemt_riro.h"
+
 namespace zemt {
 
-constexpr size_t kFlashBytes = 256 * 1024;  // the ATmega2560's flash
+constexpr size_t kFlashBytes = kRiroPart.flashBytes;
 
 class FlashImage {
 public:

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -200,20 +201,17 @@ public:
 
 // ---- The programmer on USB
 
-// The USB numbers a USBasp goes by: today's firmware's, and those of
-// firmware older than 2009. avrdude takes either only from a device that
-// names itself "www.fischl.de" / "USBasp".
+// A pair of USB numbers that a programmer goes by.
 struct UsbId {
     uint16_t vendor, product;
 };
-inline constexpr UsbId kUsbaspId{0x16c0, 0x05dc};
-inline constexpr UsbId kOldUsbaspId{0x03eb, 0xc7b4};
-constexpr bool IsUsbaspId(uint16_t vendor, uint16_t product) {
-    return (vendor == kUsbaspId.vendor && product == kUsbaspId.product) ||
-           (vendor == kOldUsbaspId.vendor && product == kOldUsbaspId.product);
+constexpr bool IsAmong(std::span<const UsbId> ids, uint16_t vendor, uint16_t product) {
+    for (const UsbId& id : ids)
+        if (id.vendor == vendor && id.product == product) return true;
+    return false;
 }
 
-// A device with a USBasp's USB numbers, as the system's libusb sees it.
+// A device with a programmer's USB numbers, as the system's libusb sees it.
 struct UsbDevice {
     enum class Opening {
         NotTried,      // not opened: a run is under way
@@ -235,10 +233,10 @@ public:
     virtual ~UsbBus() = default;
     // False without a libusb to ask: the updater then says nothing of the programmer.
     virtual bool Available() const { return false; }
-    // The devices with a USBasp's numbers. Each is opened only when mayOpen,
-    // to read its names, and closed at once: a WinUSB device takes one
-    // handle at a time, and avrdude needs it.
-    virtual std::vector<UsbDevice> Programmers(bool /*mayOpen*/) { return {}; }
+    // The devices with any of the numbers asked for. Each is opened only
+    // when mayOpen, to read its names, and closed at once: a WinUSB device
+    // takes one handle at a time, and avrdude needs it.
+    virtual std::vector<UsbDevice> Programmers(std::span<const UsbId> /*ids*/, bool /*mayOpen*/) { return {}; }
     // Where the system's hot-plug events arrive, for the window to watch (descriptors
     // on POSIX); none where the system gives none or tells the window itself.
     virtual std::vector<intptr_t> EventHandles() const { return {}; }

@@ -11,10 +11,6 @@ namespace {
 
 constexpr size_t kLongestName = 40;  // a device's own name, as said: bounded, one line
 
-bool NamesItselfAUsbasp(const UsbDevice& device) {
-    return device.manufacturer == "www.fischl.de" && device.productName == "USBasp";
-}
-
 // A name a device gave, said in the window: printable ASCII, bounded.
 Text SaidName(const Text& name) {
     Text said;
@@ -29,41 +25,49 @@ ProgrammerReading Reading(ProgrammerState state, Text line) { return {state, std
 
 }  // namespace
 
-ProgrammerReading ReadProgrammers(const std::vector<UsbDevice>& devices, bool available) {
+ProgrammerReading ReadProgrammers(const std::vector<UsbDevice>& devices, bool available, const ProgrammerKind& kind,
+                                  HostSystem host) {
     if (!available) return {};
-    std::vector<const UsbDevice*> usbasps;
+    std::vector<const UsbDevice*> programmers;
     const UsbDevice* otherNamed = nullptr;
     for (const UsbDevice& device : devices) {
-        if (!IsUsbaspId(device.vendor, device.product)) continue;
-        // avrdude takes either pair of numbers only from a device that names
-        // itself a USBasp; one that was not opened counts as the USBasp it may be.
-        if (device.opening == UsbDevice::Opening::Opened && !NamesItselfAUsbasp(device)) {
+        if (!kind.HasUsbId(device.vendor, device.product)) continue;
+        // avrdude takes the kind's numbers only from a device that names itself
+        // as the kind does; one that was not opened counts as the programmer it may be.
+        if (device.opening == UsbDevice::Opening::Opened &&
+            !kind.NamesItselfSo(device.manufacturer, device.productName)) {
             if (!otherNamed) otherNamed = &device;
             continue;
         }
-        usbasps.push_back(&device);
+        programmers.push_back(&device);
     }
-    if (usbasps.size() > 1)
+    if (programmers.size() > 1)
         return Reading(ProgrammerState::Several,
-                       Say(Message::ProgrammersSeveral, {{"count", std::to_string(usbasps.size())}}));
-    if (usbasps.empty()) {
+                       Say(Message::ProgrammersSeveral, {kind.Named(), {"count", std::to_string(programmers.size())}}));
+    if (programmers.empty()) {
         if (otherNamed)
             return Reading(ProgrammerState::OtherNames,
-                           Say(Message::ProgrammerOtherNames, {{"manufacturer", SaidName(otherNamed->manufacturer)},
-                                                               {"product", SaidName(otherNamed->productName)}}));
-        return Reading(ProgrammerState::NotConnected, Say(Message::ProgrammerNotConnected));
+                           Say(Message::ProgrammerOtherNames, {kind.Named(),
+                                                               {"manufacturer", SaidName(otherNamed->manufacturer)},
+                                                               {"product", SaidName(otherNamed->productName)},
+                                                               {"ownmanufacturer", Text(kind.ownNames.manufacturer)},
+                                                               {"ownproduct", Text(kind.ownNames.product)}}));
+        return Reading(ProgrammerState::NotConnected, Say(Message::ProgrammerNotConnected, {kind.Named()}));
     }
-    const UsbDevice& usbasp = *usbasps.front();
-    switch (usbasp.opening) {
+    const UsbDevice& programmer = *programmers.front();
+    const DriverAdvice& advice = kind.AdviceOn(host);
+    switch (programmer.opening) {
         case UsbDevice::Opening::NotTried:
-        case UsbDevice::Opening::Opened: return Reading(ProgrammerState::Connected, Say(Message::ProgrammerConnected));
+        case UsbDevice::Opening::Opened:
+            return Reading(ProgrammerState::Connected, Say(Message::ProgrammerConnected, {kind.Named()}));
         case UsbDevice::Opening::NoPermission:
-            return Reading(ProgrammerState::NoPermission, Say(Message::ProgrammerNoPermission));
-        case UsbDevice::Opening::NoDriver: return Reading(ProgrammerState::NoDriver, Say(Message::ProgrammerNoDriver));
+            return Reading(ProgrammerState::NoPermission, Say(advice.noPermission, {kind.Named()}));
+        case UsbDevice::Opening::NoDriver:
+            return Reading(ProgrammerState::NoDriver, Say(advice.noDriver, {kind.Named()}));
         case UsbDevice::Opening::Failed: break;
     }
     return Reading(ProgrammerState::NotOpened,
-                   Say(Message::ProgrammerNotOpened, {{"failure", SaidName(usbasp.failure)}}));
+                   Say(Message::ProgrammerNotOpened, {kind.Named(), {"failure", SaidName(programmer.failure)}}));
 }
 
 bool IsPreciseAboutTheProgrammer(const ProgrammerReading& reading) {
@@ -71,8 +75,9 @@ bool IsPreciseAboutTheProgrammer(const ProgrammerReading& reading) {
 }
 
 std::optional<Text> ProgrammerWatch::Check(bool runUnderWay) {
-    ProgrammerReading reading = ReadProgrammers(bus_.Programmers(!runUnderWay), bus_.Available());
-    // During a run nothing is opened: a USBasp seen again is taken to be in
+    ProgrammerReading reading =
+        ReadProgrammers(bus_.Programmers(kind_.usbIds, !runUnderWay), bus_.Available(), kind_, host_);
+    // During a run nothing is opened: a programmer seen again is taken to be in
     // the state it was last known in, until the run has ended and it is read.
     const bool seenOnly = runUnderWay && reading.state == ProgrammerState::Connected;
     const bool knownConnected = last_.state == ProgrammerState::NoPermission ||

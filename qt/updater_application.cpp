@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "words/catalogue.h"
+
 namespace zemt {
 
 namespace {
@@ -29,10 +31,7 @@ bool NoDesktopSession(int argc, char* argv[]) {
 
 int RunUpdater(int argc, char* argv[], const std::function<void(Form1&)>& onShown) {
     if (NoDesktopSession(argc, argv)) {
-        std::fputs(
-            "zemt3Project1: the updater needs a desktop session: start it on the desktop, not from a console "
-            "or over ssh without a display.\n",
-            stderr);
+        std::fputs((Say(Message::NeedsADesktop) + "\n").c_str(), stderr);
         return 1;
     }
     QApplication application(argc, argv);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "device/zemt_riro.h"
+
 namespace zemt {
 
 const Text kAvrdudeProgram = "avrdude";
@@ -22,15 +24,20 @@ Text HandedFileName(const Text& firmwareFileName) {
     return spelt ? firmwareFileName : kPlainHandedName;
 }
 
-const Text kHighFuseFile = "hfuse.bin";
-const Text kLockFile = "lock.bin";
-const Text kEepromFile = "eeprom.bin";
 const Text kSettingsFile = "settings.hex";
 
 namespace {
 
-// "usbasp" in lower case: avrdude 7.3 refuses "USBasp" as ambiguous.
-std::vector<Text> ToThePart() { return {kAvrdudeProgram, "-v", "-p", "m2560", "-c", "usbasp", "-P", "usb"}; }
+std::vector<Text> ToThePart() {
+    return {kAvrdudeProgram,
+            "-v",
+            "-p",
+            Text(kRiroPart.avrdudeName),
+            "-c",
+            Text(kRiroProgrammer.avrdudeName),
+            "-P",
+            Text(kRiroProgrammer.avrdudePort)};
+}
 
 // A byte as avrdude's immediate mode reads it in every version: "0xD8".
 Text Hex(uint8_t value) {
@@ -60,10 +67,10 @@ std::vector<Text> FuseCommand(const FuseChange& change) {
     return command;
 }
 
-std::vector<Text> SettingsReadCommand() {
+std::vector<Text> ReadFirstCommand(std::span<const PartMemory> memories) {
     std::vector<Text> command = ToThePart();
-    command.insert(command.end(), {"-U", "hfuse:r:" + kHighFuseFile + ":r", "-U", "lock:r:" + kLockFile + ":r", "-U",
-                                   "eeprom:r:" + kEepromFile + ":r"});
+    for (const PartMemory& memory : memories)
+        command.insert(command.end(), {"-U", Text(memory.avrdudeName) + ":r:" + Text(memory.file) + ":r"});
     return command;
 }
 

@@ -6,9 +6,11 @@
 // putting the fuse back.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "common/text.h"
+#include "device/part_memory.h"
 
 namespace zemt {
 
@@ -48,16 +50,14 @@ std::vector<Text> FuseCommand(const FuseChange& change);
 // readings of the high fuse, the lock byte and the EEPROM, and the settings
 // read, as Intel HEX of the bytes that are not 0xFF, for the check after the
 // flash. None ends in ".zemt", so none is ever the image's.
-extern const Text kHighFuseFile;  // "hfuse.bin"
-extern const Text kLockFile;      // "lock.bin"
-extern const Text kEepromFile;    // "eeprom.bin"
 extern const Text kSettingsFile;  // "settings.hex"
 
+// The read first, before anything is written: each memory into its raw
+// file in the hand-over folder. For the settings,
 // avrdude -v -p m2560 -c usbasp -P usb -U hfuse:r:hfuse.bin:r
 //     -U lock:r:lock.bin:r -U eeprom:r:eeprom.bin:r
-// Memory names and the raw format that every avrdude from 6.3 to 8.x reads
-// and writes alike; it writes nothing to the part.
-std::vector<Text> SettingsReadCommand();
+// It writes nothing to the part.
+std::vector<Text> ReadFirstCommand(std::span<const PartMemory> memories);
 
 // The name under which avrdude is handed the image: the firmware file's own
 // where every avrdude on every system spells and parses it alike (printable

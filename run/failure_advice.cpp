@@ -1,5 +1,6 @@
 #include "run/failure_advice.h"
 
+#include "device/zemt_riro.h"
 #include "run/pair_sieve.h"
 
 namespace zemt {
@@ -50,12 +51,10 @@ FailureCause FailureCauseOf(std::string_view line) {
 Text NextStep(FailureCause cause, HostSystem host, const ProgrammerReading& programmer, bool beforeAnyWrite) {
     const bool aboutTheProgrammer = cause == FailureCause::ProgrammerNotFound || cause == FailureCause::NoPermission;
     if (aboutTheProgrammer && IsPreciseAboutTheProgrammer(programmer)) return programmer.line;
+    const DriverAdvice& driver = kRiroProgrammer.AdviceOn(host);
     switch (cause) {
-        case FailureCause::NoPermission:
-            if (host == HostSystem::Posix) return Say(Message::NoPermissionYet);
-            [[fallthrough]];  // on Windows, the driver decides who may open it
-        case FailureCause::ProgrammerNotFound:
-            return Say(host == HostSystem::Windows ? Message::ProgrammerNotFoundWindows : Message::ProgrammerNotFound);
+        case FailureCause::NoPermission: return Say(driver.refused, {kRiroProgrammer.Named()});
+        case FailureCause::ProgrammerNotFound: return Say(driver.notFound, {kRiroProgrammer.Named()});
         case FailureCause::TargetSilent: return Say(Message::TargetSilent);
         case FailureCause::WrongSignature: return Say(Message::WrongSignature);
         case FailureCause::VerificationMismatch: return Say(Message::VerificationMismatch);

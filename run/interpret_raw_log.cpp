@@ -54,7 +54,7 @@ BarShare ShareOf(RunReading::Stage stage, const RunPurpose& purpose) {
 // within its stage's share of the whole update.
 void FollowProgressLine(std::string_view line, const RunReading& reading, RunControls& controls) {
     const long length = static_cast<long>(line.size());
-    controls.barField.SetText(Copy(Text(line), kProgressHeadLength + 1, length));
+    controls.edit4.SetText(Copy(Text(line), kProgressHeadLength + 1, length));
     const long percent = std::min<long>(MarksOf(line) * kPercentPerMark, 100);
     const BarShare share = ShareOf(reading.stage, reading.purpose);
     SetBarPosition(controls.bar, static_cast<int>(share.from + percent * (share.to - share.from) / 100));
@@ -76,7 +76,7 @@ std::optional<RunReading::Stage> StageBegun(bool isWriting, bool isReading, bool
     using Stage = RunReading::Stage;
     using Kind = RunPurpose::Kind;
     if (reading.purpose.kind == Kind::FuseWrite) return std::nullopt;
-    if (reading.purpose.kind == Kind::SettingsRead)
+    if (reading.purpose.kind == Kind::ReadFirst)
         return isReading && reading.stage == Stage::BeforeWriting ? std::optional(Stage::ReadingSettings)
                                                                   : std::nullopt;
     switch (reading.stage) {
@@ -177,7 +177,7 @@ long AnnouncedWriteBytes(std::string_view line) {
 
 void InterpretRawLog(const RunLines& lines, RunControls& controls, RunReading& reading, RunVerdict& verdict) {
     const long last = lines.Count() - 1;
-    controls.lineIndexField.SetText(std::to_string(last));
+    controls.edit2.SetText(std::to_string(last));
 
     for (long k = reading.nextLine; k <= last; ++k) {
         // The unfinished last line is read again when it grows; what needs a

@@ -163,7 +163,7 @@ ChildProcess::WaitResult ReadUntilTheEnd(ChildProcess& child, const RunServices&
         int reads = 0;
         do {
             count = child.Read(chunk, kChunkCapacity);
-            run.controls.rawLog.Append(chunk, count);
+            run.controls.richEdit1.Append(chunk, count);
             InterpretRawLog(run.lines, run.controls, run.reading, run.verdict);
             // Output that never pauses still leaves the window its turn.
         } while (count >= kChunkCapacity && ++reads < kMaxReadsPerCycle);
@@ -188,8 +188,8 @@ void SayTheStop(const SilenceWatch& watch, RunVerdict& verdict, StatusLog& statu
 
 bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& parameters, RunControls controls,
                    const Text& openingText, RunServices services) {
-    controls.rawLog.Append(openingText);
-    const RunLines lines(controls.rawLog);
+    controls.richEdit1.Append(openingText);
+    const RunLines lines(controls.richEdit1);
     RunVerdict verdict(controls.statusLog, controls.bar, services.host, services.programmer);
     // Neither the read nor the fuse run comes near the flash.
     if (services.purpose.kind != RunPurpose::Kind::Flash) verdict.BeforeAnyWrite();
@@ -198,7 +198,7 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
 
     std::vector<Text> arguments = command;
     arguments.insert(arguments.end(), parameters.begin(), parameters.end());
-    const RunRecordKeeper record(arguments, services, controls.rawLog);
+    const RunRecordKeeper record(arguments, services, controls.richEdit1);
     Text failureReason;
     const auto child = services.launcher.StartIn(arguments, services.workingFolder, failureReason);
     if (!child) {
@@ -228,7 +228,7 @@ bool RunAndCapture(const std::vector<Text>& command, const std::vector<Text>& pa
         throw;
     }
 
-    controls.rawLog.FlushView();
+    controls.richEdit1.FlushView();
     FinishReading(lines, reading);
     const ExitStatus status = waitResult == ChildProcess::WaitResult::Ended ? child->Status() : ExitStatus{};
     if (services.computerSlept && *services.computerSlept) verdict.ComputerSlept();

@@ -1,16 +1,19 @@
 #pragma once
-// The controls one run works on, as the window hands them over.
+// The controls one run works on, as the window hands them over: its own
+// controls by their names in the window, and the bar and the status log as
+// the window shows and records them (the taskbar follows the bar; the
+// status log keeps the click's lines for its record).
 #include "ports/front_end_ports.h"
 #include "run/raw_log.h"
 
 namespace zemt {
 
 struct RunControls {
-    RawLog& rawLog;             // RichEdit1: every byte of every run
-    LineField& lineIndexField;  // Edit2: the last line's number
-    LineField& barField;        // Edit4: the progress line after its head
-    ProgressBar& bar;           // ProgressBar1
-    StatusLog& statusLog;       // Memo1
+    RawLog& richEdit1;     // every byte of every run
+    LineField& edit2;      // the last line's number
+    LineField& edit4;      // the progress line after its head
+    ProgressBar& bar;      // ProgressBar1, as shown
+    StatusLog& statusLog;  // Memo1, as recorded
 };
 
 // Sets the bar, holding a value outside 0 to 100 at the nearest bound.

@@ -22,7 +22,7 @@ bool RunVerdict::RunEnded(const ToolReport& report, const ExitStatus& status, co
     if (reason.empty() && status.kind == ExitStatus::Kind::Exited && status.code != 0) reason = report.lastWords;
     // Once for the check of the value read, once after the write.
     const bool fuseWritten = !purpose.WritesTheFuse() || report.fuseVerifications >= 2;
-    if (purpose.kind == Kind::SettingsRead && status.Succeeded()) return true;
+    if (purpose.kind == Kind::ReadFirst && status.Succeeded()) return true;
     if (purpose.kind == Kind::FuseWrite) {
         if (status.Succeeded() && fuseWritten) return true;
         if (reason.empty())

@@ -15,11 +15,11 @@ namespace zemt {
 class RunPurpose {
 public:
     enum class Kind {
-        SettingsRead,  // the high fuse, the lock byte and the EEPROM read; nothing written
-        FuseWrite,     // the high fuse verified as read, then written and verified
-        Flash,         // the flash written and verified, then what follows it
+        ReadFirst,  // what the update must keep read from the device; nothing written
+        FuseWrite,  // the high fuse verified as read, then written and verified
+        Flash,      // the flash written and verified, then what follows it
     };
-    static RunPurpose SettingsRead() { return RunPurpose(Kind::SettingsRead, {}); }
+    static RunPurpose ReadFirst() { return RunPurpose(Kind::ReadFirst, {}); }
     static RunPurpose FuseWrite() { return RunPurpose(Kind::FuseWrite, {}); }
     static RunPurpose Flash(const AfterTheFlash& after) { return RunPurpose(Kind::Flash, after); }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The device's settings: the ATmega2560's 4 KiB EEPROM, where a device keeps
+// The device's settings: the part's EEPROM (4 KiB on the ATmega2560), where a device keeps
 // what is its own (settings, calibration, counters, a serial number). A
 // chip erase, which avrdude does before every flash write, erases it too
 // unless the EESAVE fuse is programmed. What avrdude read of the part before
@@ -10,15 +10,23 @@
 #include <vector>
 
 #include "common/text.h"
+#include "device/part_memory.h"
+#include "device/zemt_riro.h"
 
 namespace zemt {
 
-constexpr size_t kEepromBytes = 4096;
-// Of the high fuse: EESAVE, programmed (0) when a chip erase keeps the EEPROM.
-constexpr uint8_t kEesaveBit = 0x08;
-// Of the lock byte: LB1 and LB2, both programmed (0) when the part gives no
-// valid read of its flash or EEPROM.
-constexpr uint8_t kReadLockBits = 0x03;
+constexpr size_t kEepromBytes = kRiroPart.eepromBytes;
+constexpr uint8_t kEesaveBit = kRiroPart.eesaveBit;
+constexpr uint8_t kReadLockBits = kRiroPart.readLockBits;  // LB1 and LB2
+
+// What the settings need read first, each in avrdude's raw format, which
+// every avrdude from 6.3 to 8.x reads and writes alike; and the name of
+// the copy kept for support.
+inline constexpr PartMemory kHighFuse{"hfuse", "hfuse.bin", 1};
+inline constexpr PartMemory kLockByte{"lock", "lock.bin", 1};
+inline constexpr PartMemory kEeprom{"eeprom", "eeprom.bin", kEepromBytes};
+inline constexpr PartMemory kSettingsMemories[] = {kHighFuse, kLockByte, kEeprom};
+inline constexpr std::string_view kSettingsCopyName = "settings";
 
 using EepromBytes = std::vector<uint8_t>;  // kEepromBytes, 0xFF where erased
 

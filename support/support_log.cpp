@@ -168,7 +168,7 @@ void KeepNewest(const std::filesystem::path& folder, std::string_view prefix, st
     for (size_t k = 0; k + count < files.size(); ++k) std::filesystem::remove(files[k], error);
 }
 
-constexpr std::string_view kSettingsPrefix = "settings-", kSettingsSuffix = ".hex";
+constexpr std::string_view kCopySuffix = ".hex";
 
 // The folder made and made the user's alone: what it holds names the
 // user's firmware and device.
@@ -220,18 +220,19 @@ void FolderSupportLog::Keep(const RunRecord& record) noexcept {
     }
 }
 
-SupportLog::SettingsCopy FolderSupportLog::KeepSettings(std::chrono::system_clock::time_point started,
-                                                        std::string_view hex) noexcept {
+SupportLog::ReadCopy FolderSupportLog::KeepReadCopy(std::string_view name,
+                                                    std::chrono::system_clock::time_point started,
+                                                    std::string_view hex) noexcept {
     try {
+        const Text prefix = Text(name) + "-";
         std::error_code error;
         const Text folder = Utf8(folder_);
         if (!MakePrivateFolder(folder_, error))
             return {{}, Say(Message::CopyFolderNotMade, {{"folder", folder}, {"error", error.message()}})};
-        const std::filesystem::path path =
-            NewFileFor(folder_, Text(kSettingsPrefix) + StartStamp(started), kSettingsSuffix);
+        const std::filesystem::path path = NewFileFor(folder_, prefix + StartStamp(started), kCopySuffix);
         if (!WritePrivateFile(path, [&](std::ofstream& out) { out << hex; }))
             return {{}, Say(Message::CopyNotWhole, {{"folder", folder}})};
-        KeepNewest(folder_, kSettingsPrefix, kSettingsSuffix, kKeptRuns);
+        KeepNewest(folder_, prefix, kCopySuffix, kKeptRuns);
         return {Utf8(path), {}};
     } catch (...) {
         return {{}, Say(Message::CopyNotWritten)};

@@ -75,16 +75,19 @@ public:
     // Never throws, and never says a word: a log that cannot be written is
     // skipped, and the run and its verdict stay as they are.
     virtual void Keep(const RunRecord& record) noexcept = 0;
-    // Where a copy of the device's settings was kept: its full path, or why
-    // none was (a copy that could not be written whole is removed). Both
+    // Where a copy of what an update read first was kept: its full path, or
+    // why none was (a copy that could not be written whole is removed). Both
     // empty where no log is kept at all.
-    struct SettingsCopy {
+    struct ReadCopy {
         Text path;
         Text problem;
     };
-    // Keeps a copy of the device's settings as read at an update's start, in
-    // Intel HEX.
-    virtual SettingsCopy KeepSettings(std::chrono::system_clock::time_point started, std::string_view hex) noexcept {
+    // Keeps a copy of what the device held, as read at an update's start,
+    // in Intel HEX, under its name ("settings": a lower-case word of the
+    // code's own, never one from outside).
+    virtual ReadCopy KeepReadCopy(std::string_view name, std::chrono::system_clock::time_point started,
+                                  std::string_view hex) noexcept {
+        (void)name;
         (void)started;
         (void)hex;
         return {};
@@ -102,11 +105,10 @@ void KeepNotStarted(SupportLog& log, const std::vector<Text>& arguments, const T
 // One file per run in a folder, made when first needed and the user's alone
 // (on POSIX 0700, its files 0600, whatever the umask), named after the
 // run's start in UTC so that the names sort in run order in every time zone;
-// only the newest files are kept. So are the settings' copies, one a file
-// ("settings-<start>.hex"), the newest kKeptRuns of them. Each file holds a header, a blank line,
-// then the output exactly as avrdude printed it: all of it up to
-// kKeptOutput, else its first and last halves of that with a line between
-// them that says how many bytes were left out.
+// only the newest files are kept. So are the copies of what updates read
+// first, one a file ("settings-<start>.hex"), the newest kKeptRuns of each name. Each file holds a header, a blank
+// line, then the output exactly as avrdude printed it: all of it up to kKeptOutput, else its first and last halves of
+// that with a line between them that says how many bytes were left out.
 class FolderSupportLog : public SupportLog {
 public:
     static constexpr size_t kKeptRuns = 20;
@@ -114,7 +116,8 @@ public:
     // about: the updater's version and the system it runs on, for every record.
     FolderSupportLog(std::filesystem::path folder, Text about) : folder_(std::move(folder)), about_(std::move(about)) {}
     void Keep(const RunRecord& record) noexcept override;
-    SettingsCopy KeepSettings(std::chrono::system_clock::time_point started, std::string_view hex) noexcept override;
+    ReadCopy KeepReadCopy(std::string_view name, std::chrono::system_clock::time_point started,
+                          std::string_view hex) noexcept override;
     const std::filesystem::path& Folder() const { return folder_; }
 
 private:

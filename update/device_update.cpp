@@ -86,7 +86,7 @@ bool DeviceUpdate::Run(PreparedImage& prepared, const UpdateWindow& window, Reco
 // get EESAVE programmed in a run of its own, before the flash run's erase.
 bool DeviceUpdate::RunsInOrder(PreparedImage& prepared, const UpdateWindow& window, RecordedStatusLog& memo) {
     const auto started = std::chrono::system_clock::now();
-    if (!RunAvrdude(SettingsReadCommand(), prepared, {}, window, memo, RunPurpose::SettingsRead(), {}))
+    if (!RunAvrdude(ReadFirstCommand(kSettingsMemories), prepared, {}, window, memo, RunPurpose::ReadFirst(), {}))
         return false;  // its verdict says that nothing was written
     const auto decision = settings_.Decide(*prepared.handover, started, services_.supportLog, services_.host, memo);
     if (const auto* refusal = std::get_if<SettingsKeeper::Refusal>(&decision)) {
@@ -99,11 +99,12 @@ bool DeviceUpdate::RunsInOrder(PreparedImage& prepared, const UpdateWindow& wind
     if (plan.eesaveFirst) {
         memo.AppendLine(Say(Message::SettingEesave));
         settings_.FuseRunStarting(*plan.eesaveFirst);
-        if (!RunAvrdude(FuseCommand(*plan.eesaveFirst), prepared, {}, window, memo, RunPurpose::FuseWrite(), plan.copy))
+        if (!RunAvrdude(FuseCommand(*plan.eesaveFirst), prepared, {}, window, memo, RunPurpose::FuseWrite(),
+                        plan.copyRecord))
             return false;  // its verdict says that nothing was written
     }
     const bool done = RunAvrdude(UpdateCommand(prepared.handedName, plan.after), prepared, prepared.handedName, window,
-                                 memo, RunPurpose::Flash(plan.after), plan.copy);
+                                 memo, RunPurpose::Flash(plan.after), plan.copyRecord);
     settings_.FlashEnded(plan, done);
     if (!done && settings_.HoldsEesave()) memo.AppendLine(Say(Message::SettingsSafe));
     return done;

@@ -15,8 +15,8 @@ Text Bytes(size_t count) {
 
 // avrdude's three files, each bounded: a longer one shows as longer.
 SettingsReading ReadFrom(const HandoverFolder& folder) {
-    const auto highFuse = folder.Read(kHighFuseFile, 1), lock = folder.Read(kLockFile, 1),
-               eeprom = folder.Read(kEepromFile, kEepromBytes);
+    const auto read = [&folder](const PartMemory& memory) { return folder.Read(Text(memory.file), memory.bytes); };
+    const auto highFuse = read(kHighFuse), lock = read(kLockByte), eeprom = read(kEeprom);
     if (!highFuse || !lock || !eeprom) {
         SettingsReading missing;
         missing.problem = Say(!highFuse ? Message::NoHighFuseReading
@@ -33,7 +33,7 @@ bool HoldsSettings(const SettingsReading& reading) {
 
 // The record of what the device held, beside the support logs; said where it is, or why there is none.
 Text KeepCopy(const Text& hex, std::chrono::system_clock::time_point started, SupportLog& supportLog, StatusLog& memo) {
-    const SupportLog::SettingsCopy copy = supportLog.KeepSettings(started, hex);
+    const SupportLog::ReadCopy copy = supportLog.KeepReadCopy(kSettingsCopyName, started, hex);
     if (!copy.path.empty()) {
         memo.AppendLine(Say(Message::SettingsCopyKept, {{"path", copy.path}}));
         return Say(Message::LogSettingsCopyRecord, {{"path", copy.path}, {"sha", Sha256Hex(hex)}});
@@ -84,7 +84,7 @@ SettingsKeeper::Decision SettingsKeeper::Decide(HandoverFolder& folder, std::chr
     if (!folder.Put(kSettingsFile, hex, failure))
         return Refusal{Say(Message::SettingsCheckNotPrepared, {{"reason", failure.reason}}),
                        HandoverFailedStep(failure.kind, host), RunVerdict::StepSays::NothingWasWritten};
-    plan.copy = KeepCopy(hex, started, supportLog, memo);
+    plan.copyRecord = KeepCopy(hex, started, supportLog, memo);
     return plan;
 }
 

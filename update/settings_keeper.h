@@ -26,7 +26,7 @@ public:
     struct Plan {
         std::optional<FuseChange> eesaveFirst;  // the fuse run before the flash run; none: no fuse run
         AfterTheFlash after;                    // what the flash run does after the flash
-        Text copy;  // the copy kept for support, with its SHA-256, for the run's record; empty: none
+        Text copyRecord;  // where the copy kept for support is, with its SHA-256, for the run's record; empty: none
     };
     struct Refusal {
         Text reason, nextStep;

@@ -8,6 +8,8 @@
 #include "platform/win32/system_libraries.h"
 #include "win32ui/accessible_names.h"
 #include "win32ui/firmware_list_view.h"
+#include "platform/win32/win32_system_text.h"
+#include "words/catalogue.h"
 
 namespace zemt {
 
@@ -239,7 +241,7 @@ void Form1::RequestAttention() {
 void Form1::SetUpdateRunning(bool running) {
     updateRunning_ = running;
     if (running)
-        ShutdownBlockReasonCreate(window_, L"A firmware update is running");
+        ShutdownBlockReasonCreate(window_, WideOf(Say(Message::UpdateRunningReason)).c_str());
     else
         ShutdownBlockReasonDestroy(window_);
 }

@@ -10,6 +10,7 @@
 #include "platform/win32/system_libraries.h"
 #include "app/form_layout.h"
 #include "win32ui/firmware_list_view.h"
+#include "words/catalogue.h"
 
 namespace zemt {
 
@@ -95,8 +96,7 @@ void Win32ProgressBar::SetFailed(bool failed) {
 
 void Win32FirmwareList::AddItem(const Text& entry) {
     const LRESULT added = SendMessageA(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
-    if (added == CB_ERR || added == CB_ERRSPACE)
-        throw std::runtime_error("The firmware list cannot take another entry");
+    if (added == CB_ERR || added == CB_ERRSPACE) throw std::runtime_error(Say(Message::FirmwareListFull));
     FitFirmwareList(combo_);  // the opened list as wide as its longest entry
 }
 

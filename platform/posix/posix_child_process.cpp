@@ -17,6 +17,7 @@
 
 #include "platform/posix/posix_signal_guard.h"
 #include "command/program_search.h"
+#include "words/catalogue.h"
 
 extern char** environ;
 
@@ -154,9 +155,8 @@ Text FindProgram(const Text& name, const char* searchPath, Text& failureReason) 
                           [](const Text& folder, const Text& file) { return folder + "/" + file; }, IsExecutableFile};
     const ProgramSearch search = SearchFolders(SplitList(searchPath ? searchPath : "", ':'), name, rules);
     if (search.found.empty())
-        failureReason = search.searched.empty()
-                            ? "PATH names no folder to look in"
-                            : "it is in none of the folders of PATH (" + Joined(search.searched, ", ") + ")";
+        failureReason = search.searched.empty() ? Say(Message::PathNamesNoFolder)
+                                                : Say(Message::NotInPath, {{"folders", Joined(search.searched, ", ")}});
     return search.found;
 }
 
@@ -165,7 +165,7 @@ Text FindProgram(const Text& name, const char* searchPath, Text& failureReason) 
 std::unique_ptr<ChildProcess> PosixChildLauncher::StartIn(const std::vector<Text>& arguments, const Text& workingFolder,
                                                           Text& failureReason) {
     if (arguments.empty()) {
-        failureReason = "no program was named";
+        failureReason = Say(Message::NoProgramNamed);
         return nullptr;
     }
     Text program = FindProgram(arguments[0], std::getenv("PATH"), failureReason);

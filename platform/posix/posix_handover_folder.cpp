@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "words/catalogue.h"
+
 namespace zemt {
 
 namespace {
@@ -80,7 +82,8 @@ public:
         const int error = errno;
         const bool closed = file >= 0 && close(file) == 0;
         if (written && closed) return true;
-        failure = FailureOf(written ? errno : error, "the file " + path_ + "/" + fileName + " cannot be written");
+        failure =
+            FailureOf(written ? errno : error, Say(Message::FileCannotBeWritten, {{"path", path_ + "/" + fileName}}));
         return false;
     }
     // A regular file alone: a FIFO or a device planted under the name
@@ -123,12 +126,12 @@ std::unique_ptr<HandoverFolder> PosixHandoverFolders::Make(const Text& fileName,
     const Text base = TemporaryBase();
     Text folder = base + "/" + Text(kHandoverFolderPrefix) + "XXXXXX";
     if (!mkdtemp(folder.data())) {
-        failure = FailureOf(errno, "the folder " + base + " cannot be written");
+        failure = FailureOf(errno, Say(Message::FolderCannotBeWritten, {{"folder", base}}));
         return nullptr;
     }
     const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0) {
-        failure = FailureOf(errno, "the folder " + folder + " cannot be opened");
+        failure = FailureOf(errno, Say(Message::FolderCannotBeOpenedReason, {{"folder", folder}}));
         rmdir(folder.c_str());
         return nullptr;
     }

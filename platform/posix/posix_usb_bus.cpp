@@ -59,14 +59,14 @@ PosixUsbBus::~PosixUsbBus() {
     libusb_exit(context_);
 }
 
-std::vector<UsbDevice> PosixUsbBus::Programmers(bool mayOpen) {
+std::vector<UsbDevice> PosixUsbBus::Programmers(std::span<const UsbId> ids, bool mayOpen) {
     std::vector<UsbDevice> programmers;
     libusb_device** list = nullptr;
     if (!context_ || libusb_get_device_list(context_, &list) < 0) return programmers;
     for (libusb_device** each = list; *each; ++each) {
         libusb_device_descriptor descriptor{};
         if (libusb_get_device_descriptor(*each, &descriptor) != LIBUSB_SUCCESS ||
-            !IsUsbaspId(descriptor.idVendor, descriptor.idProduct))
+            !IsAmong(ids, descriptor.idVendor, descriptor.idProduct))
             continue;
         UsbDevice device{.vendor = descriptor.idVendor, .product = descriptor.idProduct};
         if (mayOpen) Open(*each, descriptor, device);

@@ -19,7 +19,7 @@ public:
     PosixUsbBus& operator=(const PosixUsbBus&) = delete;
 
     bool Available() const override { return context_ != nullptr; }
-    std::vector<UsbDevice> Programmers(bool mayOpen) override;
+    std::vector<UsbDevice> Programmers(std::span<const UsbId> ids, bool mayOpen) override;
     std::vector<intptr_t> EventHandles() const override;
     bool TakeChange() override;
 

@@ -9,6 +9,7 @@
 #include "command/windows_command_line.h"
 #include "platform/win32/system_libraries.h"
 #include "platform/win32/win32_program_start.h"
+#include "words/catalogue.h"
 
 namespace zemt {
 
@@ -17,7 +18,8 @@ Text SystemErrorText(DWORD error) {
     const DWORD length =
         FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, error, 0, reinterpret_cast<char*>(&message), 0, nullptr);
-    Text text = length > 0 ? Text(message, length) : "error " + std::to_string(error);
+    Text text =
+        length > 0 ? Text(message, length) : Say(Message::SystemErrorNumber, {{"number", std::to_string(error)}});
     LocalFree(message);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.')) text.pop_back();
     return text;
@@ -155,8 +157,8 @@ Text FindProgram(const Text& name, Text& failureReason) {
         IsFile};
     const ProgramSearch search = SearchFolders(folders, file, rules);
     if (search.found.empty())
-        failureReason = file + " is neither in the updater's avrdude folder nor in a folder of PATH (looked in " +
-                        Joined(search.searched, "; ") + ")";
+        failureReason =
+            Say(Message::NotBesideNorInPath, {{"program", file}, {"folders", Joined(search.searched, "; ")}});
     return search.found;
 }
 
@@ -214,14 +216,14 @@ HANDLE JobFor(HANDLE process) {
 std::unique_ptr<ChildProcess> Win32ChildLauncher::StartIn(const std::vector<Text>& arguments, const Text& workingFolder,
                                                           Text& failureReason) {
     if (arguments.empty()) {
-        failureReason = "no program was named";
+        failureReason = Say(Message::NoProgramNamed);
         return nullptr;
     }
     const Text found = FindProgram(arguments[0], failureReason);
     if (found.empty()) return nullptr;
     const std::optional<ProgramStart> start = HowToStart(found);
     if (!start) {
-        failureReason = "Windows cannot hand it the letters of its folder's name (" + FolderOf(found) + ")";
+        failureReason = Say(Message::FolderNameUnspellable, {{"folder", FolderOf(found)}});
         return nullptr;
     }
     std::vector<Text> handed = arguments;

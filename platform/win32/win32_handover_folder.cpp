@@ -9,6 +9,7 @@
 
 #include "platform/win32/win32_child_process.h"
 #include "platform/win32/win32_system_text.h"
+#include "words/catalogue.h"
 
 namespace zemt {
 
@@ -114,7 +115,7 @@ public:
         const DWORD error = GetLastError();
         const bool closed = file != INVALID_HANDLE_VALUE && CloseHandle(file) != 0;
         if (written && closed) return true;
-        failure = FailureOf(error, "the file " + path + " cannot be written");
+        failure = FailureOf(error, Say(Message::FileCannotBeWritten, {{"path", path}}));
         return false;
     }
     std::optional<std::string> Read(const Text& fileName, size_t limit) const override {
@@ -150,7 +151,7 @@ std::unique_ptr<HandoverFolder> Win32HandoverFolders::Make(const Text& fileName,
                                                            HandoverFailure& failure) {
     const Text temporary = GrownSystemText(GetTempPathA);
     if (temporary.empty()) {
-        failure = FailureOf(GetLastError(), "the temporary folder cannot be found");
+        failure = FailureOf(GetLastError(), Say(Message::NoTemporaryFolder));
         return nullptr;
     }
     UserOnly userOnly;
@@ -162,7 +163,7 @@ std::unique_ptr<HandoverFolder> Win32HandoverFolders::Make(const Text& fileName,
         if (CreateDirectoryA(folder.c_str(), userOnly.Attributes())) break;
         const DWORD error = GetLastError();
         if (error != ERROR_ALREADY_EXISTS || attempt >= 100) {
-            failure = FailureOf(error, "the folder " + folder + " cannot be made");
+            failure = FailureOf(error, Say(Message::FolderCannotBeMade, {{"folder", folder}}));
             return nullptr;
         }
     }

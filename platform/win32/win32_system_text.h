@@ -43,4 +43,12 @@ inline Text OwnProgramPath() {
     return {};
 }
 
+// UTF-8 text for the functions that take wide text alone.
+inline std::wstring WideOf(const Text& text) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(size > 0 ? size : 0), L'\0');
+    if (size > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
 }  // namespace zemt

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/win32/system_libraries.h"
+#include "words/catalogue.h"
 
 namespace zemt {
 
@@ -49,7 +50,7 @@ Win32UsbBus::~Win32UsbBus() {
 
 bool Win32UsbBus::Available() const { return library_->context != nullptr; }
 
-std::vector<UsbDevice> Win32UsbBus::Programmers(bool mayOpen) {
+std::vector<UsbDevice> Win32UsbBus::Programmers(std::span<const UsbId> ids, bool mayOpen) {
     std::vector<UsbDevice> programmers;
     Library& usb = *library_;
     libusb_device** list = nullptr;
@@ -57,7 +58,7 @@ std::vector<UsbDevice> Win32UsbBus::Programmers(bool mayOpen) {
     for (libusb_device** each = list; *each; ++each) {
         libusb_device_descriptor descriptor{};
         if (usb.getDeviceDescriptor(*each, &descriptor) != LIBUSB_SUCCESS ||
-            !IsUsbaspId(descriptor.idVendor, descriptor.idProduct))
+            !IsAmong(ids, descriptor.idVendor, descriptor.idProduct))
             continue;
         UsbDevice device{.vendor = descriptor.idVendor, .product = descriptor.idProduct};
         if (mayOpen) {
@@ -78,7 +79,7 @@ std::vector<UsbDevice> Win32UsbBus::Programmers(bool mayOpen) {
                 const bool noDriver = result == LIBUSB_ERROR_NOT_SUPPORTED || result == LIBUSB_ERROR_NOT_FOUND;
                 device.opening = noDriver ? UsbDevice::Opening::NoDriver : UsbDevice::Opening::Failed;
                 device.failure =
-                    result == LIBUSB_ERROR_ACCESS ? "it is in use by another program" : usb.errorName(result);
+                    result == LIBUSB_ERROR_ACCESS ? Say(Message::InUseByAnotherProgram) : Text(usb.errorName(result));
             }
         }
         programmers.push_back(std::move(device));

@@ -18,7 +18,7 @@ public:
     Win32UsbBus& operator=(const Win32UsbBus&) = delete;
 
     bool Available() const override;
-    std::vector<UsbDevice> Programmers(bool mayOpen) override;
+    std::vector<UsbDevice> Programmers(std::span<const UsbId> ids, bool mayOpen) override;
 
 private:
     struct Library;

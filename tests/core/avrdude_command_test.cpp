@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "run/avrdude_command.h"
+#include "settings/device_settings.h"
 
 namespace zemt {
 namespace {
@@ -51,7 +52,7 @@ TEST(AvrdudeCommands, ReadTheSettingsSetTheFuseThenFlashCheckAndPutItBack) {
         command.insert(command.end(), operations.begin(), operations.end());
         return command;
     };
-    EXPECT_EQ(SettingsReadCommand(),
+    EXPECT_EQ(ReadFirstCommand(kSettingsMemories),
               with({"-U", "hfuse:r:hfuse.bin:r", "-U", "lock:r:lock.bin:r", "-U", "eeprom:r:eeprom.bin:r"}));
     EXPECT_EQ(FuseCommand({0xD8, 0xD0}), with({"-U", "hfuse:v:0xD8:m", "-U", "hfuse:w:0xD0:m"}));
     EXPECT_EQ(FuseCommand({0x09, 0x01}), with({"-U", "hfuse:v:0x09:m", "-U", "hfuse:w:0x01:m"}));

@@ -89,7 +89,7 @@ ExitStatus EndOf(const std::string& fixture) {
 const RunPurpose kKeepingFlash = RunPurpose::Flash({.verifySettings = true, .fuseBack = FuseChange{0xD0, 0xD8}});
 
 RunPurpose PurposeOf(const std::string& fixture) {
-    if (fixture.find("settings-read") != std::string::npos) return RunPurpose::SettingsRead();
+    if (fixture.find("settings-read") != std::string::npos) return RunPurpose::ReadFirst();
     if (fixture.find("settings-fuse") != std::string::npos) return RunPurpose::FuseWrite();
     if (fixture.find("settings-flash") != std::string::npos) return kKeepingFlash;
     return RunPurpose::Flash({});
@@ -286,7 +286,7 @@ TEST(FixtureBar, AWholeUpdateWithItsSettingsFillsTheBarOnce) {
     window.pump.onPump = [&] {
         if (positions.back() != window.bar.position) positions.push_back(window.bar.position);
     };
-    for (const auto& [fixture, purpose] : {std::pair{"7.1-settings-read-ok", RunPurpose::SettingsRead()},
+    for (const auto& [fixture, purpose] : {std::pair{"7.1-settings-read-ok", RunPurpose::ReadFirst()},
                                            std::pair{"7.1-settings-fuse-ok", RunPurpose::FuseWrite()},
                                            std::pair{"7.1-settings-flash-ok", kKeepingFlash}}) {
         testing::FakeLauncher launcher;

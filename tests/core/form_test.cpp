@@ -60,7 +60,8 @@ struct Errors : ErrorBox {
 // Records what the window keeps for support.
 struct KeptRuns : SupportLog {
     void Keep(const RunRecord& record) noexcept override { records.push_back(record); }
-    SettingsCopy KeepSettings(std::chrono::system_clock::time_point, std::string_view hex) noexcept override {
+    ReadCopy KeepReadCopy(std::string_view, std::chrono::system_clock::time_point,
+                          std::string_view hex) noexcept override {
         settings.emplace_back(hex);
         return {"/home/riro/.local/state/settings-" + std::to_string(settings.size()) + ".hex", {}};
     }
@@ -887,7 +888,7 @@ TEST(TForm1, TheSettingsReadDecidesTheUpdatesRuns) {
         f.launcher.reads = {kFlashVerified + (c.eesave ? kSettingsKept : Text())};
         f.form.OnButton1Click();
 
-        std::vector<std::vector<Text>> runs = {SettingsReadCommand()};
+        std::vector<std::vector<Text>> runs = {ReadFirstCommand(kSettingsMemories)};
         if (c.eesave) runs.push_back(FuseCommand(*c.eesave));
         runs.push_back(UpdateCommand(
             "abc.zemt",
@@ -974,8 +975,8 @@ TEST(TForm1, AFailedUpdateLeavesEesaveSetAndTheNextPutsItBack) {
     EXPECT_EQ(update("\xD0", kFlashVerified + kSettingsKept, 0),
               (std::vector<Text>{Say(Message::DoNotDisconnect), Say(Message::StartUpdating), ReadingSettingsLine(),
                                  stillSet, Say(Message::PuttingTheFuseBack), "Done!"}));
-    EXPECT_EQ(f.launcher.started,
-              (std::vector<std::vector<Text>>{SettingsReadCommand(), UpdateCommand("abc.zemt", putBack)}));
+    EXPECT_EQ(f.launcher.started, (std::vector<std::vector<Text>>{ReadFirstCommand(kSettingsMemories),
+                                                                  UpdateCommand("abc.zemt", putBack)}));
     // Put back: a device that reads programmed now is the owner's choice.
     EXPECT_EQ(update("\xD0", kFlashVerified, 0).at(3), Say(Message::ChipKeepsSettings));
     EXPECT_EQ(f.launcher.started.back(), UpdateCommand("abc.zemt", {}));

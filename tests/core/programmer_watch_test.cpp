@@ -32,8 +32,8 @@ UsbDevice Named(const Text& manufacturer, const Text& product) {
 TEST(ReadProgrammers, EachStateHasItsLine) {
     UsbDevice failed = OpenedUsbasp(Opening::Failed);
     failed.failure = "LIBUSB_ERROR_IO";
-    const UsbDevice oldFirmware{.vendor = kOldUsbaspId.vendor,
-                                .product = kOldUsbaspId.product,
+    const UsbDevice oldFirmware{.vendor = 0x03eb,
+                                .product = 0xc7b4,
                                 .opening = Opening::Opened,
                                 .manufacturer = "www.fischl.de",
                                 .productName = "USBasp"};
@@ -81,18 +81,65 @@ TEST(ReadProgrammers, EachStateHasItsLine) {
          "ZEMT Riro connected."},
     };
     for (const auto& c : cases) {
-        const ProgrammerReading reading = ReadProgrammers(c.devices, true);
+        const ProgrammerReading reading = ReadProgrammers(c.devices, true, kUsbasp, HostSystem::Posix);
         EXPECT_EQ(reading.state, c.state) << c.name;
         EXPECT_EQ(reading.line, c.line) << c.name;
     }
     // Without libusb nothing is known, and nothing is said.
-    EXPECT_EQ(ReadProgrammers({OpenedUsbasp()}, false).state, ProgrammerState::Unknown);
-    EXPECT_EQ(ReadProgrammers({OpenedUsbasp()}, false).line, "");
+    EXPECT_EQ(ReadProgrammers({OpenedUsbasp()}, false, kUsbasp, HostSystem::Posix).state, ProgrammerState::Unknown);
+    EXPECT_EQ(ReadProgrammers({OpenedUsbasp()}, false, kUsbasp, HostSystem::Posix).line, "");
 }
 
 TEST(ReadProgrammers, ADevicesOwnNameIsSaidOnOneLineAndBounded) {
-    const ProgrammerReading reading = ReadProgrammers({Named(Text(300, 'x'), "\x1B[2J")}, true);
+    const ProgrammerReading reading =
+        ReadProgrammers({Named(Text(300, 'x'), "\x1B[2J")}, true, kUsbasp, HostSystem::Windows);
     EXPECT_NE(reading.line.find("\"" + Text(40, 'x') + "...\" / \"?[2J\""), Text::npos) << reading.line;
+}
+
+// Everything the watch knows of a programmer comes from its kind: a kind
+// with other numbers, names and advice is watched by them alone, and the
+// bus is asked for its numbers only.
+TEST(ProgrammerWatch, ReadsEverythingFromTheKind) {
+    static constexpr UsbId kIds[] = {{0x1209, 0x0001}};
+    static constexpr ProgrammerKind kOther{
+        .avrdudeName = "other",
+        .avrdudePort = "usb",
+        .shownName = "Other",
+        .usbIds = kIds,
+        .ownNames = {"Maker", "Other ISP"},
+        .posix = {.notFound = Message::ProgrammerNotFound,
+                  .refused = Message::NoPermissionYet,
+                  .noPermission = Message::ProgrammerNoDriver,
+                  .noDriver = Message::ProgrammerNoDriver},
+        .windows = {.notFound = Message::ProgrammerNotFoundWindows,
+                    .refused = Message::ProgrammerNotFoundWindows,
+                    .noPermission = Message::ProgrammerNoPermission,
+                    .noDriver = Message::ProgrammerNoDriver},
+    };
+    const UsbDevice other{.vendor = 0x1209,
+                          .product = 0x0001,
+                          .opening = Opening::Opened,
+                          .manufacturer = "Maker",
+                          .productName = "Other ISP"};
+    testing::FakeUsbBus bus;
+    bus.available = true;
+    bus.devices = {OpenedUsbasp(), other};
+    ProgrammerWatch watch(bus, kOther, HostSystem::Posix);
+    EXPECT_EQ(watch.Check(false), "The Other programmer is connected.");  // the USBasp beside it is not asked for
+
+    UsbDevice renamed = other;
+    renamed.manufacturer = "www.fischl.de";
+    EXPECT_EQ(ReadProgrammers({renamed}, true, kOther, HostSystem::Posix).line,
+              "A USB device with the Other's numbers is connected, but it names itself \"www.fischl.de\" / \"Other "
+              "ISP\", not \"Maker\" / \"Other ISP\", so avrdude will not use it: connect a Other programmer.");
+    // Each system's advice is the kind's.
+    UsbDevice refused = other;
+    refused.opening = Opening::NoPermission;
+    EXPECT_EQ(ReadProgrammers({refused}, true, kOther, HostSystem::Posix).line,
+              "The Other programmer is connected, but it has no driver that avrdude can use: give it the WinUSB driver "
+              "(README-windows.txt tells how).");
+    EXPECT_EQ(ReadProgrammers({refused}, true, kOther, HostSystem::Windows).state, ProgrammerState::NoPermission);
+    EXPECT_EQ(ReadProgrammers({OpenedUsbasp()}, true, kOther, HostSystem::Posix).state, ProgrammerState::NotConnected);
 }
 
 // Said once at the first look, then only when the line changes; a run opens
@@ -100,7 +147,7 @@ TEST(ReadProgrammers, ADevicesOwnNameIsSaidOnOneLineAndBounded) {
 TEST(ProgrammerWatch, SaysEachChangeOnceAndOpensNothingDuringARun) {
     testing::FakeUsbBus bus;
     bus.available = true;
-    ProgrammerWatch watch(bus);
+    ProgrammerWatch watch(bus, kUsbasp, HostSystem::Windows);
     EXPECT_EQ(watch.Check(false), kNotConnected);
     EXPECT_EQ(watch.Check(false), std::nullopt);
     bus.devices = {OpenedUsbasp(Opening::NoDriver)};
@@ -116,15 +163,16 @@ TEST(ProgrammerWatch, SaysEachChangeOnceAndOpensNothingDuringARun) {
     EXPECT_EQ(bus.readsMayOpen, (std::vector<bool>{true, true, true, false, false, true, false}));
 
     testing::FakeUsbBus none;  // no libusb: never a word
-    ProgrammerWatch silent(none);
+    ProgrammerWatch silent(none, kUsbasp, HostSystem::Posix);
     EXPECT_EQ(silent.Check(false), std::nullopt);
 }
 
 // After a failure that says the programmer was not found or may not be
 // used, the watch's line is the next step where it says more.
 TEST(ProgrammerWatch, ItsLineIsTheNextStepWhereItIsMorePrecise) {
-    const ProgrammerReading noDriver = ReadProgrammers({OpenedUsbasp(Opening::NoDriver)}, true);
-    const ProgrammerReading connected = ReadProgrammers({OpenedUsbasp()}, true);
+    const ProgrammerReading noDriver =
+        ReadProgrammers({OpenedUsbasp(Opening::NoDriver)}, true, kUsbasp, HostSystem::Windows);
+    const ProgrammerReading connected = ReadProgrammers({OpenedUsbasp()}, true, kUsbasp, HostSystem::Windows);
     EXPECT_EQ(NextStep(FailureCause::ProgrammerNotFound, HostSystem::Windows, noDriver), kNoDriver);
     EXPECT_EQ(NextStep(FailureCause::NoPermission, HostSystem::Windows, noDriver), kNoDriver);
     EXPECT_EQ(NextStep(FailureCause::ProgrammerNotFound, HostSystem::Windows, connected),

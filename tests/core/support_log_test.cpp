@@ -188,7 +188,8 @@ TEST(SupportLog, KeepsTheNewestTwentySettingsCopiesBesideTheRuns) {
     supportLog.Keep(Record(start, "exit status 0"));
     Text last;
     for (int k = 0; k < 23; ++k)
-        last = supportLog.KeepSettings(start + std::chrono::seconds(k), ":00000001FF\n" + std::to_string(k)).path;
+        last = supportLog.KeepReadCopy("settings", start + std::chrono::seconds(k), ":00000001FF\n" + std::to_string(k))
+                   .path;
     ASSERT_FALSE(last.empty());
     EXPECT_EQ(fs::path(last).filename(), "settings-20270101-000022-000Z-00.hex");
     const auto files = RunFiles(folder.Path());
@@ -206,7 +207,7 @@ TEST(SupportLog, KeepsTheNewestTwentySettingsCopiesBesideTheRuns) {
     EXPECT_TRUE(named);
 
     FolderSupportLog unwritable(fs::path(last) / "below", kAbout);  // under a file
-    const auto refused = unwritable.KeepSettings(start, ":00000001FF\n");
+    const auto refused = unwritable.KeepReadCopy("settings", start, ":00000001FF\n");
     EXPECT_TRUE(refused.path.empty());
     EXPECT_TRUE(refused.problem.starts_with("the folder " + (fs::path(last) / "below").string() + " cannot be made ("))
         << refused.problem;
@@ -221,7 +222,7 @@ TEST(SupportLog, TheFolderAndItsFilesAreTheUsersAloneUnderAnyUmask) {
     const mode_t previous = umask(022);
     FolderSupportLog supportLog(place, kAbout);
     supportLog.Keep(Record(std::chrono::system_clock::now(), "exit status 0"));
-    const Text copy = supportLog.KeepSettings(std::chrono::system_clock::now(), ":00000001FF\n").path;
+    const Text copy = supportLog.KeepReadCopy("settings", std::chrono::system_clock::now(), ":00000001FF\n").path;
     umask(previous);
     ASSERT_FALSE(copy.empty());
     const auto modeOf = [](const fs::path& path) {
@@ -246,7 +247,7 @@ TEST(SupportLog, ACopyThatCouldNotBeWrittenWholeIsRemoved) {
     struct rlimit small = previous;
     small.rlim_cur = 16;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto refused = supportLog.KeepSettings(std::chrono::system_clock::now(), Text(4096, 'A'));
+    const auto refused = supportLog.KeepReadCopy("settings", std::chrono::system_clock::now(), Text(4096, 'A'));
     setrlimit(RLIMIT_FSIZE, &previous);
     signal(SIGXFSZ, handler);
     EXPECT_TRUE(refused.path.empty());

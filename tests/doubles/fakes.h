@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/form_parts.h"
+#include "device/programmer_kind.h"
 
 namespace zemt::testing {
 
@@ -214,11 +215,14 @@ struct FakeUpdateClaims : UpdateClaims {
 class FakeUsbBus : public UsbBus {
 public:
     bool Available() const override { return available; }
-    std::vector<UsbDevice> Programmers(bool mayOpen) override {
+    // Lists, as a real bus does, only the devices with the numbers asked for.
+    std::vector<UsbDevice> Programmers(std::span<const UsbId> ids, bool mayOpen) override {
         readsMayOpen.push_back(mayOpen);
-        std::vector<UsbDevice> listed = devices;
-        if (mayOpen) return listed;
-        for (UsbDevice& device : listed) device = {.vendor = device.vendor, .product = device.product};
+        std::vector<UsbDevice> listed;
+        for (const UsbDevice& device : devices) {
+            if (!IsAmong(ids, device.vendor, device.product)) continue;
+            listed.push_back(mayOpen ? device : UsbDevice{.vendor = device.vendor, .product = device.product});
+        }
         return listed;
     }
     bool available = false;  // as on a system without libusb, until a test says otherwise
@@ -228,8 +232,9 @@ public:
 
 // A USBasp as avrdude takes it, opened and named as the real one names itself.
 inline UsbDevice OpenedUsbasp(UsbDevice::Opening opening = UsbDevice::Opening::Opened) {
-    UsbDevice device{.vendor = kUsbaspId.vendor, .product = kUsbaspId.product, .opening = opening};
-    if (opening == UsbDevice::Opening::Opened) device.manufacturer = "www.fischl.de", device.productName = "USBasp";
+    UsbDevice device{.vendor = kUsbasp.usbIds[0].vendor, .product = kUsbasp.usbIds[0].product, .opening = opening};
+    if (opening == UsbDevice::Opening::Opened)
+        device.manufacturer = Text(kUsbasp.ownNames.manufacturer), device.productName = Text(kUsbasp.ownNames.product);
     return device;
 }
 

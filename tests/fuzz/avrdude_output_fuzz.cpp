@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const RunPurpose purposes[] = {RunPurpose::Flash({}),
                                    RunPurpose::Flash({.verifySettings = true, .fuseBack = FuseChange{0xD0, 0xD8}}),
                                    RunPurpose::Flash({.verifySettings = false, .fuseBack = FuseChange{0xD0, 0xD8}}),
-                                   RunPurpose::SettingsRead(), RunPurpose::FuseWrite()};
+                                   RunPurpose::ReadFirst(), RunPurpose::FuseWrite()};
     const RunPurpose& purpose = purposes[(data[0] >> 3) % 5];
     const std::string output(reinterpret_cast<const char*>(data + 2), size - 2);
 
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto& lines = whole.status;
     using Kind = RunPurpose::Kind;
     const auto isStage = [&](const Text& line) {
-        if (purpose.kind == Kind::SettingsRead) return line == ReadingSettingsLine();
+        if (purpose.kind == Kind::ReadFirst) return line == ReadingSettingsLine();
         if (purpose.kind == Kind::FuseWrite) return false;
         const bool flash = line.starts_with("Writing firmware ") || line == Say(Message::Verifying);
         return flash || (line == Say(Message::VerifyingSettings) && purpose.VerifiesSettings()) ||

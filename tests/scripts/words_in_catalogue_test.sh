@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The core's layers speak to a person through the catalogue (words/) alone:
+# The core's layers, the platforms and the front ends speak to a person
+# through the catalogue (words/) alone:
 # outside it, no string literal with a blank in it that ends in a full
 # stop, an exclamation or a question mark (comments left out). A sentence
 # there fails the test, named with its file and line.
@@ -7,7 +8,8 @@ set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$repo"
 files=()
-for layer in app catalogue command common firmware ports programmer run settings support update; do
+for layer in app catalogue command common device firmware ports programmer run settings support update \
+    platform/posix platform/win32 qt win32ui; do
     files+=($(ls "$layer"/*.cpp "$layer"/*.h 2>/dev/null))
 done
 found=$(grep -nH '' "${files[@]}" | sed -E 's|//.*||' | grep -E '"[^"]* [^"]*[.!?]"')
