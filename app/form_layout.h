@@ -7,6 +7,9 @@
 #include <cmath>
 #include <string_view>
 
+#include "common/text.h"
+#include "words/catalogue.h"
+
 namespace zemt {
 
 enum class ControlKind { Button, RichEdit, Edit, Label, ProgressBar, Memo, ComboBox };
@@ -15,7 +18,7 @@ struct ControlLayout {
     int id;  // the control's number in the window (Win32 control ID), 1 up
     std::string_view name;
     ControlKind kind;
-    std::string_view caption;  // initial text; empty for none
+    std::string_view caption;  // initial text of a hidden control; CaptionOf gives what any control shows
     int left, top, width, height;
     bool tabStop;  // in the tab order, and so takes the focus
 };
@@ -54,15 +57,15 @@ struct FormLayout {
     };
 
     static constexpr std::array<ControlLayout, 12> kControls{{
-        {kButton1, "Button1", ControlKind::Button, "Update ZEMT Riro", 280, 24, 145, 23, true},
+        {kButton1, "Button1", ControlKind::Button, "", 280, 24, 145, 23, true},
         {kRichEdit1, "RichEdit1", ControlKind::RichEdit, "", 24, 392, 401, 65, false},
         {kEdit1, "Edit1", ControlKind::Edit, "Edit1", 632, 112, 121, 21, false},
-        {kLabel1, "Label1", ControlKind::Label, "Log:", 16, 48, 26, 13, false},
+        {kLabel1, "Label1", ControlKind::Label, "", 16, 48, 26, 13, false},
         {kEdit2, "Edit2", ControlKind::Edit, "Edit2", 296, 328, 121, 21, false},
         {kEdit3, "Edit3", ControlKind::Edit, "Edit3", 16, 328, 217, 21, false},
         {kEdit4, "Edit4", ControlKind::Edit, "Edit4", 24, 272, 409, 21, false},
         {kProgressBar1, "ProgressBar1", ControlKind::ProgressBar, "", 16, 208, 409, 25, false},
-        {kLabel2, "Label2", ControlKind::Label, "Progress:", 16, 192, 54, 13, false},
+        {kLabel2, "Label2", ControlKind::Label, "", 16, 192, 54, 13, false},
         {kMemo1, "Memo1", ControlKind::Memo, "", 16, 64, 409, 121, true},
         {kComboBox1, "ComboBox1", ControlKind::ComboBox, "", 128, 25, 137, 21, true},
         {kEdit5, "Edit5", ControlKind::Edit, "Edit5", 24, 352, 121, 21, false},
@@ -75,15 +78,26 @@ struct FormLayout {
         return c.left + c.width > kClientWidth || c.top + c.height > kClientHeight;
     }
 
+    // The text a control shows, in the language in use: the button's and
+    // the labels' from the catalogue, the hidden fields' as designed.
+    static Text CaptionOf(Id id) {
+        switch (id) {
+            case kButton1: return Say(Message::UpdateButton);
+            case kLabel1: return Say(Message::LogLabel);
+            case kLabel2: return Say(Message::ProgressLabel);
+            default: return Text(Layout(id).caption);
+        }
+    }
+
     // What a screen reader says for a control: what a person reads there.
     // The button and the labels say their own text; the log and the bar
     // take their labels' words; the list says what it lists.
-    static constexpr std::string_view AccessibleName(Id id) {
+    static Text AccessibleName(Id id) {
         switch (id) {
-            case kMemo1: return WithoutColon(Layout(kLabel1).caption);
-            case kProgressBar1: return WithoutColon(Layout(kLabel2).caption);
-            case kComboBox1: return "Firmware";
-            default: return Layout(id).caption;
+            case kMemo1: return WithoutColon(CaptionOf(kLabel1));
+            case kProgressBar1: return WithoutColon(CaptionOf(kLabel2));
+            case kComboBox1: return Say(Message::FirmwareListName);
+            default: return CaptionOf(id);
         }
     }
 
@@ -102,9 +116,7 @@ struct FormLayout {
     }
 
 private:
-    static constexpr std::string_view WithoutColon(std::string_view text) {
-        return text.ends_with(':') ? text.substr(0, text.size() - 1) : text;
-    }
+    static Text WithoutColon(const Text& text) { return text.ends_with(':') ? text.substr(0, text.size() - 1) : text; }
 
 public:
     // On Windows the design is for 96 dots per inch and an 8-point font, and

@@ -4,15 +4,13 @@
 #include <vector>
 
 #include "catalogue/name_order.h"
+#include "words/catalogue.h"
 
 namespace zemt {
 
-const Text kEntryLead = "Firmware v. ";
 const Text kFirmwarePattern = "*.zemt";
 
 namespace {
-
-constexpr long kEntryLeadLength = 12;
 
 class SearchCloser {
 public:
@@ -26,6 +24,8 @@ private:
 };
 
 }  // namespace
+
+Text EntryLead() { return Say(Message::FirmwareEntry, {{"version", ""}}); }
 
 void FillFirmwareList(const Text& folderPrefix, ItemList& items, DirectorySearch& search) {
     std::vector<Text> names;
@@ -42,11 +42,13 @@ void FillFirmwareList(const Text& folderPrefix, ItemList& items, DirectorySearch
     std::sort(names.begin(), names.end(), NameOrderLess);
     for (const Text& name : names) {
         const long baseLength = static_cast<long>(name.size()) - kExtensionLength;
-        items.Append(kEntryLead + Copy(name, 1, baseLength), name);
+        items.Append(Say(Message::FirmwareEntry, {{"version", Copy(name, 1, baseLength)}}), name);
     }
 }
 
-Text ItemVersion(const Text& entry) { return Copy(entry, kEntryLeadLength + 1, static_cast<long>(entry.size())); }
+Text ItemVersion(const Text& entry) {
+    return Copy(entry, static_cast<long>(EntryLead().size()) + 1, static_cast<long>(entry.size()));
+}
 
 bool IsFirmwareFileName(const Text& name) {
     if (static_cast<long>(name.size()) < kExtensionLength) return false;

@@ -1,12 +1,13 @@
 #pragma once
 // Lists the firmware images (*.zemt) of a folder as "Firmware v. <base name>"
-// entries, and gives the version text of an entry.
+// entries (in the language in use), and gives the version text of an entry.
 #include "ports/platform_ports.h"
 #include "common/text.h"
 
 namespace zemt {
 
-extern const Text kEntryLead;         // "Firmware v. "
+// What comes before the base name in an entry: "Firmware v. " in English.
+Text EntryLead();
 extern const Text kFirmwarePattern;   // "*.zemt"
 constexpr long kExtensionLength = 5;  // ".zemt"
 

@@ -36,7 +36,7 @@ void QtErrorBox::Show(const Text& caption, const Text& message) {
 }
 
 QWidget* Form1::MakeControl(const ControlLayout& layout) {
-    const QString caption = QString::fromLatin1(layout.caption.data(), static_cast<int>(layout.caption.size()));
+    const QString caption = ToDisplay(FormLayout::CaptionOf(static_cast<FormLayout::Id>(layout.id)));
     QWidget* widget = nullptr;
     switch (layout.kind) {
         case ControlKind::Button: {
@@ -93,8 +93,7 @@ QWidget* Form1::MakeControl(const ControlLayout& layout) {
     }
     const QString name = QString::fromLatin1(layout.name.data(), static_cast<int>(layout.name.size()));
     widget->setObjectName(name);
-    const std::string_view spoken = FormLayout::AccessibleName(static_cast<FormLayout::Id>(layout.id));
-    widget->setAccessibleName(QString::fromLatin1(spoken.data(), static_cast<int>(spoken.size())));
+    widget->setAccessibleName(ToDisplay(FormLayout::AccessibleName(static_cast<FormLayout::Id>(layout.id))));
     widget->setFocusPolicy(layout.tabStop ? Qt::StrongFocus : Qt::NoFocus);
     widget->setGeometry(FormLayout::Scaled(layout.left, scale_), FormLayout::Scaled(layout.top, scale_),
                         FormLayout::Scaled(layout.width, scale_), FormLayout::Scaled(layout.height, scale_));

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/posix/posix_user_language.h"
 #include "words/catalogue.h"
 
 namespace zemt {
@@ -30,6 +31,7 @@ bool NoDesktopSession(int argc, char* argv[]) {
 }  // namespace
 
 int RunUpdater(int argc, char* argv[], const std::function<void(Form1&)>& onShown) {
+    UseLanguage(PosixUserLanguage());
     if (NoDesktopSession(argc, argv)) {
         std::fputs((Say(Message::NeedsADesktop) + "\n").c_str(), stderr);
         return 1;

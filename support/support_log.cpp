@@ -60,38 +60,45 @@ Text OneLine(std::string_view field) {
     return line;
 }
 
+// A line of the record, said in the language in use; where that is not
+// English, its English follows on a line of its own, so that support reads
+// every record.
+Text RecordLine(const Text& said, const char* indent = "") {
+    Text line = indent + OneLine(said) + "\n";
+    if (const auto english = EnglishTwin(said); english && *english != said)
+        line += indent + Text("[en] ") + OneLine(*english) + "\n";
+    return line;
+}
+
 Text Header(const RunRecord& record, const Text& about) {
     const FirmwareFacts& firmware = record.firmware;
-    Text header = Say(Message::LogTitle) + "\n";
-    header += Say(Message::LogUpdater, {{"about", OneLine(about)}}) + "\n";
+    Text header = RecordLine(Say(Message::LogTitle));
+    header += RecordLine(Say(Message::LogUpdater, {{"about", OneLine(about)}}));
     if (!firmware.path.empty())
-        header +=
+        header += RecordLine(
             Say(Message::LogFirmware,
-                {{"path", OneLine(firmware.path)}, {"size", std::to_string(firmware.size)}, {"sha", firmware.sha256}}) +
-            "\n";
+                {{"path", OneLine(firmware.path)}, {"size", std::to_string(firmware.size)}, {"sha", firmware.sha256}}));
     if (!firmware.handedName.empty())
-        header += Say(Message::LogHanded, {{"name", OneLine(firmware.handedName)},
-                                           {"size", std::to_string(firmware.handedSize)},
-                                           {"sha", firmware.handedSha256}}) +
-                  "\n";
-    if (!record.programmer.empty())
-        header += Say(Message::LogProgrammer, {{"line", OneLine(record.programmer)}}) + "\n";
+        header += RecordLine(Say(Message::LogHanded, {{"name", OneLine(firmware.handedName)},
+                                                      {"size", std::to_string(firmware.handedSize)},
+                                                      {"sha", firmware.handedSha256}}));
+    if (!record.programmer.empty()) header += RecordLine(Say(Message::LogProgrammer, {{"line", record.programmer}}));
     if (!record.settingsCopy.empty())
-        header += Say(Message::LogSettingsCopy, {{"copy", OneLine(record.settingsCopy)}}) + "\n";
-    header += Say(Message::LogCommand, {{"command", OneLine(WindowsCommandLine(record.arguments))}}) + "\n";
-    header += Say(Message::LogStarted, {{"time", IsoUtcTime(record.started)}}) + "\n";
-    header +=
-        Say(Message::LogFinished, {{"time", IsoUtcTime(record.ended)}, {"duration", Duration(record.length)}}) + "\n";
-    header += Say(Message::LogEnded, {{"outcome", OneLine(record.outcome)}}) + "\n";
-    header += Say(Message::LogStatusLines) + "\n";
-    for (const Text& line : record.statusLines) header += "  " + OneLine(line) + "\n";
+        header += RecordLine(Say(Message::LogSettingsCopy, {{"copy", OneLine(record.settingsCopy)}}));
+    header += RecordLine(Say(Message::LogCommand, {{"command", OneLine(WindowsCommandLine(record.arguments))}}));
+    header += RecordLine(Say(Message::LogStarted, {{"time", IsoUtcTime(record.started)}}));
+    header += RecordLine(
+        Say(Message::LogFinished, {{"time", IsoUtcTime(record.ended)}, {"duration", Duration(record.length)}}));
+    header += RecordLine(Say(Message::LogEnded, {{"outcome", record.outcome}}));
+    header += RecordLine(Say(Message::LogStatusLines));
+    for (const Text& line : record.statusLines) header += RecordLine(line, "  ");
     const Text size = std::to_string(record.output.Size());
     if (record.output.Size() > FolderSupportLog::kKeptOutput)
         return header +
-               Say(Message::LogOutputCut,
-                   {{"size", size}, {"half", std::to_string(FolderSupportLog::kKeptOutput / 2)}}) +
-               "\n\n";
-    return header + Say(Message::LogOutput, {{"size", size}}) + "\n\n";
+               RecordLine(Say(Message::LogOutputCut,
+                              {{"size", size}, {"half", std::to_string(FolderSupportLog::kKeptOutput / 2)}})) +
+               "\n";
+    return header + RecordLine(Say(Message::LogOutput, {{"size", size}})) + "\n";
 }
 
 // The output from the raw log's own blocks; of a long one, its head and its tail.

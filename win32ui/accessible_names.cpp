@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/form_layout.h"
+#include "platform/win32/win32_system_text.h"
 
 namespace zemt {
 
@@ -15,9 +16,9 @@ void NameControlsForScreenReaders(HWND form) {
     if (SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
                                    reinterpret_cast<void**>(&annotations)))) {
         for (const ControlLayout& layout : FormLayout::kControls) {
-            const std::string_view name = FormLayout::AccessibleName(static_cast<FormLayout::Id>(layout.id));
+            const Text name = FormLayout::AccessibleName(static_cast<FormLayout::Id>(layout.id));
             if (FormLayout::IsOutsideClientArea(layout) || name.empty()) continue;
-            const std::wstring wide(name.begin(), name.end());  // the names are plain ASCII
+            const std::wstring wide = WideOf(name);
             annotations->SetHwndPropStr(GetDlgItem(form, layout.id), static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
                                         PROPID_ACC_NAME, wide.c_str());
         }

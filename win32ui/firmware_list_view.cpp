@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/form_layout.h"
+#include "platform/win32/win32_system_text.h"
 
 namespace zemt {
 
@@ -12,14 +13,6 @@ namespace {
 
 constexpr wchar_t kEllipsis[] = L"\u2026";
 constexpr int kTextMargin = 3;  // pixels between the field's edge and its text
-
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) return {};
-    const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
 
 // A device context with the list's font selected, for measuring.
 class ListFontContext {
@@ -73,16 +66,18 @@ int ScreenWidth(HWND list) {
 
 std::string FirmwareEntry(HWND list, int index) {
     if (index < 0) return {};
-    const LRESULT length = SendMessageA(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    const LRESULT length = SendMessageW(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length == CB_ERR) return {};
-    std::string entry(static_cast<size_t>(length) + 1, '\0');
-    SendMessageA(list, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(entry.data()));
-    entry.resize(static_cast<size_t>(length));
-    return entry;
+    std::wstring entry(static_cast<size_t>(length) + 1, L'\0');
+    // The length asked for first may be more than the entry holds (the list keeps it in another code page).
+    const LRESULT copied =
+        SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(entry.data()));
+    entry.resize(copied == CB_ERR ? 0 : std::min(static_cast<size_t>(copied), static_cast<size_t>(length)));
+    return Utf8Of(entry);
 }
 
 std::wstring ShownText(const MiddleElision& elided) {
-    return Wide(elided.head) + (elided.cut ? kEllipsis : L"") + Wide(elided.tail);
+    return WideOf(elided.head) + (elided.cut ? kEllipsis : L"") + WideOf(elided.tail);
 }
 
 MiddleElision ClosedFirmwareText(HWND list, const std::string& entry) {
@@ -102,7 +97,7 @@ void DrawFirmwareEntry(const DRAWITEMSTRUCT& item) {
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     const std::string entry = FirmwareEntry(item.hwndItem, static_cast<int>(item.itemID));
     if (!entry.empty()) {
-        const std::wstring shown = closedField ? ShownText(ClosedFirmwareText(item.hwndItem, entry)) : Wide(entry);
+        const std::wstring shown = closedField ? ShownText(ClosedFirmwareText(item.hwndItem, entry)) : WideOf(entry);
         const int colour = (item.itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
                            : selected                      ? COLOR_HIGHLIGHTTEXT
                                                            : COLOR_WINDOWTEXT;
@@ -124,7 +119,7 @@ void FitFirmwareList(HWND list) {
     SendMessageA(list, CB_SETITEMHEIGHT, 0, itemHeight);                        // the opened list's entries
     int widest = 0;
     const int count = static_cast<int>(SendMessageA(list, CB_GETCOUNT, 0, 0));
-    for (int k = 0; k < count; ++k) widest = std::max(widest, context.Width(Wide(FirmwareEntry(list, k))));
+    for (int k = 0; k < count; ++k) widest = std::max(widest, context.Width(WideOf(FirmwareEntry(list, k))));
     RECT closed{};
     GetWindowRect(list, &closed);
     const int margins = 2 * kTextMargin + GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXEDGE);

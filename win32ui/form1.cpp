@@ -75,11 +75,12 @@ SIZE FrameSizeFor(int clientWidth, int clientHeight, DWORD style, DWORD extended
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
-SIZE TextExtent(HFONT font, const char* text) {
+SIZE TextExtent(HFONT font, const Text& text) {
+    const std::wstring wide = WideOf(text);
     HDC screen = GetDC(nullptr);
     HGDIOBJ previous = SelectObject(screen, font);
     SIZE size{};
-    GetTextExtentPoint32A(screen, text, lstrlenA(text), &size);
+    GetTextExtentPoint32W(screen, wide.c_str(), static_cast<int>(wide.size()), &size);
     SelectObject(screen, previous);
     ReleaseDC(nullptr, screen);
     return size;
@@ -108,19 +109,21 @@ void RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
 }  // namespace
 
 void Win32ErrorBox::Show(const Text& caption, const Text& message) {
-    MessageBoxA(owner_, message.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(owner_, WideOf(message).c_str(), WideOf(caption).c_str(), MB_OK | MB_ICONERROR);
 }
 
 HWND Form1::MakeControl(const ControlLayout& layout) {
     const NativeKind native = NativeKindOf(layout.kind);
-    const Text caption(layout.caption);
+    const Text caption = FormLayout::CaptionOf(static_cast<FormLayout::Id>(layout.id));
     // Placed and given its font by ApplyDpi. A control outside the client
     // area is never seen: not visible, a screen reader passes it by too.
     const DWORD visible = FormLayout::IsOutsideClientArea(layout) ? 0 : WS_VISIBLE;
-    return CreateWindowExA(native.extendedStyle, native.className, caption.c_str(),
-                           WS_CHILD | visible | native.style | (layout.tabStop ? WS_TABSTOP : 0), 0, 0, 0, 0, window_,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), GetModuleHandleA(nullptr),
-                           nullptr);
+    HWND control =
+        CreateWindowExA(native.extendedStyle, native.className, "",
+                        WS_CHILD | visible | native.style | (layout.tabStop ? WS_TABSTOP : 0), 0, 0, 0, 0, window_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), GetModuleHandleA(nullptr), nullptr);
+    if (control && !caption.empty()) SetWindowTextW(control, WideOf(caption).c_str());
+    return control;
 }
 
 // Lays the window out for a DPI: the client area, every control and the font
@@ -161,8 +164,8 @@ void Form1::ApplyDpi(int dpi, const POINT* where) {
                          ? scaled(layout.height + FormLayout::kComboRows * kComboItemHeight + 2)
                          : scaled(layout.height);
         if (bold) {  // labels size themselves to their text
-            const Text caption(layout.caption);
-            const SIZE size = TextExtent(boldFont_, caption.c_str());
+            const Text caption = FormLayout::CaptionOf(static_cast<FormLayout::Id>(layout.id));
+            const SIZE size = TextExtent(boldFont_, caption);
             width = size.cx;
             height = size.cy;
         }
@@ -181,8 +184,9 @@ Form1::Form1(HWND owner, std::optional<Text> openedPath) {
     // A fixed dialog frame: caption and close button, no icon, no resizing.
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     const DWORD extendedStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-    window_ = CreateWindowExA(extendedStyle, kFormClass, FormCaption().c_str(), style, FormLayout::kLeft,
-                              FormLayout::kTop, 0, 0, owner, nullptr, instance, this);
+    window_ = CreateWindowExA(extendedStyle, kFormClass, "", style, FormLayout::kLeft, FormLayout::kTop, 0, 0, owner,
+                              nullptr, instance, this);
+    SetWindowTextW(window_, WideOf(FormCaption()).c_str());
     HMENU systemMenu = GetSystemMenu(window_, FALSE);
     for (UINT command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) DeleteMenu(systemMenu, command, MF_BYCOMMAND);
 

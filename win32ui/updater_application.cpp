@@ -6,6 +6,8 @@
 #include "win32ui/form1.h"
 #include "platform/win32/system_libraries.h"
 #include "platform/win32/win32_system_text.h"
+#include "platform/win32/win32_user_language.h"
+#include "words/catalogue.h"
 
 namespace zemt {
 
@@ -132,6 +134,7 @@ HWND CreateApplicationWindow(const Text& title) {
 
 int RunUpdater() {
     LoadDllsFromTheSystemOnly();
+    UseLanguage(Win32UserLanguage());
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // the taskbar's progress is a COM object
     {
         HWND application = CreateApplicationWindow(RunningProgramTitle());

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/win32/system_libraries.h"
+#include "platform/win32/win32_system_text.h"
 #include "app/form_layout.h"
 #include "win32ui/firmware_list_view.h"
 #include "words/catalogue.h"
@@ -17,12 +18,12 @@ namespace zemt {
 // By message, not GetWindowText: for a window of another process that would
 // give the caption it was made with, not what an edit control holds now.
 Text WindowText(HWND window) {
-    const auto length = static_cast<size_t>(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0));
-    Text text(length + 1, '\0');
+    const auto length = static_cast<size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(length + 1, L'\0');
     const auto copied = static_cast<size_t>(
-        SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(length + 1), reinterpret_cast<LPARAM>(text.data())));
+        SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(length + 1), reinterpret_cast<LPARAM>(text.data())));
     text.resize(std::min(copied, length));
-    return text;
+    return Utf8Of(text);
 }
 
 namespace {
@@ -48,13 +49,13 @@ Text WithWindowsLineBreaks(const Text& text) {
 void Win32LineField::SetText(const Text& text) {
     if (text == text_) return;  // the same text again would only repaint it, every silent cycle
     text_ = text;
-    SetWindowTextA(edit_, text.c_str());
+    SetWindowTextW(edit_, WideOf(text).c_str());
 }
 
 void Win32StatusLog::AppendLine(const Text& line) {
-    const Text piece = (GetWindowTextLengthA(memo_) > 0 ? "\r\n" : "") + line;
+    const std::wstring piece = WideOf((GetWindowTextLengthW(memo_) > 0 ? "\r\n" : "") + line);
     MoveToEnd(memo_);
-    SendMessageA(memo_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
+    SendMessageW(memo_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
     SendMessageA(memo_, EM_SCROLLCARET, 0, 0);  // no scroll bar: keep the newest line in view
 }
 
@@ -95,7 +96,7 @@ void Win32ProgressBar::SetFailed(bool failed) {
 }
 
 void Win32FirmwareList::AddItem(const Text& entry) {
-    const LRESULT added = SendMessageA(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+    const LRESULT added = SendMessageW(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideOf(entry).c_str()));
     if (added == CB_ERR || added == CB_ERRSPACE) throw std::runtime_error(Say(Message::FirmwareListFull));
     FitFirmwareList(combo_);  // the opened list as wide as its longest entry
 }

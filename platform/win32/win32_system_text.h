@@ -43,12 +43,22 @@ inline Text OwnProgramPath() {
     return {};
 }
 
-// UTF-8 text for the functions that take wide text alone.
+// The window's words pass as UTF-16, whatever the code page: UTF-8 text
+// made wide, and wide text made UTF-8 again.
 inline std::wstring WideOf(const Text& text) {
     const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(size > 0 ? size : 0), L'\0');
     if (size > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
     return wide;
+}
+inline Text Utf8Of(const std::wstring& wide) {
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    Text text(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr,
+                            nullptr);
+    return text;
 }
 
 }  // namespace zemt

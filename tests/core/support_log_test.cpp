@@ -141,6 +141,38 @@ TEST(SupportLog, TheHeaderTellsTheWholeStory) {
                   "avrdude: 20480 bytes of flash verified\n");
 }
 
+// In another language each line of the record keeps its English beneath
+// it, so that support reads it: the headings, the end and every status line.
+TEST(SupportLog, InAnotherLanguageEachLineKeepsItsEnglish) {
+    UseLanguage(Language::Russian);
+    TemporaryFolder folder;
+    FolderSupportLog supportLog(folder.Path(), kAbout);
+    RunRecord record = Record(std::chrono::system_clock::now(), Say(Message::EndExitStatus, {{"code", "1"}}));
+    record.statusLines = {Say(Message::DoNotDisconnect), Say(Message::Failed), Say(Message::TargetSilent)};
+    record.programmer = Say(Message::ProgrammerConnected, {{"programmer", "USBasp"}});
+    supportLog.Keep(record);
+    UseLanguage(Language::English);
+    const Text file = ReadAll(RunFiles(folder.Path()).at(0));
+    EXPECT_NE(file.find("ZEMT Riro, обновление прошивки: один запуск avrdude\n"
+                        "[en] ZEMT Riro Firmware Updater: one run of avrdude\n"),
+              Text::npos)
+        << file;
+    EXPECT_NE(file.find("Итог: код завершения 1\n[en] Ended: exit status 1\n"), Text::npos) << file;
+    EXPECT_NE(file.find("  Обновление прошивки: сбой!\n  [en] Firmware update: Faild!\n"), Text::npos) << file;
+    // Every line said in Russian, up to avrdude's own output, is followed by its English.
+    std::vector<Text> lines;
+    for (size_t from = 0, end; from < file.find("\n\n"); from = end + 1) {
+        end = file.find('\n', from);
+        lines.push_back(file.substr(from, end - from));
+    }
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const bool russian = lines[k].find("\xD0") != Text::npos || lines[k].find("\xD1") != Text::npos;
+        if (!russian || lines[k].find("[en] ") != Text::npos) continue;
+        ASSERT_LT(k + 1, lines.size()) << lines[k];
+        EXPECT_NE(lines[k + 1].find("[en] "), Text::npos) << lines[k];
+    }
+}
+
 // Names are UTC: a change of time zone between runs (daylight-saving time,
 // a trip) neither reorders them nor makes pruning delete the newest.
 TEST(SupportLog, NamesAndPruningFollowTheRunsAcrossAChangeOfTimeZone) {

@@ -23,11 +23,14 @@
 #include "expected_window.h"
 #include "form_lines.h"
 #include "process_gone.h"
+#include "spoken_words.h"
 #include "test_support.h"
 #include "fakes.h"
 #include "qt/eliding_combo_box.h"
+#include "platform/posix/posix_user_language.h"
 #include "qt/form1.h"
 #include "run/run_and_capture.h"
+#include "words/catalogue.h"
 
 using zemt::ElidingComboBox;
 using zemt::Form1;
@@ -306,6 +309,69 @@ private slots:
         combo->hidePopup();
         combo->setCurrentIndex(0);
         QCOMPARE(combo->DisplayedText(), QStringLiteral("Firmware v. abc"));  // what fits stays whole
+    }
+
+    // The user's language, as the system names it, without that locale
+    // installed: the window's words, an update's lines and a failure's
+    // advice in it, and each text within its control.
+    void theWindowSpeaksTheUsersLanguage_data() {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QByteArray>("code");
+        QTest::newRow("German") << QByteArray("LANG") << QByteArray("de_DE.UTF-8") << QByteArray("de");
+        QTest::newRow("Russian") << QByteArray("LC_ALL") << QByteArray("ru_RU.UTF-8") << QByteArray("ru");
+    }
+    void theWindowSpeaksTheUsersLanguage() {
+        QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, locale);
+        QFETCH(QByteArray, code);
+        const auto& said = zemt::testing::SpokenWordsOf(code.toStdString());
+        const auto shown = [](const std::vector<std::string>& lines) {
+            QStringList list;
+            for (const std::string& line : lines) list << QString::fromStdString(line);
+            return list;
+        };
+        MakeFiles({"abcde.zemt"});
+        struct Spoken {
+            explicit Spoken(const QByteArray& name, const QByteArray& value) : name_(name) {
+                qputenv(name, value);
+                zemt::UseLanguage(zemt::PosixUserLanguage());  // as the program does at its start
+            }
+            ~Spoken() {
+                qunsetenv(name_);
+                zemt::UseLanguage(zemt::Language::English);
+            }
+            QByteArray name_;
+        } spoken(variable, locale);
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* button = Find<QPushButton>(form, "Button1");
+        auto* combo = static_cast<ElidingComboBox*>(Find<QComboBox>(form, "ComboBox1"));
+        const std::array labels{Find<QLabel>(form, "Label1"), Find<QLabel>(form, "Label2")};
+        QCOMPARE((QStringList{form.windowTitle(), button->text(), labels[0]->text(), labels[1]->text(),
+                              combo->DisplayedText()}),
+                 shown({said.title, said.button, said.logLabel, said.progressLabel, said.entry}));
+        QCOMPARE(Find<QLineEdit>(form, "Edit5")->text(), QStringLiteral("abcde"));
+        QCOMPARE(StatusLines(form), shown({said.connected}));
+
+        qputenv("STAND_IN_FIXTURE", ZEMT_FIXTURE_DIR "/8.2-ok.txt");
+        QCOMPARE(zemt::testing::Update(form), shown(said.done));
+        qputenv("STAND_IN_FIXTURE", ZEMT_FIXTURE_DIR "/8.2-unplug-verify.txt");
+        QCOMPARE(zemt::testing::Update(form).mid(6), shown(said.failure));
+
+        // Each text within its control, measured: the button's and the list's
+        // closed entry whole, the labels inside the window, and every word of
+        // every status line within the log's width, where it wraps.
+        QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + 8 <= button->width(),
+                 qPrintable(button->text()));
+        QVERIFY(!combo->DisplayedText().contains(u'\u2026'));
+        for (const QLabel* label : labels) QVERIFY(form.rect().contains(label->geometry()));
+        auto* memo = Find<QPlainTextEdit>(form, "Memo1");
+        const int room = memo->viewport()->width() - 2 * int(memo->document()->documentMargin());
+        for (const QString& line : StatusLines(form))
+            for (const QString& word : line.split(u' '))
+                QVERIFY2(memo->fontMetrics().horizontalAdvance(word) <= room, qPrintable(word));
     }
 
     void aClickRunsTheExactCommandAndRefusesASecondClickMeanwhile() {

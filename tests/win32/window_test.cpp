@@ -17,7 +17,11 @@
 #include "test_support.h"
 #include "win32ui/firmware_list_view.h"
 #include "win32ui/form1.h"
+#include "platform/win32/win32_system_text.h"
+#include "platform/win32/win32_user_language.h"
+#include "spoken_words.h"
 #include "win32_test_support.h"
+#include "words/catalogue.h"
 
 namespace zemt {
 namespace {
@@ -247,6 +251,70 @@ TEST(Win32Form1, AFailureTurnsTheBarRedUntilTheNextRun) {
     EXPECT_EQ(lines[8],
               "The connection to the programmer was lost: plug the programmer in again and run the update "
               "again. The device will not start until an update says \"Done!\".");
+}
+
+// The user's UI language, as Windows gives it (the Windows run repeats this
+// test under German and Russian, at 96 and at 144 DPI): the window's words,
+// an update's lines and a failure's advice in it, each text within its
+// control, measured in the control's own font.
+TEST(Win32Form1, TheWindowSpeaksTheUsersLanguage) {
+    UseLanguage(Win32UserLanguage());  // as the program does at its start
+    const testing::SpokenWords& said = testing::SpokenWordsOf(CodeOf(LanguageInUse()));
+    const char* wanted = std::getenv("ZEMT_TEST_LANGUAGE");
+    EXPECT_EQ(said.code, wanted ? wanted : "en");
+    testing::CurrentFolder folder;
+    folder.File("abcde.zemt");
+    testing::PutStandInFirstOnPath();
+    Form1 form(nullptr);
+    const auto wideText = [](HWND window) {
+        std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+        text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+        return Utf8Of(text);
+    };
+    HWND button = form.Control(Form1::kButton1), combo = form.Control(Form1::kComboBox1);
+    const std::array labels{form.Control(Form1::kLabel1), form.Control(Form1::kLabel2)};
+    EXPECT_EQ((std::vector<Text>{wideText(form.Handle()), wideText(button), wideText(labels[0]), wideText(labels[1]),
+                                 FirmwareEntry(combo, 0)}),
+              (std::vector<Text>{said.title, said.button, said.logLabel, said.progressLabel, said.entry}));
+    for (const auto& [fixture, lines] : {std::pair{"7.1-windows-ok", said.done}, {"8.2-unplug-verify", said.failure}}) {
+        const size_t before = testing::Lines(WindowText(form.Control(Form1::kMemo1))).size();
+        SetEnvironmentVariableA("STAND_IN_FIXTURE",
+                                testing::WindowsPath((Text(ZEMT_FIXTURE_DIR "/") + fixture + ".txt").c_str()).c_str());
+        SendMessageA(button, BM_CLICK, 0, 0);
+        SetEnvironmentVariableA("STAND_IN_FIXTURE", nullptr);
+        const std::vector<Text> added = testing::Lines(WindowText(form.Control(Form1::kMemo1)));
+        ASSERT_GE(added.size(), before + lines.size()) << fixture;
+        EXPECT_EQ(std::vector<Text>(added.end() - static_cast<long>(lines.size()), added.end()), lines) << fixture;
+    }
+    UseLanguage(Language::English);
+
+    // Each text within its control, in the control's font: the button's with
+    // its edges, the list's closed entry whole, the labels in the window, and
+    // every word of every status line within the log's width, where it wraps.
+    const auto extent = [](HWND control, const Text& text) {
+        const std::wstring wide = WideOf(text);
+        HDC dc = GetDC(control);
+        HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+        SelectObject(dc, previous);
+        ReleaseDC(control, dc);
+        return static_cast<int>(size.cx);
+    };
+    const RECT buttonRect = ClientRectOf(button);
+    EXPECT_LE(extent(button, said.button) + 4 * GetSystemMetrics(SM_CXEDGE), buttonRect.right) << said.button;
+    EXPECT_FALSE(ClosedFirmwareText(combo, FirmwareEntry(combo, 0)).cut);
+    const RECT client = ClientRectOf(form.Handle());
+    for (HWND label : labels) EXPECT_LE(RectInParent(label).right, client.right);
+    HWND memo = form.Control(Form1::kMemo1);
+    RECT room{};
+    SendMessageW(memo, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
+    for (const Text& line : testing::Lines(WindowText(memo)))
+        for (size_t from = 0, end; from <= line.size(); from = end + 1) {
+            end = std::min(line.find(' ', from), line.size());
+            const Text word = line.substr(from, end - from);
+            EXPECT_LE(extent(memo, word), room.right - room.left) << word;
+        }
 }
 
 // Recorded output of each version at real hardware's pace, sped up.
