@@ -13,11 +13,14 @@
 #                            when closed
 #   deb_test.sh desktop      the menu entry, icons, AppStream data, file type and
 #                            documents are there and pass their validators
+#   deb_test.sh readme       the README's part for owners holds true of this
+#                            package: its commands, files and quoted lines
 set -euo pipefail
 build=$(pwd)
 root="$build/package-root"
 app_id=org.zemt.RiroFirmwareUpdater
 deb() { ls "$build"/zemt-riro-firmware-updater_*.deb; }
+source=$(cd "$(dirname "$0")/../.." && pwd)
 
 case "$1" in
 make)
@@ -39,6 +42,10 @@ lintian)
     found=$(TMPDIR="$scratch" lintian --pedantic -I -E --show-overrides "$(deb)" 2>/dev/null | grep -vE '^(O|N): ' ||
         true)
     [ -z "$found" ] || { echo "$found"; exit 1; } ;;
+readme)
+    version=$(basename "$(deb)" | cut -d_ -f2)
+    python3 "$source/tests/package/readme_check.py" "$source/README.md" "$source/words/english.inc" "$(deb)" "$root" \
+        "$version" "$source" ;;
 starts)
     folder=$(mktemp -d)
     trap 'rm -rf "$folder"' EXIT
@@ -94,5 +101,5 @@ desktop)
     rm -rf "$mime"
     exit $failed ;;
 *)
-    echo "usage: $0 make|unpack|clean|installable|lintian|starts|desktop" >&2; exit 2 ;;
+    echo "usage: $0 make|unpack|clean|installable|lintian|starts|desktop|readme" >&2; exit 2 ;;
 esac

@@ -353,6 +353,17 @@ TEST(Win32HandoverFolders, AFolderStaysWhileItsRunGoesOn) {
 // While held, the thread's execution state requires the system, and the
 // hold's hidden window hears a suspend (and nothing else); once let go, the
 // plain state again, and no window.
+// The hold's hidden power window of this process: other tests' updaters
+// beside it have their own.
+HWND OwnPowerWindow() {
+    for (HWND window = nullptr; (window = FindWindowExW(nullptr, window, kPowerWindowClass, nullptr));) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId()) return window;
+    }
+    return nullptr;
+}
+
 TEST(Win32KeepAwake, HoldsTheSystemAndHearsASuspend) {
     Win32KeepAwake keep;
     int slept = 0;
@@ -361,7 +372,7 @@ TEST(Win32KeepAwake, HoldsTheSystemAndHearsASuspend) {
         // Each call gives the state before it: set it back as it was.
         const EXECUTION_STATE held = SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
         EXPECT_EQ(held, static_cast<EXECUTION_STATE>(ES_CONTINUOUS | ES_SYSTEM_REQUIRED));
-        const HWND window = FindWindowW(kPowerWindowClass, nullptr);
+        const HWND window = OwnPowerWindow();
         ASSERT_NE(window, nullptr);
         EXPECT_FALSE(IsWindowVisible(window));
         SendMessageW(window, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
@@ -369,7 +380,7 @@ TEST(Win32KeepAwake, HoldsTheSystemAndHearsASuspend) {
         SendMessageW(window, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
         EXPECT_EQ(slept, 1);
     }
-    EXPECT_EQ(FindWindowW(kPowerWindowClass, nullptr), nullptr);
+    EXPECT_EQ(OwnPowerWindow(), nullptr);
     EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS), static_cast<EXECUTION_STATE>(ES_CONTINUOUS));
 }
 

@@ -217,6 +217,17 @@ public:
         return false;
     }
     int BarPosition() const { return static_cast<int>(SendMessageA(Control(kProgressBar1), PBM_GETPOS, 0, 0)); }
+    // Its hold's hidden power window while it holds the computer awake: the
+    // updater's own, whatever other programs run beside it.
+    HWND PowerWindow() const {
+        for (HWND window = nullptr;
+             (window = FindWindowExW(nullptr, window, L"ZEMT Riro Firmware Updater power", nullptr));) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process == process_.dwProcessId) return window;
+        }
+        return nullptr;
+    }
 
 private:
     static BOOL CALLBACK TakeIfOurs(HWND window, LPARAM self) {
@@ -679,7 +690,7 @@ TEST(Win32RealAvrdude, ASuspendMidFlashIsSaid) {
     ASSERT_TRUE(updater.Shown());
     updater.Click();
     ASSERT_TRUE(updater.LastLineBecomes("Writing firmware (20480 bytes):"));
-    const HWND power = FindWindowW(L"ZEMT Riro Firmware Updater power", nullptr);
+    const HWND power = updater.PowerWindow();
     ASSERT_NE(power, nullptr);
     SendMessageW(power, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
     ASSERT_TRUE(updater.LastLineBecomes("Done!"));  // the emulated programmer was not cut off
@@ -687,7 +698,7 @@ TEST(Win32RealAvrdude, ASuspendMidFlashIsSaid) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(),
                          "The computer went to sleep during the update: the programmer may have lost its connection."),
               1);
-    EXPECT_EQ(FindWindowW(L"ZEMT Riro Firmware Updater power", nullptr), nullptr);  // let go at the verdict
+    EXPECT_EQ(updater.PowerWindow(), nullptr);  // let go at the verdict
 }
 
 // Two updaters on one computer, each a process of its own: while the first
