@@ -22,10 +22,13 @@ public:
     CurrentFolder() {
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
-        // Process numbers come back under Wine: the tick count keeps names apart.
-        path_ = std::string(temp) + "zemt-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(GetTickCount64()) + "-" + std::to_string(next_++);
-        CreateDirectoryA(path_.c_str(), nullptr);
+        // Process numbers come back under Wine, and tests in other prefixes
+        // beside this one share them and the temporary folder: a name is
+        // taken only by the test that made its folder.
+        do
+            path_ = std::string(temp) + "zemt-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                    std::to_string(GetTickCount64()) + "-" + std::to_string(next_++);
+        while (!CreateDirectoryA(path_.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
         GetCurrentDirectoryA(MAX_PATH, previous_);
         SetCurrentDirectoryA(path_.c_str());
     }

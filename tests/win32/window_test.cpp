@@ -101,14 +101,15 @@ TEST(Win32Form1, HasTheFixedDialogLayout) {
     EXPECT_EQ(SendMessageA(form.Control(Form1::kProgressBar1), PBM_GETRANGE, FALSE, 0), 100);
 }
 
-// The list's font and a text's width in it, as the list draws.
-int WidthInListFont(HWND list, const std::string& text) {
-    HDC dc = GetDC(list);
-    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)));
+// A text's width in a control's font, as the control draws it.
+int WidthInControlsFont(HWND control, const std::string& text) {
+    const std::wstring wide = WideOf(text);
+    HDC dc = GetDC(control);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
     SIZE size{};
-    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
     SelectObject(dc, previous);
-    ReleaseDC(list, dc);
+    ReleaseDC(control, dc);
     return size.cx;
 }
 
@@ -129,7 +130,7 @@ TEST(Win32Form1, ALongNameIsShownWithItsEndAndWholeWhereThereIsRoom) {
     EXPECT_TRUE(closed.cut);
     EXPECT_EQ(closed.head.rfind("Firmware", 0), 0u) << closed.head;
     EXPECT_TRUE(closed.tail.ends_with("-v1.20")) << closed.tail;
-    EXPECT_LT(WidthInListFont(list, closed.head + "..." + closed.tail),
+    EXPECT_LT(WidthInControlsFont(list, closed.head + "..." + closed.tail),
               RectInParent(list).right - RectInParent(list).left);
     EXPECT_FALSE(ClosedFirmwareText(list, "Firmware v. abc").cut);
 
@@ -142,7 +143,7 @@ TEST(Win32Form1, ALongNameIsShownWithItsEndAndWholeWhereThereIsRoom) {
     EXPECT_EQ(std::string(request.lpszText), entry);
 
     const int opened = static_cast<int>(SendMessageA(list, CB_GETDROPPEDWIDTH, 0, 0));
-    EXPECT_GE(opened, WidthInListFont(list, entry)) << opened;
+    EXPECT_GE(opened, WidthInControlsFont(list, entry)) << opened;
     EXPECT_LE(opened, GetSystemMetrics(SM_CXVIRTUALSCREEN)) << opened;
 }
 
@@ -291,16 +292,7 @@ TEST(Win32Form1, TheWindowSpeaksTheUsersLanguage) {
     // Each text within its control, in the control's font: the button's with
     // its edges, the list's closed entry whole, the labels in the window, and
     // every word of every status line within the log's width, where it wraps.
-    const auto extent = [](HWND control, const Text& text) {
-        const std::wstring wide = WideOf(text);
-        HDC dc = GetDC(control);
-        HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-        SIZE size{};
-        GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-        SelectObject(dc, previous);
-        ReleaseDC(control, dc);
-        return static_cast<int>(size.cx);
-    };
+    const auto extent = WidthInControlsFont;
     const RECT buttonRect = ClientRectOf(button);
     EXPECT_LE(extent(button, said.button) + 4 * GetSystemMetrics(SM_CXEDGE), buttonRect.right) << said.button;
     EXPECT_FALSE(ClosedFirmwareText(combo, FirmwareEntry(combo, 0)).cut);
