@@ -354,6 +354,10 @@ private slots:
                  shown({said.title, said.button, said.logLabel, said.progressLabel, said.entry}));
         QCOMPARE(Find<QLineEdit>(form, "Edit5")->text(), QStringLiteral("abcde"));
         QCOMPARE(StatusLines(form), shown({said.connected}));
+        // A screen reader says the same words: the button's, and the labels' for the log and the bar.
+        QCOMPARE(button->accessibleName(), button->text());
+        QCOMPARE(Find<QWidget>(form, "Memo1")->accessibleName() + ":", labels[0]->text());
+        QCOMPARE(Find<QWidget>(form, "ProgressBar1")->accessibleName() + ":", labels[1]->text());
 
         qputenv("STAND_IN_FIXTURE", ZEMT_FIXTURE_DIR "/8.2-ok.txt");
         QCOMPARE(zemt::testing::Update(form), shown(said.done));

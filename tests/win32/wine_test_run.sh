@@ -6,6 +6,9 @@
 # a UTF-8 locale: the tests' folder names need one, and su or a minimal
 # system may set none. ZEMT_TEST_LOCALE names another (de_DE.UTF-8), which
 # Wine takes for the user's UI language whether or not it is installed.
+# The program's output goes through files: a process Wine starts for it
+# (its desktop, its services) inherits what the program writes to, and
+# would hold CTest's pipe open for as long as the prefix's server runs.
 #   wine_test_run.sh BUILD_FOLDER PROGRAM [ARGUMENTS...]
 set -eu
 build=$1
@@ -14,4 +17,12 @@ shift
 : "${TMPDIR:=$build/tmp}"
 LC_ALL=${ZEMT_TEST_LOCALE:-C.UTF-8}
 export WINEPREFIX TMPDIR LC_ALL
-exec "$(dirname "$0")/../../scripts/wine-run" "$@"
+mkdir -p "$TMPDIR"
+out=$(mktemp "$TMPDIR/wine-output.XXXXXX")
+err=$(mktemp "$TMPDIR/wine-errors.XXXXXX")
+trap 'rm -f "$out" "$err"' EXIT
+status=0
+"$(dirname "$0")/../../scripts/wine-run" "$@" <"/dev/null" >"$out" 2>"$err" || status=$?
+cat "$out"
+cat "$err" >&2
+exit $status
