@@ -20,6 +20,7 @@ esac
 case "$1" in
     make) make_wine_prefix "${2:-}" ;;
     serve)
+        wineserver -k 2>/dev/null || true  # a server of an earlier make would never end for it
         make_wine_prefix "${2:-}"
         wineserver -p </dev/null >/dev/null 2>&1
         wine cmd /c exit </dev/null >/dev/null 2>&1 ;;
