@@ -17,6 +17,7 @@
 
 #include "app/form_layout.h"
 #include "intel_hex.h"
+#include "platform/win32/win32_system_text.h"
 #include "win32ui/win32_controls.h"
 #include "win32_test_support.h"
 
@@ -42,28 +43,7 @@ const Text kNothingWritten = "Nothing was written: the device still holds its ol
 // Names reach the system here in UTF-16, made from UTF-8 as such, so that a
 // name outside every 8-bit code page stays that name whatever the test's own
 // code page is.
-std::wstring Wide(const Text& text) {
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
-Text Utf8(const std::wstring& wide) {
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    Text text(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
-    return text;
-}
-std::filesystem::path WidePath(const Text& path) { return Wide(path); }
-// A control's text, read in UTF-16 (asked of the control: the program is another).
-Text WideWindowText(HWND window) {
-    std::wstring text(static_cast<size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
-    text.resize(
-        static_cast<size_t>(SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
-    return Utf8(text);
-}
-
+std::filesystem::path WidePath(const Text& path) { return WideOf(path); }
 // An environment variable for the programs started while it lives; then as it was.
 class ScopedVariable {
 public:
@@ -71,7 +51,7 @@ public:
         std::wstring kept(32768, L'\0');
         const DWORD length = GetEnvironmentVariableW(name, kept.data(), static_cast<DWORD>(kept.size()));
         if (length > 0 && length < kept.size()) kept_ = kept.substr(0, length);
-        SetEnvironmentVariableW(name, Wide(value).c_str());
+        SetEnvironmentVariableW(name, WideOf(value).c_str());
     }
     ~ScopedVariable() { SetEnvironmentVariableW(name_, kept_ ? kept_->c_str() : nullptr); }
     ScopedVariable(const ScopedVariable&) = delete;
@@ -154,11 +134,11 @@ public:
             commandLine.insert(commandLine.begin(), '"');
             commandLine.push_back('"');
             if (!argument.empty()) commandLine += " \"" + argument + "\"";
-            std::wstring wideCommandLine = Wide(commandLine);
+            std::wstring wideCommandLine = WideOf(commandLine);
             STARTUPINFOW startup{};
             startup.cb = sizeof startup;
             started_ = CreateProcessW(nullptr, wideCommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                      Wide(startFolder.empty() ? folder.Firmware() : startFolder).c_str(), &startup,
+                                      WideOf(startFolder.empty() ? folder.Firmware() : startFolder).c_str(), &startup,
                                       &process_);
         }
         for (int tries = 0; started_ && !window_ && tries < 300; ++tries) {
@@ -339,7 +319,7 @@ int KeptLogs(const FirmwareFolder& folder) {
     int logs = 0;
     WIN32_FIND_DATAW found;
     HANDLE search =
-        FindFirstFileW(Wide(folder.Firmware("state\\ZEMT Riro Firmware Updater\\run-*.log")).c_str(), &found);
+        FindFirstFileW(WideOf(folder.Firmware("state\\ZEMT Riro Firmware Updater\\run-*.log")).c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do ++logs;
         while (FindNextFileW(search, &found));
@@ -378,7 +358,7 @@ TEST(Win32RealAvrdude, AnyFolderNameWorks) {
                   (Lines{kDoNotDisconnect, kStartUpdating, kReadingSettings,
                          "Writing firmware (20480 bytes):", "Verifying ...", "Done!"}))
             << c.how;
-        EXPECT_EQ(WideWindowText(updater.Control(kEdit5)), ownName) << c.how;
+        EXPECT_EQ(WindowText(updater.Control(kEdit5)), ownName) << c.how;
         EXPECT_TRUE(folder.FlashHolds(4)) << c.how;
         EXPECT_EQ(KeptLogs(folder), 2) << c.how;  // the settings' read and the flash
     }
@@ -400,7 +380,7 @@ Text SupportLogs(const FirmwareFolder& folder) {
 // page: a copy whose manifest is replaced by a bare one (Wine's
 // UpdateResource does not delete a resource).
 bool TakeOutTheUtf8CodePage(const Text& program) {
-    const std::wstring path = Wide(program);
+    const std::wstring path = WideOf(program);
     std::vector<WORD> languages;
     HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) return false;

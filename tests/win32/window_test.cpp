@@ -267,15 +267,10 @@ TEST(Win32Form1, TheWindowSpeaksTheUsersLanguage) {
     folder.File("abcde.zemt");
     testing::PutStandInFirstOnPath();
     Form1 form(nullptr);
-    const auto wideText = [](HWND window) {
-        std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-        text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-        return Utf8Of(text);
-    };
     HWND button = form.Control(Form1::kButton1), combo = form.Control(Form1::kComboBox1);
     const std::array labels{form.Control(Form1::kLabel1), form.Control(Form1::kLabel2)};
-    EXPECT_EQ((std::vector<Text>{wideText(form.Handle()), wideText(button), wideText(labels[0]), wideText(labels[1]),
-                                 FirmwareEntry(combo, 0)}),
+    EXPECT_EQ((std::vector<Text>{WindowText(form.Handle()), WindowText(button), WindowText(labels[0]),
+                                 WindowText(labels[1]), FirmwareEntry(combo, 0)}),
               (std::vector<Text>{said.title, said.button, said.logLabel, said.progressLabel, said.entry}));
     for (const auto& [fixture, lines] : {std::pair{"7.1-windows-ok", said.done}, {"8.2-unplug-verify", said.failure}}) {
         const size_t before = testing::Lines(WindowText(form.Control(Form1::kMemo1))).size();
